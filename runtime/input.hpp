@@ -1,0 +1,101 @@
+// Input as the game sees it: keys held, pressed and released in a frame, touch regions that
+// act as keys (several fingers at once), and one pointer (the mouse, or the first finger).
+//
+// Backends push raw events at any time; beginFrame() turns them into this frame's state.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <vector>
+
+namespace rt {
+
+namespace keys {
+inline constexpr int back = 8;  // the device back key (Escape / Backspace / Android back on desktop)
+inline constexpr int space = 32;
+inline constexpr int left = 37;
+inline constexpr int up = 38;
+inline constexpr int right = 39;
+inline constexpr int down = 40;
+}  // namespace keys
+
+struct TouchRegion {
+    int key = 0;
+    double x = 0, y = 0, w = 0, h = 0;  // screen-space layer coordinates
+    bool operator==(const TouchRegion&) const = default;
+};
+
+class Input {
+public:
+    static constexpr int kKeyCount = 256;
+
+    // --- raw events (from a backend or a script) --------------------------------------
+    void keyDown(int code);
+    void keyUp(int code);
+    // Fingers, by id, in screen-space layer coordinates. A finger sliding from one region
+    // into another releases the first key and presses the second.
+    void touchDown(std::int64_t id, double x, double y);
+    void touchMove(std::int64_t id, double x, double y);
+    void touchUp(std::int64_t id);
+    void releaseAllTouches();  // the window lost focus
+    // The mouse, in screen-space layer coordinates. Counts as a pointer, not as a finger.
+    void mouseDown(double x, double y);
+    void mouseMove(double x, double y);
+    void mouseUp(double x, double y);
+    void releaseAll();  // focus lost: every key and finger up
+
+    // --- per frame ------------------------------------------------------------------------
+    // Folds the events since the last call into this frame's held/pressed/released state.
+    void beginFrame();
+
+    bool held(int code) const { return valid(code) && held_[static_cast<std::size_t>(code)]; }
+    bool pressed(int code) const { return valid(code) && pressed_[static_cast<std::size_t>(code)]; }
+    bool released(int code) const { return valid(code) && released_[static_cast<std::size_t>(code)]; }
+
+    // Regions stay registered for the whole run; registering the same region again is harmless.
+    void addTouchRegion(const TouchRegion& r);
+    const std::vector<TouchRegion>& touchRegions() const { return regions_; }
+    void clearTouchRegions() { regions_.clear(); }
+    // Parts of regions beyond the layer's edges get no touches.
+    void setLayerSize(double w, double h) { layerW_ = w; layerH_ = h; }
+
+    // The pointer: the mouse, or the finger that went down first while no other was down.
+    struct PointerEvent {
+        enum Type { Pressed, Released, Moved } type;
+        double x, y;  // screen-space layer coordinates
+    };
+    // Pointer events of this frame, in order.
+    const std::vector<PointerEvent>& pointerEvents() const { return pointerFrame_; }
+    bool pointerDown() const { return pointerDown_; }
+    double pointerX() const { return pointerX_; }
+    double pointerY() const { return pointerY_; }
+    bool pointerReleasedThisFrame() const;
+
+private:
+    static bool valid(int c) { return c >= 0 && c < kKeyCount; }
+    int regionKeyAt(double x, double y, int* keysOut, int maxKeys) const;
+    void recomputeTouchKeys();
+
+    struct Finger {
+        double x, y;
+    };
+    std::array<bool, kKeyCount> keyboard_{};  // keyboard state, as of the latest event
+    std::array<bool, kKeyCount> keyboardPressedSince_{};  // went down (and maybe up) since last frame
+    std::array<bool, kKeyCount> keyboardReleasedSince_{};
+    std::array<int, kKeyCount> touchCount_{};  // fingers currently inside a region of the key
+    std::array<bool, kKeyCount> touchPressedSince_{};
+    std::array<bool, kKeyCount> touchReleasedSince_{};
+    std::array<bool, kKeyCount> held_{}, pressed_{}, released_{}, prevHeld_{};
+    std::map<std::int64_t, Finger> fingers_;
+    std::vector<TouchRegion> regions_;
+    double layerW_ = 1e9, layerH_ = 1e9;
+
+    std::int64_t pointerFinger_ = -1;
+    bool mousePointer_ = false;
+    bool pointerDown_ = false;
+    double pointerX_ = 0, pointerY_ = 0;
+    std::vector<PointerEvent> pointerPending_, pointerFrame_;
+};
+
+}  // namespace rt

@@ -1,0 +1,156 @@
+// The base of every kind: built-in fields, handlers, and the queries an instance makes
+// about the room around it.
+#pragma once
+
+#include <cstdint>
+
+#include "runtime/types.hpp"
+
+namespace rt {
+
+class Instance;
+class World;
+
+// A reference to an instance that survives its destruction: get() then gives nullptr.
+struct Handle {
+    std::uint32_t slot = 0xFFFFFFFF;
+    std::uint32_t generation = 0;
+    bool operator==(const Handle&) const = default;
+    bool empty() const { return slot == 0xFFFFFFFF; }
+};
+
+// A position coordinate. Writing it tells the world that the instance's mask moved, so the
+// broad phase stays exact without a scan of every instance.
+class Coord {
+public:
+    explicit Coord(Instance* owner) : owner_(owner) {}
+    Coord(const Coord&) = delete;
+    operator double() const { return v_; }
+    Coord& operator=(double v);
+    Coord& operator=(const Coord& o) { return *this = o.v_; }
+    Coord& operator+=(double d) { return *this = v_ + d; }
+    Coord& operator-=(double d) { return *this = v_ - d; }
+    double value() const { return v_; }
+
+private:
+    double v_ = 0;
+    Instance* owner_;
+};
+
+// A mask placed in the room: an axis-aligned box, or a rotated one given by its corners.
+struct Shape {
+    Box aabb;  // bounding box (exact when not rotated)
+    bool rotated = false;
+    double cx[4] = {0, 0, 0, 0}, cy[4] = {0, 0, 0, 0};  // corners, when rotated
+};
+
+class Instance {
+public:
+    Instance();
+    virtual ~Instance();
+    Instance(const Instance&) = delete;
+    Instance& operator=(const Instance&) = delete;
+
+    // ---- handlers (a kind overrides what it needs; the rest comes from its family) -------
+    virtual void create() {}
+    virtual void step() {}
+    virtual void draw();  // default: the instance's own sprite, if visible
+    virtual void drawGui() {}
+    virtual void destroy() {}
+    // One entry point for every partner kind declared at registration.
+    virtual void onOverlap(Instance& /*other*/) {}
+    virtual void onPointerPressed() {}
+    virtual void onPointerReleased() {}
+    virtual void onPointerLeft() {}
+
+    // ---- built-in fields -----------------------------------------------------------------
+    Coord x{this}, y{this};
+    double xstart = 0, ystart = 0;
+    double xprevious = 0, yprevious = 0;
+    double hspeed = 0, vspeed = 0;
+    double gravity = 0;  // added to vspeed every frame by the automatic motion (downward)
+    double frame = 0;  // image index; drawn as floor(frame) modulo the sprite's frames
+    double animSpeed = 1;  // frames advanced per frame
+    double alpha = 1;
+    Colour blend = colours::white;
+    int depth = 0;  // larger depth draws further back
+    bool solid = false;
+    bool visible = true;
+    bool persistent = false;  // lives across rooms (set from the kind, may be changed)
+
+    SpriteId sprite() const { return sprite_; }
+    void setSprite(SpriteId s);
+    SpriteId mask() const { return mask_.valid() ? mask_ : sprite_; }
+    void setMask(SpriteId s);  // a mask other than the sprite's; invalid = use the sprite
+    double xscale() const { return xscale_; }
+    double yscale() const { return yscale_; }
+    void setScale(double sx, double sy);
+    double imageAngle() const { return imageAngle_; }
+    void setImageAngle(double degrees);
+    int spriteWidth() const;  // of the current sprite, unscaled; 0 without one
+    int spriteHeight() const;
+
+    // Speed and direction, derived from hspeed and vspeed (degrees, counter-clockwise, y down).
+    double speed() const;
+    double direction() const;
+    void setSpeed(double s);
+    void setDirection(double degrees);
+    void setMotion(double degrees, double s);
+    // Sets the speeds so that the instance heads for (tx, ty) at speed s.
+    void moveTowards(double tx, double ty, double s);
+
+    // ---- identity -------------------------------------------------------------------------
+    KindId kind() const { return kind_; }
+    bool is(KindId family) const;
+    template <class T>
+    bool is() const;
+    Handle handle() const { return handle_; }
+    bool alive() const { return alive_; }
+    std::uint64_t serial() const { return serial_; }  // creation order within the run
+    World& world() const { return *world_; }
+
+    // ---- queries, with this instance's mask moved to (px, py) ------------------------------
+    bool overlaps(KindId kind, double px, double py) const;
+    Instance* firstOverlap(KindId kind, double px, double py) const;
+    bool placeFree(double px, double py) const;
+    // Moves one pixel at a time (the last step may be shorter) up to dist in the direction,
+    // stopping before it would overlap an instance of the kind (kNoKind: any instance).
+    void moveContact(double directionDeg, double dist, KindId kind = kNoKind);
+    void destroySelf();
+
+    // The mask as placed in the room at the current position, or at (px, py).
+    const Shape& shape() const;
+    Shape shapeAt(double px, double py) const;
+    bool hasMask() const;
+
+private:
+    friend class World;
+    friend class Coord;
+    void boundsChanged();
+
+    World* world_ = nullptr;
+    KindId kind_ = kNoKind;
+    Handle handle_;
+    std::uint64_t serial_ = 0;
+    bool alive_ = false;
+    bool dirty_ = false;  // mask moved since the broad phase last saw it
+    bool inGrid_ = false;
+    int cellX0_ = 0, cellY0_ = 0, cellX1_ = -1, cellY1_ = -1;  // cells it is filed under
+    std::uint32_t queryStamp_ = 0;
+    bool hovered_ = false;  // under the pointer last frame
+
+    SpriteId sprite_, mask_;
+    double xscale_ = 1, yscale_ = 1, imageAngle_ = 0;
+    mutable Shape shape_;
+    mutable bool shapeValid_ = false;
+};
+
+inline Coord& Coord::operator=(double v) {
+    if (v != v_) {
+        v_ = v;
+        owner_->boundsChanged();
+    }
+    return *this;
+}
+
+}  // namespace rt

@@ -1,0 +1,240 @@
+// Kinds: the registry from a kind's name (as level maps write it) to its factory, its
+// family (parent kind), its published fields and the partner kinds of its overlap handler.
+//
+// A kind is a C++ class deriving from its family's class (or from rt::Instance). It is
+// registered once, at start-up:
+//
+//     registry.add<Walker>("oenemy1", "oenemy")
+//         .field("die", &Walker::die)
+//         .field("start", &Walker::start)
+//         .partners({"o_char", "ofire"});
+//
+// Handlers inherit as C++ overriding gives: a kind that does not override step() runs its
+// family's. Family membership is a precomputed bit set, so "is this an oenemy?" is one test.
+#pragma once
+
+#include <bitset>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <unordered_map>
+#include <variant>
+#include <vector>
+
+#include "runtime/types.hpp"
+
+namespace rt {
+
+class Instance;
+class World;
+
+inline constexpr std::size_t kMaxKinds = 512;
+using KindSet = std::bitset<kMaxKinds>;
+
+// A field's value as creation data and traces see it: a number or a text (sprite names).
+using Value = std::variant<double, std::string>;
+
+enum class FieldType { Number, Text, Array };
+
+struct FieldAccess {
+    FieldType type = FieldType::Number;
+    std::function<Value(const Instance&)> get;
+    // Returns an error text, or empty on success.
+    std::function<std::string(Instance&, const Value&, const World&)> set;
+    std::function<std::vector<double>(const Instance&)> getArray;  // Array fields only
+};
+
+class KindError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct KindInfo {
+    std::string name;
+    KindId id = kNoKind;
+    KindId parent = kNoKind;
+    KindSet ancestry;  // bit set for this kind and every family above it
+    std::function<std::unique_ptr<Instance>()> factory;  // empty for abstract families
+    std::vector<std::pair<std::string, FieldAccess>> fields;  // own fields, in declaration order
+    std::vector<std::string> partnerNames;
+    KindSet partners;  // resolved when the registry is sealed
+    bool persistent = false;  // lives across rooms
+    std::string defaultSprite;  // sprite name given at creation, if any
+};
+
+class KindRegistry;
+
+// Fluent helper returned by KindRegistry::add.
+template <class T>
+class KindBuilder {
+public:
+    KindBuilder(KindRegistry& reg, KindId id) : reg_(reg), id_(id) {}
+
+    KindBuilder& field(const std::string& name, double T::*member);
+    KindBuilder& field(const std::string& name, int T::*member);
+    KindBuilder& field(const std::string& name, bool T::*member);
+    template <std::size_t N>
+    KindBuilder& field(const std::string& name, double (T::*member)[N]);
+    // Partner kinds (and their descendants) whose overlaps call onOverlap().
+    KindBuilder& partners(std::initializer_list<const char*> names);
+    KindBuilder& persistent();
+    KindBuilder& sprite(const std::string& spriteName);
+
+private:
+    KindInfo& info();
+    KindRegistry& reg_;
+    KindId id_;
+};
+
+class KindRegistry {
+public:
+    KindRegistry();
+
+    // Registers a kind with a factory. parent may be empty (the base Instance family).
+    template <class T>
+    KindBuilder<T> add(const std::string& name, const std::string& parent = {}) {
+        KindId id = addKind(name, parent, [] { return std::unique_ptr<Instance>(new T()); });
+        typeIds()[typeKey<T>()] = id;
+        return KindBuilder<T>(*this, id);
+    }
+    // Registers a family kind that is never placed itself but may be (it has a factory too,
+    // so that a family kind can also stand in a map as a plain instance).
+    template <class T>
+    KindBuilder<T> addFamily(const std::string& name, const std::string& parent = {}) {
+        return add<T>(name, parent);
+    }
+
+    // Resolves partner names and freezes the table. Throws KindError for unknown names.
+    void seal();
+    bool sealed() const { return sealed_; }
+
+    KindId find(const std::string& name) const;  // kNoKind when unknown
+    KindId id(const std::string& name) const;  // throws KindError when unknown
+    const KindInfo& info(KindId id) const { return kinds_.at(id); }
+    KindInfo& mutableInfo(KindId id) { return kinds_.at(id); }
+    std::size_t size() const { return kinds_.size(); }
+
+    // The kind registered for a class, or kNoKind.
+    template <class T>
+    KindId of() const {
+        auto it = typeIdsConst().find(typeKey<T>());
+        return it == typeIdsConst().end() ? kNoKind : it->second;
+    }
+
+    bool isA(KindId kind, KindId family) const {
+        return family < kMaxKinds && kind < kinds_.size() && kinds_[kind].ancestry.test(family);
+    }
+
+    // Field lookup, the kind's own table first, then its families', then the built-ins.
+    const FieldAccess* field(KindId kind, const std::string& name) const;
+    // Every published field name of a kind (built-ins included).
+    std::vector<std::string> fieldNames(KindId kind) const;
+
+    std::unique_ptr<Instance> create(KindId id) const;
+
+private:
+    KindId addKind(const std::string& name, const std::string& parent, std::function<std::unique_ptr<Instance>()> f);
+    template <class T>
+    static const void* typeKey() {
+        static const char key = 0;
+        return &key;
+    }
+    std::unordered_map<const void*, KindId>& typeIds() { return typeIds_; }
+    const std::unordered_map<const void*, KindId>& typeIdsConst() const { return typeIds_; }
+
+    std::vector<KindInfo> kinds_;
+    std::unordered_map<std::string, KindId> byName_;
+    std::unordered_map<const void*, KindId> typeIds_;
+    std::vector<std::pair<std::string, FieldAccess>> builtins_;
+    bool sealed_ = false;
+};
+
+// ---- KindBuilder implementation ------------------------------------------------------
+
+template <class T>
+KindInfo& KindBuilder<T>::info() {
+    return reg_.mutableInfo(id_);
+}
+
+namespace detail {
+std::string numberFromValue(const Value& v, double& out);
+}
+
+template <class T>
+KindBuilder<T>& KindBuilder<T>::field(const std::string& name, double T::*member) {
+    FieldAccess fa;
+    fa.get = [member](const Instance& i) { return Value(static_cast<const T&>(i).*member); };
+    fa.set = [member](Instance& i, const Value& v, const World&) {
+        double d = 0;
+        std::string err = detail::numberFromValue(v, d);
+        if (err.empty()) static_cast<T&>(i).*member = d;
+        return err;
+    };
+    info().fields.emplace_back(name, std::move(fa));
+    return *this;
+}
+
+template <class T>
+KindBuilder<T>& KindBuilder<T>::field(const std::string& name, int T::*member) {
+    FieldAccess fa;
+    fa.get = [member](const Instance& i) { return Value(static_cast<double>(static_cast<const T&>(i).*member)); };
+    fa.set = [member](Instance& i, const Value& v, const World&) {
+        double d = 0;
+        std::string err = detail::numberFromValue(v, d);
+        if (err.empty()) static_cast<T&>(i).*member = static_cast<int>(d);
+        return err;
+    };
+    info().fields.emplace_back(name, std::move(fa));
+    return *this;
+}
+
+template <class T>
+KindBuilder<T>& KindBuilder<T>::field(const std::string& name, bool T::*member) {
+    FieldAccess fa;
+    fa.get = [member](const Instance& i) { return Value(static_cast<const T&>(i).*member ? 1.0 : 0.0); };
+    fa.set = [member](Instance& i, const Value& v, const World&) {
+        double d = 0;
+        std::string err = detail::numberFromValue(v, d);
+        if (err.empty()) static_cast<T&>(i).*member = d != 0;
+        return err;
+    };
+    info().fields.emplace_back(name, std::move(fa));
+    return *this;
+}
+
+template <class T>
+template <std::size_t N>
+KindBuilder<T>& KindBuilder<T>::field(const std::string& name, double (T::*member)[N]) {
+    FieldAccess fa;
+    fa.type = FieldType::Array;
+    fa.get = [member](const Instance& i) { return Value((static_cast<const T&>(i).*member)[0]); };
+    fa.getArray = [member](const Instance& i) {
+        const auto& arr = static_cast<const T&>(i).*member;
+        return std::vector<double>(arr, arr + N);
+    };
+    fa.set = [](Instance&, const Value&, const World&) { return std::string("an array field cannot be set"); };
+    info().fields.emplace_back(name, std::move(fa));
+    return *this;
+}
+
+template <class T>
+KindBuilder<T>& KindBuilder<T>::partners(std::initializer_list<const char*> names) {
+    for (const char* n : names) info().partnerNames.emplace_back(n);
+    return *this;
+}
+
+template <class T>
+KindBuilder<T>& KindBuilder<T>::persistent() {
+    info().persistent = true;
+    return *this;
+}
+
+template <class T>
+KindBuilder<T>& KindBuilder<T>::sprite(const std::string& spriteName) {
+    info().defaultSprite = spriteName;
+    return *this;
+}
+
+}  // namespace rt
