@@ -117,8 +117,9 @@ int run(const vesk::Options& opt) {
     } else {
         audio = std::make_unique<rt::SdlAudio>(assets);
     }
-    rt::SimulatedAdService ads(&connectivity, opt.headless ? rt::SimulatedAdService::Mode::Frames
-                                                           : rt::SimulatedAdService::Mode::Threaded);
+    rt::AdOptions adOptions;
+    adOptions.mode = opt.headless ? rt::AdMode::FrameDriven : rt::AdMode::Threaded;
+    rt::SimulatedAdService ads(&connectivity, adOptions);
     std::unique_ptr<rt::UrlOpener> urls;
     std::unique_ptr<rt::Device> device;
     if (opt.headless) {
@@ -159,10 +160,8 @@ int run(const vesk::Options& opt) {
         rt::ScreenshotFactory shots = [&assets](int w, int h) -> std::unique_ptr<rt::ScreenshotTarget> {
             return std::make_unique<Screenshot>(assets, w, h);
         };
-        rt::SoundsThisFrame sounds = [recording, &assets]() {
-            std::vector<std::string> names;
-            for (rt::SoundId s : recording->startedThisFrame()) names.push_back(assets.info(s).name);
-            return names;
+        rt::SoundsThisFrame sounds = [recording]() {
+            return recording->startedNamesThisFrame();
         };
         rt::Simulator sim(world, std::move(so), null, shots, sounds);
         return sim.run(std::cout);

@@ -79,17 +79,23 @@ struct Scene {
         room.name = "rbench";
         room.width = roomLength;
         room.height = 480;
-        // 1,500 tiles: a floor with gaps spread over the whole length, and some walls.
-        const int tiles = 1500;
-        const int walls = 100;
-        double spacing = static_cast<double>(roomLength - 80) / (tiles - walls);
-        for (int i = 0; i < tiles - walls; ++i)
-            room.instances.push_back({"btile", std::floor(i * spacing / 40) * 40, 440, {}, "bench"});
-        for (int i = 0; i < walls; ++i)
-            room.instances.push_back(
-                {"btile", std::floor((i + 0.5) * (roomLength - 80.0) / walls / 40) * 40, 400, {}, "bench"});
+        // 1,500 tiles that never share a cell: 100 walls standing on a floor of 1,400. A
+        // short room gets a floor several rows deep; a long one a single row with gaps.
+        const int floorTiles = 1400, walls = 100;
+        const int columns = roomLength / 40 - 2;
+        const int rows = (floorTiles + columns - 1) / columns;
+        const double floorTop = 440 - (rows - 1) * 40;
+        for (int i = 0; i < floorTiles; ++i) {
+            int row = i / columns, col = i % columns;
+            if (rows == 1) col = static_cast<int>(static_cast<long long>(i) * columns / floorTiles);
+            room.instances.push_back({"btile", 40.0 + col * 40, 440.0 - row * 40, {}, "bench"});
+        }
+        for (int i = 0; i < walls; ++i) {
+            int col = static_cast<int>((i + 0.5) * columns / walls);
+            room.instances.push_back({"btile", 40.0 + col * 40, floorTop - 40, {}, "bench"});
+        }
         for (int i = 0; i < 100; ++i)
-            room.instances.push_back({"bwalker", 20 + (i + 0.25) * (roomLength - 80.0) / 100, 300, {}, "bench"});
+            room.instances.push_back({"bwalker", 60 + (i + 0.25) * (roomLength - 120.0) / 100, floorTop - 100, {}, "bench"});
         world = std::make_unique<rt::World>(kinds, assets, rt::Services{}, 7);
         world->setRooms({room});
         world->start();

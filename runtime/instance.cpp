@@ -18,10 +18,7 @@ Instance::~Instance() = default;
 
 void Instance::boundsChanged() {
     shapeValid_ = false;
-    if (!dirty_ && world_ && alive_) {
-        dirty_ = true;
-        world_->markDirty(*this);
-    }
+    if (!dirty_ && world_ && alive_) world_->markDirty(*this);
 }
 
 void Instance::draw() { world().drawSelf(*this); }
