@@ -3,6 +3,7 @@
 // should not grow with the length: the broad phase only looks at nearby cells.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <memory>
 
 #include "runtime/renderer.hpp"

@@ -29,6 +29,13 @@ void Instance::draw() { world().drawSelf(*this); }
 void Instance::setSprite(SpriteId s) {
     if (s == sprite_) return;
     sprite_ = s;
+    spriteFrames_ = 0;
+    spriteReach_ = 0;
+    if (s.valid() && world_) {
+        const SpriteInfo& info = world_->assets().info(s);
+        spriteFrames_ = info.frames;
+        spriteReach_ = info.reach;
+    }
     if (!mask_.valid()) boundsChanged();
 }
 

@@ -276,6 +276,9 @@ private:
     VAlign valign_ = VAlign::Top;
     std::vector<Spark> sparks_;
     std::vector<Instance*> scratch_;
+    std::vector<bool> reacts_;  // per kind: has overlap partners
+    std::vector<Handle> hovered_;  // under the pointer last frame
+    std::vector<Instance*> drawList_;
 };
 
 template <class T>
