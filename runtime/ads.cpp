@@ -7,6 +7,8 @@ namespace rt {
 SimulatedAdService::SimulatedAdService(const Connectivity* net, AdOptions options)
     : net_(net), options_(options) {}
 
+SimulatedAdService::SimulatedAdService(const Connectivity* net, Mode mode) : net_(net) { options_.mode = mode; }
+
 SimulatedAdService::~SimulatedAdService() {
     if (thread_.joinable()) {
         thread_.request_stop();
@@ -50,7 +52,7 @@ void SimulatedAdService::loadInterstitial() {
         return;
     }
     ++counters_.loadsStarted;
-    if (options_.mode == AdMode::FrameDriven) {
+    if (options_.mode == AdMode::Frames) {
         if (options_.loadFrames <= 0) {
             ++counters_.loadsCompleted;
             setState(State::Ready);
@@ -75,7 +77,7 @@ void SimulatedAdService::showInterstitial() {
     ++counters_.showsRequested;
     if (state_ != State::Ready) return;  // nothing loaded: the request comes to nothing
     ++counters_.showsStarted;
-    if (options_.mode == AdMode::FrameDriven) {
+    if (options_.mode == AdMode::Frames) {
         if (options_.showFrames <= 0) {
             setState(State::NotLoaded);
             return;
@@ -106,7 +108,7 @@ void SimulatedAdService::tick() {
         setState(State::NotLoaded);
         return;
     }
-    if (options_.mode != AdMode::FrameDriven) return;
+    if (options_.mode != AdMode::Frames) return;
     if (state_ == State::Loading) {
         if (--framesLeft_ <= 0) {
             ++counters_.loadsCompleted;
@@ -124,7 +126,7 @@ AdCounters SimulatedAdService::counters() const {
 
 bool SimulatedAdService::waitForStatus(const std::string& status, std::chrono::milliseconds timeout) const {
     std::unique_lock lock(mutex_);
-    if (options_.mode == AdMode::FrameDriven) return status == text(state_);
+    if (options_.mode == AdMode::Frames) return status == text(state_);
     return changed_.wait_for(lock, timeout, [&] { return status == text(state_); });
 }
 

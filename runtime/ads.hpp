@@ -5,11 +5,12 @@
 // - Threaded (the desktop game): loading and showing run on a background thread against the
 //   clock. Every call returns at once, the status can be read from any thread, and the
 //   destructor stops and joins the thread.
-// - FrameDriven (tests, the headless simulator): loading completes after loadFrames calls of
+// - Frames (tests, the headless simulator): loading completes after loadFrames calls of
 //   tick() and a shown advert closes after showFrames calls; same calls, same story, always.
 //
 //   rt::FixedConnectivity net(true);
-//   rt::SimulatedAdService ads(&net, {.mode = rt::AdMode::FrameDriven, .loadFrames = 120});
+//   rt::SimulatedAdService ads(&net, rt::SimulatedAdService::Mode::Frames);  // default timings
+//   rt::SimulatedAdService quick(&net, {.mode = rt::AdMode::Frames, .loadFrames = 10});
 //   ads.initialise("unit");
 //   ads.loadInterstitial();            // "Loading"
 //   for (int i = 0; i < 120; ++i) ads.tick();
@@ -47,12 +48,12 @@ private:
     std::atomic<bool> online_;
 };
 
-enum class AdMode { Threaded, FrameDriven };
+enum class AdMode { Threaded, Frames };
 
 struct AdOptions {
-    AdMode mode = AdMode::FrameDriven;
-    int loadFrames = 120;  // FrameDriven: tick() calls from a load request to "Ready"
-    int showFrames = 300;  // FrameDriven: tick() calls an advert stays on screen
+    AdMode mode = AdMode::Frames;
+    int loadFrames = 120;  // Frames: tick() calls from a load request to "Ready"
+    int showFrames = 300;  // Frames: tick() calls an advert stays on screen
     std::chrono::milliseconds loadDelay{1500};     // Threaded: time from a load request to "Ready"
     std::chrono::milliseconds showDuration{3000};  // Threaded: time an advert stays on screen
 };
@@ -75,8 +76,13 @@ struct AdCounters {
 
 class SimulatedAdService : public AdService {
 public:
+    using Mode = AdMode;
+    using Options = AdOptions;
+
     // net may be null, which counts as always offline.
     explicit SimulatedAdService(const Connectivity* net, AdOptions options = {});
+    // The default timings of the mode.
+    SimulatedAdService(const Connectivity* net, Mode mode);
     ~SimulatedAdService() override;
     SimulatedAdService(const SimulatedAdService&) = delete;
     SimulatedAdService& operator=(const SimulatedAdService&) = delete;
@@ -86,14 +92,14 @@ public:
     std::string interstitialStatus() const override;
     void showInterstitial() override;
     void enableBanner(double x, double y, int index) override;
-    // FrameDriven: advances loading and showing by one frame. Both modes: a fetch still under
+    // Frames: advances loading and showing by one frame. Both modes: a fetch still under
     // way when the device has gone offline fails here.
     void tick() override;
 
     AdCounters counters() const;
     AdMode mode() const { return options_.mode; }
     // Threaded: waits (on a condition, not a sleep) until the status is the given text or the
-    // timeout passes; true when it was reached. FrameDriven: just compares.
+    // timeout passes; true when it was reached. Frames: just compares.
     bool waitForStatus(const std::string& status, std::chrono::milliseconds timeout) const;
 
 private:
@@ -111,7 +117,7 @@ private:
     mutable std::condition_variable_any changed_;
     State state_ = State::NotInitialised;
     unsigned generation_ = 0;      // counts state changes, so the worker sees every one
-    int framesLeft_ = 0;           // FrameDriven: frames until the current load or show ends
+    int framesLeft_ = 0;           // Frames: frames until the current load or show ends
     Clock::time_point deadline_;   // Threaded: when the current load or show ends
     AdCounters counters_;
     std::jthread thread_;  // Threaded only; declared last so it stops before the rest goes

@@ -29,7 +29,7 @@ void RecordingAudio::play(SoundId id, bool loop) {
     Voice& v = voices_[i];
     v.framesLeft = std::max(v.framesLeft, framesOf(id));
     v.looping = v.looping || loop;
-    startedThisFrame_.push_back(Started{id, loop});
+    startedThisFrame_.push_back(id);
     log_.push_back(Event{Event::Type::Play, id, loop, frame_});
 }
 
@@ -62,7 +62,7 @@ void RecordingAudio::tick() {
 std::vector<std::string> RecordingAudio::startedNamesThisFrame() const {
     std::vector<std::string> names;
     names.reserve(startedThisFrame_.size());
-    for (const Started& s : startedThisFrame_) names.push_back(manifest_.info(s.id).name);
+    for (SoundId id : startedThisFrame_) names.push_back(manifest_.info(id).name);
     return names;
 }
 

@@ -27,10 +27,6 @@ public:
         bool loop = false;
         long long frame = 0;  // tick() calls before the event
     };
-    struct Started {
-        SoundId id;
-        bool loop = false;
-    };
 
     // The manifest must outlive the audio.
     explicit RecordingAudio(const Manifest& manifest);
@@ -42,8 +38,8 @@ public:
     double masterGain() const override { return gain_; }
     void tick() override;
 
-    // Sounds started since the last tick(), in order.
-    const std::vector<Started>& startedThisFrame() const { return startedThisFrame_; }
+    // Sounds started since the last tick(), in order (whether looped is in the log).
+    const std::vector<SoundId>& startedThisFrame() const { return startedThisFrame_; }
     // Their names, for readable test expectations.
     std::vector<std::string> startedNamesThisFrame() const;
     // Every play and stop since construction.
@@ -62,7 +58,7 @@ private:
 
     const Manifest& manifest_;
     std::vector<Voice> voices_;  // one per sound of the manifest
-    std::vector<Started> startedThisFrame_;
+    std::vector<SoundId> startedThisFrame_;
     std::vector<Event> log_;
     double gain_ = 1;
     long long frame_ = 0;

@@ -16,7 +16,7 @@ using namespace std::chrono_literals;
 
 rt::AdOptions frames(int load, int show) {
     rt::AdOptions o;
-    o.mode = rt::AdMode::FrameDriven;
+    o.mode = rt::AdMode::Frames;
     o.loadFrames = load;
     o.showFrames = show;
     return o;

@@ -82,9 +82,10 @@ TEST_F(RecordingAudioTest, StartedThisFrameListsTheFrameSoundsInOrder) {
     audio.play(title, true);
     audio.play(jump, false);
     EXPECT_EQ(audio.startedNamesThisFrame(), (std::vector<std::string>{"sndjump", "sndost", "sndjump"}));
-    ASSERT_EQ(audio.startedThisFrame().size(), 3u);
-    EXPECT_TRUE(audio.startedThisFrame()[1].loop);
-    EXPECT_FALSE(audio.startedThisFrame()[0].loop);
+    EXPECT_EQ(audio.startedThisFrame(), (std::vector<rt::SoundId>{jump, title, jump}));
+    ASSERT_EQ(audio.log().size(), 3u);
+    EXPECT_TRUE(audio.log()[1].loop);
+    EXPECT_FALSE(audio.log()[0].loop);
 
     audio.tick();
     EXPECT_TRUE(audio.startedThisFrame().empty());
