@@ -118,7 +118,7 @@ int run(const vesk::Options& opt) {
         audio = std::make_unique<rt::SdlAudio>(assets);
     }
     rt::AdOptions adOptions;
-    adOptions.mode = opt.headless ? rt::AdMode::FrameDriven : rt::AdMode::Threaded;
+    adOptions.mode = opt.headless ? rt::AdMode::Frames : rt::AdMode::Threaded;
     rt::SimulatedAdService ads(&connectivity, adOptions);
     std::unique_ptr<rt::UrlOpener> urls;
     std::unique_ptr<rt::Device> device;
@@ -140,6 +140,11 @@ int run(const vesk::Options& opt) {
 
     rt::World world(kinds, assets, services, opt.seed);
     world.setGame(&game->hooks());
+    // The advert unit and the store page come from the build, or from the environment.
+    const char* unit = std::getenv("VESK_AD_UNIT");
+    const char* store = std::getenv("VESK_STORE_URL");
+    world.setConfig("ad_unit", unit ? unit : VESK_AD_UNIT);
+    world.setConfig("store_url", store ? store : VESK_STORE_URL);
     world.setRooms(std::move(rooms));
     world.start();
     if (!startRoom.empty()) {
