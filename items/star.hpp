@@ -1,0 +1,25 @@
+// ostar: one of the level's three stars. A star saved in an earlier completion shows at
+// half opacity and can be taken again; taking one marks it in the controller's stars.
+#pragma once
+
+#include "runtime/instance.hpp"
+#include "runtime/kind.hpp"
+
+namespace vesk {
+
+class Star : public rt::Instance {
+public:
+    static constexpr double kPulseStep = 0.05;  // radians per frame
+
+    double number = 0;
+    double start = 0;
+    double angle = 0;
+
+    void create() override;
+    void step() override;
+    void onOverlap(rt::Instance& other) override;
+};
+
+void registerStarKinds(rt::KindRegistry& kinds);
+
+}  // namespace vesk

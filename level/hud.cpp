@@ -1,0 +1,59 @@
+#include "level/hud.hpp"
+
+#include "level/controller.hpp"
+#include "state/vesk.hpp"
+
+namespace vesk {
+
+void scrTextStroke(rt::World& w, const std::string& text, double x, double y, rt::Colour fill, double scale) {
+    static constexpr double kOutline[8][2] = {{2, 2}, {-2, -2}, {0, 2}, {2, 0}, {0, -2}, {-2, 0}, {-2, 2}, {2, -2}};
+    for (const auto& o : kOutline) w.drawText(x + o[0], y + o[1], text, scale, scale);
+    w.drawText(x, y, text, scale, scale);
+    w.setColour(fill);
+    w.drawText(x, y, text, scale, scale);
+}
+
+void drawHud(Controller& c) {
+    rt::World& w = c.world();
+    const Res& r = res(w);
+    const GameState& g = state(w);
+    const double vw = w.view().w;
+    const rt::Colour white = rt::colours::white, black = rt::colours::black;
+
+    w.setFont(r.font0);
+    w.setHAlign(rt::HAlign::Left);
+    w.setVAlign(rt::VAlign::Top);
+    w.setAlpha(1);
+    w.setColour(white);
+    w.drawSprite(r.spr.slives, 0, vw - 830, 10);
+    w.setColour(black);
+    scrTextStroke(w, "x " + rt::formatNumber(g.lifes), vw - 780, 5, white, 0.7);
+
+    // The rightmost heart is lost first.
+    const double heartX[3] = {vw - 790, vw - 765, vw - 740};
+    for (int i = 0; i < 3; ++i)
+        w.drawSprite(r.spr.sheart, 0, heartX[i], 26, 1, 1, 0, white, g.colpi >= i + 1 ? 1 : 0.2);
+
+    for (int n = 0; n < 3; ++n) {
+        if (c.stars[n] == 0)
+            w.drawSprite(r.spr.sstars, 0, vw - 705 + 25 * n, 15, 1, 1, 0, white, 0.3);
+        else
+            w.drawSprite(r.spr.sstars, 0, vw - 710 + 30 * n, 15, 1, 1, 0, white, 1);
+    }
+
+    w.drawSprite(r.spr.scoins, 0, vw - 600, 10);
+    w.setColour(black);
+    scrTextStroke(w, "x " + rt::formatNumber(g.coins), vw - 560, 20, white, 1);
+    w.setColour(black);
+    scrTextStroke(w, "LEVEL " + std::to_string(levelNumber(w.roomName())), vw - 683, 0, white, 0.7);
+
+    if (c.restart == 2) {
+        w.setHAlign(rt::HAlign::Centre);
+        w.setColour(black);
+        scrTextStroke(w, g.lifes > 0 ? "YOU LOST ONE LIFE!" : "NO MORE LIVES!", vw / 2, 80, white, 1);
+        w.drawSprite(r.spr.s_chardieend, 0, vw * 0.5, 200);
+        w.setHAlign(rt::HAlign::Left);
+    }
+}
+
+}  // namespace vesk

@@ -1,0 +1,25 @@
+// What every level room has around the hero: the set-up that runs when the room is
+// entered, the autotiling of the terrain, and the check of what a level map must hold.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "runtime/room.hpp"
+#include "runtime/world.hpp"
+
+namespace vesk {
+
+// The level set-up: touch controls, the banner advert, autotiling, slope feet, and in the
+// boss levels the boss look and the boss music.
+void levelSetup(rt::World& world);
+
+// Gives one o_platform tile the picture that fits the terrain around it.
+void autotile(rt::World& world, rt::Instance& tile);
+
+// What a level room lacks of the instances the game relies on (one controller, one hero,
+// one background, one goal flag, the three stars numbered 0, 1 and 2, the boss, its gate
+// and the camera marker in levels 10, 20 and 30), one line each; empty when complete.
+std::vector<std::string> missingContents(const rt::RoomDef& room, int level);
+
+}  // namespace vesk

@@ -1,0 +1,66 @@
+// Terrain: the family o_platform_parent (everything the hero and the enemies stand on),
+// the plain tile, the two slopes, the one-way platform, and the tube beside the family.
+#pragma once
+
+#include "runtime/instance.hpp"
+#include "runtime/kind.hpp"
+#include "runtime/world.hpp"
+
+namespace vesk {
+
+// Base of the terrain family. Terrain outside the camera at the start stays hidden until
+// the camera reaches it; terrain far behind the camera is destroyed.
+class PlatformParent : public rt::Instance {
+public:
+    static constexpr double kCullBehind = 425;  // pixels behind the camera's left edge, plus the width
+    static constexpr double kKeepAtEnd = 900;   // the room's last pixels are never culled
+
+    void create() override;
+    void step() override;
+    // The top-left corner of the tile as placed in the map (slopes move their mask's anchor).
+    virtual double tileY() const { return y; }
+};
+
+// o_platform: the plain 40x40 tile, autotiled by the level set-up.
+class Platform : public PlatformParent {
+public:
+    void create() override;
+};
+
+// A slope's mask is a box turned by 45 degrees whose top edge is the slope's surface and
+// which reaches kDepth pixels below it. The box pokes out of the tile below the surface on
+// the low side and on the high side, where a slope always has terrain (its foot below, the
+// plateau beside), so a slope must stand on terrain and lean against terrain.
+class Slope : public PlatformParent {
+public:
+    static constexpr double kDepth = 30;
+    void draw() override;
+};
+
+// o_platform_slantl: the left slope of a hill, "/", rising to the right.
+class SlantL : public Slope {
+public:
+    void create() override;
+    double tileY() const override { return y - 40; }
+};
+
+// o_platform_slantr: the right slope of a hill, "\", falling to the right.
+class SlantR : public Slope {
+public:
+    void create() override;
+};
+
+// o_platform_oneway: landed on from above, passed through from below. Not solid, so the
+// hero can walk sideways while it passes through one.
+class OneWay : public PlatformParent {};
+
+// otube: the hero stands on it and jumps from it; solid, so it stops the hero sideways.
+// Not a member of the terrain family: the hero and the pickups test it by its own name.
+class Tube : public rt::Instance {
+public:
+    void create() override;
+};
+
+void registerTerrainKinds(rt::KindRegistry& kinds);
+
+}  // namespace vesk

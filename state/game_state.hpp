@@ -1,0 +1,29 @@
+// The game state: the fields that live for a whole run of the program, across rooms.
+// Only music, levels and levelstars are kept in the progress file (state/progress.hpp).
+#pragma once
+
+#include <array>
+#include <string>
+
+namespace vesk {
+
+inline constexpr int kLevelCount = 30;
+inline constexpr int kLevelSlots = 31;  // levels[30] and levelstars[30] belong to no level
+inline constexpr int kStarsPerLevel = 3;
+inline constexpr const char* kHalloween = "halloween";
+
+struct GameState {
+    int music = 1;             // 1 music on, 0 off
+    std::string holiday;       // "" or kHalloween
+    int halloclick = 0;        // the theme hint was dismissed in this run
+    int levelpass = 0;         // completions since the last completion advert
+    std::array<int, kLevelSlots> levels{};  // entry i not 0: level i + 1 is unlocked
+    std::array<std::array<int, kStarsPerLevel>, kLevelSlots> levelstars{};
+    int lifes = 0;   // lives besides the current one
+    int colpi = 0;   // hearts of the current life; 0 = dead
+    int coins = 0;   // 0..99
+    int fire = 0;    // the fireball power
+    int hidden = 0;  // the hidden block of this level was found
+};
+
+}  // namespace vesk
