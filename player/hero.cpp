@@ -219,26 +219,15 @@ void Hero::verticalMove() {
 }
 
 void Hero::moveToGround(double dist) {
-    double dir = dist > 0 ? 1 : -1;
-    double left = std::fabs(dist);
-    while (left > 0) {
-        double stepLen = std::min(1.0, left);
-        if (blockedAt(x, y + dir * stepLen)) {
-            // End flush against what stopped the hero.
-            double lo = 0, hi = stepLen;
-            for (int i = 0; i < 24; ++i) {
-                double mid = (lo + hi) / 2;
-                if (blockedAt(x, y + dir * mid))
-                    hi = mid;
-                else
-                    lo = mid;
-            }
-            if (lo > 0) y = y + dir * lo;
-            return;
-        }
-        y = y + dir * stepLen;
-        left -= stepLen;
-    }
+    // Move to contact with each of the two kinds that stop the hero; the nearer one wins.
+    const rt::World& w = world();
+    const double dir = dist > 0 ? 270 : 90, len = std::fabs(dist), from = y;
+    moveContact(dir, len, terrainKind(w));
+    const double toTerrain = y;
+    y = from;
+    moveContact(dir, len, tubeKind(w));
+    const double toTube = y;
+    y = dist > 0 ? std::min(toTerrain, toTube) : std::max(toTerrain, toTube);
 }
 
 void Hero::applyGravity() {

@@ -1,0 +1,131 @@
+// A world running the game's own kinds, hooks and front-end rooms, with level rooms built in
+// code, recording services and the build's manifest (sounds the art does not have yet are
+// added with a short length, so their plays can be seen).
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/game_setup.hpp"
+#include "level/controller.hpp"
+#include "player/hero.hpp"
+#include "runtime/ads.hpp"
+#include "runtime/ini_store.hpp"
+#include "runtime/recording.hpp"
+#include "runtime/world.hpp"
+#include "state/rooms.hpp"
+#include "state/vesk.hpp"
+
+namespace vtest {
+
+inline rt::Manifest gameManifest() {
+    rt::Manifest m = rt::Manifest::load(VESK_ASSETS_DIR "/manifest.json");
+    const char* sounds[] = {"sndjump", "sndhit1", "sndfirechar", "sndflag", "sndvesk", "sndsuccess"};
+    for (const char* s : sounds)
+        if (!m.sound(s).valid()) m.addSound({s, "", 0.5, false});
+    for (const char* s : {"sndost", "sndost2"})
+        if (!m.sound(s).valid()) m.addSound({s, "", 30, true});
+    return m;
+}
+
+// A level room drawn on a grid of 40x40 cells.
+struct RoomBuilder {
+    rt::RoomDef room;
+
+    explicit RoomBuilder(const std::string& name, int width = 2000, int height = 480) {
+        room.name = name;
+        room.width = width;
+        room.height = height;
+    }
+    RoomBuilder& place(const std::string& kind, double x, double y,
+                       std::vector<std::pair<std::string, rt::Value>> data = {}) {
+        room.instances.push_back({kind, x, y, std::move(data), room.name});
+        return *this;
+    }
+    RoomBuilder& tile(int col, int row, const std::string& kind = "o_platform") {
+        return place(kind, col * 40.0, row * 40.0);
+    }
+    // Two rows of ground (rows 10 and 11, surface at y 400) from column c0 to c1.
+    RoomBuilder& ground(int c0, int c1) {
+        for (int c = c0; c <= c1; ++c) tile(c, 10).tile(c, 11);
+        return *this;
+    }
+    // The controller, and the hero standing on the ground at x.
+    RoomBuilder& level(double heroX = 100, double heroY = 370) {
+        place("controller", 0, 0);
+        return place("o_char", heroX, heroY);
+    }
+};
+
+struct GameWorld {
+    rt::Manifest assets = gameManifest();
+    std::unique_ptr<vesk::GameSetup> game = vesk::makeGame();
+    rt::KindRegistry kinds;
+    rt::RecordingAudio audio{assets};
+    rt::MemoryIniStore memoryIni;
+    rt::IniStore* ini = &memoryIni;
+    rt::FixedConnectivity net{true};
+    rt::SimulatedAdService ads{&net, rt::AdMode::Frames};
+    rt::RecordingUrlOpener urls;
+    rt::NullDevice device;
+    rt::RecordingRenderer renderer;
+    std::unique_ptr<rt::World> world;
+
+    GameWorld() {
+        game->registerKinds(kinds);
+        kinds.seal();
+    }
+
+    // Boots (rinit) and goes on to the named room as if from the main menu. With no room,
+    // stays where boot leads (the splash).
+    rt::World& start(std::vector<rt::RoomDef> levels = {}, const std::string& room = {}) {
+        std::vector<rt::RoomDef> rooms = vesk::frontEndRooms();
+        for (auto& r : levels) rooms.push_back(std::move(r));
+        rt::Services s;
+        s.audio = &audio;
+        s.ini = ini;
+        s.ads = &ads;
+        s.connectivity = &net;
+        s.url = &urls;
+        s.device = &device;
+        world = std::make_unique<rt::World>(kinds, assets, s, 1);
+        world->setGame(&game->hooks());
+        world->setConfig("ad_unit", "test-unit");
+        world->setRooms(std::move(rooms));
+        world->start();
+        world->finishFrame();
+        if (!room.empty()) {
+            game->hooks().prepareDirectStart(*world);
+            world->gotoRoom(room);
+            world->finishFrame();
+        }
+        return *world;
+    }
+    rt::World& start(RoomBuilder b) {
+        std::string name = b.room.name;
+        std::vector<rt::RoomDef> v;
+        v.push_back(std::move(b.room));
+        return start(std::move(v), name);
+    }
+
+    void frames(int n = 1) {
+        for (int i = 0; i < n; ++i) world->frame(renderer);
+    }
+    void keyDown(int k) { world->input().keyDown(k); }
+    void keyUp(int k) { world->input().keyUp(k); }
+    // Presses the key for exactly the next frame.
+    void tap(int k) {
+        keyDown(k);
+        keyUp(k);
+    }
+
+    vesk::GameState& state() { return vesk::state(*world); }
+    vesk::Hero& hero() { return *world->first<vesk::Hero>(); }
+    vesk::Controller& controller() { return *world->first<vesk::Controller>(); }
+    rt::SoundId sound(const char* n) const { return assets.sound(n); }
+    rt::SpriteId sprite(const char* n) const { return assets.sprite(n); }
+    int played(const char* n) const { return audio.timesPlayed(assets.sound(n)); }
+};
+
+}  // namespace vtest
