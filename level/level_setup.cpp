@@ -22,13 +22,15 @@ bool hasBanner(int level) {
 
 // The terrain under a slope at a point; the slope's own turned mask reaches below its tile,
 // so slopes are left out.
+bool isSlope(const rt::Instance& i) { return i.is<SlantL>() || i.is<SlantR>(); }
+
 rt::Instance* footAt(rt::World& w, double px, double py) {
     rt::KindId terrain = w.kinds().of<PlatformParent>();
     rt::Instance* found = w.instanceAt(terrain, px, py);
-    if (!found || !found->is<Slope>()) return found;
+    if (!found || !isSlope(*found)) return found;
     found = nullptr;
     w.each(terrain, [&](rt::Instance& i) {
-        if (!found && !i.is<Slope>() && i.shape().aabb.contains(px, py)) found = &i;
+        if (!found && !isSlope(i) && i.shape().aabb.contains(px, py)) found = &i;
     });
     return found;
 }

@@ -31,6 +31,7 @@ public:
 // which reaches kDepth pixels below it. The box pokes out of the tile below the surface on
 // the low side and on the high side, where a slope always has terrain (its foot below, the
 // plateau beside), so a slope must stand on terrain and lean against terrain.
+// Slope is a C++ base only, not a kind: test for SlantL or SlantR, not is<Slope>().
 class Slope : public PlatformParent {
 public:
     static constexpr double kDepth = 30;
