@@ -95,12 +95,24 @@ struct GameWorld {
         world->setRooms(std::move(rooms));
         world->start();
         world->finishFrame();
-        if (!room.empty()) {
-            game->hooks().prepareDirectStart(*world);
-            world->gotoRoom(room);
-            world->finishFrame();
-        }
+        if (!room.empty()) enter(room);
         return *world;
+    }
+    // Goes to a room as the main menu would: with the menu's lives, hearts and coins.
+    void enter(const std::string& room) {
+        game->hooks().prepareDirectStart(*world);
+        world->gotoRoom(room);
+        world->finishFrame();
+    }
+    // Runs frames until the condition holds, at most `limit`; returns the frames run.
+    template <class F>
+    int framesUntil(F&& done, int limit = 5000) {
+        int n = 0;
+        while (!done() && n < limit) {
+            frames(1);
+            ++n;
+        }
+        return n;
     }
     rt::World& start(RoomBuilder b) {
         std::string name = b.room.name;

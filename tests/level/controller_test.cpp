@@ -55,8 +55,7 @@ TEST(Controller, StartsWithTheSavedStarsOfItsLevel) {
     g.start(std::move(rooms));
     g.state().levelstars[2] = {1, 0, 1};
     g.state().levelstars[3] = {0, 1, 0};
-    g.world->gotoRoom("rlevel3");
-    g.world->finishFrame();
+    g.enter("rlevel3");
     EXPECT_EQ(std::vector<double>(g.controller().stars, g.controller().stars + 3), (std::vector<double>{1, 0, 1}));
 }
 
@@ -90,12 +89,13 @@ TEST(DeathSequence, APitDeathHasNoHop) {
     b.level(100, 200);  // no ground at all
     g.start(b);
     double lastY = 0;
-    while (g.controller().restart == 0) {
+    g.framesUntil([&] {
+        if (g.controller().restart != 0) return true;
         lastY = g.hero().y;
-        g.frames(1);
-    }
+        return false;
+    });
     EXPECT_GT(g.hero().y, lastY);  // still falling, no hop
-    while (g.controller().restart == 1) g.frames(1);
+    g.framesUntil([&] { return g.controller().restart != 1; });
     EXPECT_GT(g.hero().y, 580);
 }
 
@@ -108,7 +108,7 @@ TEST(DeathSequence, EverySecondDeathOrCompletionBringsAnAdvertOrThePlaceholder) 
         counter->times = 1;  // one completion or death before
         int showsBefore = g.ads.counters().showsRequested;
         g.state().colpi = 0;
-        while (g.controller().restart != 2) g.frames(1);
+        g.framesUntil([&] { return g.controller().restart == 2; });
         EXPECT_EQ(counter->times, 0);
         if (online) {
             EXPECT_EQ(g.ads.counters().showsRequested, showsBefore + 1);
@@ -142,8 +142,7 @@ TEST(Controller, AtTheStartOfALevelLoadsAnAdvertAndShowsOneWhenTwoArePending) {
     g.start(std::move(rooms));
     int loads = g.ads.counters().loadsRequested, shows = g.ads.counters().showsRequested;
     g.world->first<vesk::Interst>()->times = 2;
-    g.world->gotoRoom("rlevel3");
-    g.world->finishFrame();
+    g.enter("rlevel3");
     EXPECT_EQ(g.ads.counters().loadsRequested, loads + 1);
     EXPECT_EQ(g.ads.counters().showsRequested, shows + 1);
     EXPECT_EQ(g.world->first<vesk::Interst>()->times, 0);

@@ -195,8 +195,7 @@ TEST(LevelSetup, HalloweenLookExceptInBossLevels) {
         rooms.push_back(b.room);
         g.start(std::move(rooms));
         g.state().holiday = vesk::kHalloween;
-        g.world->gotoRoom(b.room.name);
-        g.world->finishFrame();
+        g.enter(b.room.name);
         EXPECT_EQ(g.world->first<vesk::Platform>()->frame, level == 10 ? 1 : 2) << "level " << level;
     }
 }

@@ -215,11 +215,11 @@ TEST(HeroFall, BelowTheRoomFallsAtConstantSpeedAndDiesOnce) {
     RoomBuilder b("rlevel3");
     b.ground(10, 49).level(100, 300);  // nothing under the hero
     g.start(b);
-    while (g.hero().y < 480) g.frames(1);
+    g.framesUntil([&] { return g.hero().y >= 480; });
     double v = g.hero().vspd;
     g.frames(3);
     EXPECT_EQ(g.hero().vspd, v);
-    while (g.state().colpi != 0) g.frames(1);
+    g.framesUntil([&] { return g.state().colpi == 0; });
     EXPECT_GT(g.hero().y, 580);
     EXPECT_EQ(g.played("sndhit1"), 1);
     EXPECT_EQ(g.hero().sprite(), g.sprite("s_chardie"));
