@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
+#include <filesystem>
 #include <map>
 #include <stdexcept>
 #include <thread>
@@ -21,6 +23,23 @@ using Clock = std::chrono::steady_clock;
 
 std::int64_t nanosBetween(Clock::time_point a, Clock::time_point b) {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(b - a).count();
+}
+
+// True when the renderer is OpenGL run on the processor by Mesa (llvmpipe, softpipe, swrast).
+bool emulatedGl(SDL_Renderer* r) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(r, &info) != 0 || !info.name || std::string(info.name).rfind("opengl", 0) != 0) return false;
+    using GetString = const unsigned char* (*)(unsigned int);
+    void* proc = SDL_GL_GetProcAddress("glGetString");
+    if (!proc || !SDL_GL_GetCurrentContext()) return false;
+    GetString getString;
+    std::memcpy(&getString, &proc, sizeof getString);
+    const unsigned char* name = getString(0x1F01);  // GL_RENDERER
+    if (!name) return false;
+    std::string s(reinterpret_cast<const char*>(name));
+    for (const char* soft : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"})
+        if (s.find(soft) != std::string::npos) return true;
+    return false;
 }
 
 class WorldGame : public DesktopGame {
@@ -110,8 +129,13 @@ struct DesktopShell::Impl {
                 if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
                     in.releaseAll();
                     sources.forget();
+                } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                           e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SHOWN) {
+                    renderer->invalidate();  // the window's picture is gone or stale: draw the next frame in full
                 }
                 break;
+            case SDL_RENDER_TARGETS_RESET:
+            case SDL_RENDER_DEVICE_RESET: renderer->invalidate(); break;
             case SDL_KEYDOWN:
             case SDL_KEYUP: {
                 if (e.key.repeat) break;
@@ -266,11 +290,29 @@ DesktopShell::DesktopShell(const Manifest& assets, DesktopOptions options) : imp
                                 std::max(1, options.windowW), std::max(1, options.windowH), flags);
     if (!m.window) throw std::runtime_error(std::string("cannot open the window: ") + SDL_GetError());
 
-    if (!options.software) {
+    bool tryAccelerated = !options.software;
+#if defined(__linux__) && !defined(__ANDROID__)
+    // No graphics device node at all: OpenGL could only be emulated (see below), and merely
+    // loading the emulation costs 70 MB and a tenth of a second. Unless a driver is named.
+    if (!SDL_GetHint(SDL_HINT_RENDER_DRIVER) && !std::filesystem::exists("/dev/dri")) tryAccelerated = false;
+#endif
+    if (tryAccelerated) {
         if (options.vsync) m.sdl = SDL_CreateRenderer(m.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
         if (!m.sdl) m.sdl = SDL_CreateRenderer(m.window, -1, SDL_RENDERER_ACCELERATED);
+        // OpenGL emulated on the processor (a machine without a graphics driver, a virtual
+        // display) costs several times what SDL's own software renderer does for a 2D
+        // picture, and ten times the memory. Unless the player asked for a driver by name.
+        if (m.sdl && !SDL_GetHint(SDL_HINT_RENDER_DRIVER) && emulatedGl(m.sdl)) {
+            SDL_DestroyRenderer(m.sdl);
+            m.sdl = nullptr;
+        }
     }
-    if (!m.sdl) m.sdl = SDL_CreateRenderer(m.window, -1, SDL_RENDERER_SOFTWARE);
+    if (!m.sdl) {
+        // Present the software picture straight to the window (X shared memory and the
+        // like), not through yet another OpenGL texture.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        m.sdl = SDL_CreateRenderer(m.window, -1, SDL_RENDERER_SOFTWARE);
+    }
     if (!m.sdl) throw std::runtime_error(std::string("cannot draw in the window: ") + SDL_GetError());
     SDL_RendererInfo info{};
     if (SDL_GetRendererInfo(m.sdl, &info) == 0) {
@@ -278,6 +320,8 @@ DesktopShell::DesktopShell(const Manifest& assets, DesktopOptions options) : imp
         m.stats.vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
     }
     m.renderer = std::make_unique<SdlRenderer>(m.sdl, assets, true);
+    // In software, scaling every sprite costs more than drawing it; scale the finished view once.
+    m.renderer->setDrawAtViewSize((info.flags & SDL_RENDERER_SOFTWARE) != 0 || m.stats.rendererName == "software");
 }
 
 DesktopShell::~DesktopShell() = default;

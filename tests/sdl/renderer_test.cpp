@@ -306,14 +306,48 @@ TEST_F(RendererTest, StaticTextIsRenderedOnceAndTheCacheStaysSmall) {
             r.end();
         }
         EXPECT_EQ(r.textRenders(), 1u);
-        for (int i = 0; i < 300; ++i) {
-            t.text = std::to_string(i);
+        auto frameWith = [&](const std::string& text) {
+            r.begin(64, 64, kGrey);
+            t.text = text;
             r.text(t);
-        }
+            r.end();
+        };
+        for (int i = 0; i < 300; ++i) frameWith(std::to_string(i));
         EXPECT_LE(r.textCacheSize(), rt::SdlRenderer::kTextCacheSize);
-        t.text = "299";  // recently drawn: still cached
-        r.text(t);
+        frameWith("298");  // recently drawn: still cached
         EXPECT_EQ(r.textRenders(), 301u);
+    }
+    SDL_DestroyRenderer(sr);
+    SDL_FreeSurface(s);
+}
+
+TEST_F(RendererTest, AnUnchangedPictureIsNotDrawnAgain) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 40, 30, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* sr = SDL_CreateSoftwareRenderer(s);
+    ASSERT_NE(sr, nullptr);
+    {
+        rt::SdlRenderer r(sr, assets_, false);
+        auto frame = [&](double x, Colour bg) {
+            r.begin(40, 30, bg);
+            r.sprite(spriteAt(x, 10));
+            r.rect({.left = 0, .top = 0, .right = 2, .bottom = 2}, kBlue, 1, false);
+            r.end();
+        };
+        frame(10, kGrey);
+        frame(10, kGrey);
+        EXPECT_EQ(r.framesSkipped(), 1u);
+        frame(11, kGrey);  // moved a pixel
+        frame(11, rt::colours::black);  // other background
+        EXPECT_EQ(r.framesDrawn(), 3u);
+        r.invalidate();  // the window was covered and shown again
+        frame(11, rt::colours::black);
+        EXPECT_EQ(r.framesDrawn(), 4u);
+        // What is on show is the last picture, skipped or not.
+        frame(11, rt::colours::black);
+        SDL_RenderFlush(sr);
+        Uint8 red = 0, g = 0, b = 0;
+        SDL_GetRGB(static_cast<Uint32*>(s->pixels)[10 * (s->pitch / 4) + 11], s->format, &red, &g, &b);
+        EXPECT_EQ(red, 255);
     }
     SDL_DestroyRenderer(sr);
     SDL_FreeSurface(s);
