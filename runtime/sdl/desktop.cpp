@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -161,7 +162,9 @@ struct DesktopShell::Impl {
                 break;
             }
             case SDL_MOUSEMOTION: {
-                if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+                // Only a held button drags the pointer, as only a finger that touches moves:
+                // a touch game has no hovering.
+                if (e.motion.which == SDL_TOUCH_MOUSEID || !(e.motion.state & SDL_BUTTON_LMASK)) break;
                 Point2 p = toLayer(e.motion.x, e.motion.y);
                 in.mouseMove(p.x, p.y);
                 break;
@@ -268,6 +271,14 @@ struct DesktopShell::Impl {
         }
         in.releaseAll();
         game = nullptr;
+        if (SDL_getenv("VESK_SHELL_STATS")) {
+            // For measuring: what ran, on which renderer, and how soon the first frame showed.
+            std::fprintf(stderr, "vesk shell: %s%s, first frame %.1f ms, %llu frames run, %llu drawn, %llu unchanged\n",
+                         stats.rendererName.c_str(), stats.vsync ? " (vsync)" : "", stats.firstFrameSeconds * 1000,
+                         static_cast<unsigned long long>(stats.frames),
+                         static_cast<unsigned long long>(renderer->framesDrawn()),
+                         static_cast<unsigned long long>(renderer->framesSkipped()));
+        }
         return 0;
     }
 };

@@ -20,18 +20,6 @@ namespace {
 
 Uint8 toByte(double v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0, 1.0) * 255.0)); }
 
-// Splits at '#' (every '#' starts a new line, so "A##B" has an empty middle line).
-std::vector<std::string> lines(const std::string& text) {
-    std::vector<std::string> out(1);
-    for (char c : text) {
-        if (c == '#')
-            out.emplace_back();
-        else
-            out.back() += c;
-    }
-    return out;
-}
-
 struct TextKey {
     int font;
     HAlign halign;
@@ -210,7 +198,7 @@ struct SdlRenderer::Impl {
         const SDL_Colour white{255, 255, 255, 255};
         std::vector<SDL_Surface*> rendered;
         int width = 0;
-        for (const std::string& line : lines(text)) {
+        for (const std::string& line : splitTextLines(text)) {
             SDL_Surface* s = line.empty() ? nullptr : TTF_RenderUTF8_Blended(font, line.c_str(), white);
             rendered.push_back(s);
             if (s) width = std::max(width, s->w);
