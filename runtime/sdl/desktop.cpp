@@ -236,7 +236,9 @@ struct DesktopShell::Impl {
         FrameClock clock(World::kFramesPerSecond, options.maxCatchUpFrames);
         DiscardRenderer discard;
         SDL_Event e;
-        Clock::time_point last = Clock::now();
+        // The first frame (and the first after the window comes back) is due at once.
+        const auto oneFrame = std::chrono::nanoseconds(1'000'000'000 / World::kFramesPerSecond + 1);
+        Clock::time_point last = Clock::now() - oneFrame;
 
         while (!quit && !g.ended()) {
             if (hiddenOrMinimised()) {
@@ -244,7 +246,7 @@ struct DesktopShell::Impl {
                 if (SDL_WaitEvent(&e)) handle(e, sources);
                 while (SDL_PollEvent(&e)) handle(e, sources);
                 clock.reset();
-                last = Clock::now();
+                last = Clock::now() - oneFrame;
                 continue;
             }
             while (SDL_PollEvent(&e)) handle(e, sources);
