@@ -17,7 +17,12 @@ constexpr int kSparksPerBurst = 10;
 World::World(const KindRegistry& kinds, const Manifest& assets, Services services, std::uint64_t seed)
     : kinds_(kinds), assets_(assets), services_(services), random_(seed), effectRandom_(seed ^ 0x5eed5eedULL) {
     byKind_.resize(kinds_.size());
-    for (std::size_t k = 0; k < kinds_.size(); ++k) reacts_.push_back(kinds_.info(static_cast<KindId>(k)).partners.any());
+    for (std::size_t k = 0; k < kinds_.size(); ++k) {
+        const KindInfo& info = kinds_.info(static_cast<KindId>(k));
+        reacts_.push_back(info.partners.any());
+        steps_.push_back(info.hasStep);
+        drawsGui_.push_back(info.hasDrawGui);
+    }
     grid_ = std::make_unique<SpatialGrid>(1, 1);
 }
 
@@ -407,7 +412,7 @@ void World::update() {
         if (!i->alive_) continue;
         i->xprevious = i->x;
         i->yprevious = i->y;
-        i->step();
+        if (steps_[i->kind_]) i->step();
     }
     automaticMotion();
     overlapPhase();
@@ -478,7 +483,7 @@ void World::draw(Renderer& renderer) {
     drawSparks(renderer, true);
     inGui_ = true;
     for (Instance* i : list)
-        if (i->alive_ && i->visible) i->drawGui();
+        if (drawsGui_[i->kind_] && i->alive_ && i->visible) i->drawGui();
     inGui_ = false;
     renderer.end();
     renderer_ = nullptr;
