@@ -342,7 +342,8 @@ private:
         PropValue out;
         const json& v = p.value;
         auto wrong = [&](const char* expected) {
-            fail(where, "a " + p.type + " property must hold " + expected + ", not " + describe(v));
+            std::string article = p.type == "int" ? "an " : "a ";
+            fail(where, article + p.type + " property must hold " + expected + ", not " + describe(v));
         };
         if (p.type == "int") {
             std::int64_t n = 0;
@@ -672,7 +673,7 @@ private:
             obj.fail("is made from a template, which is not read; detach the template in Tiled");
         double x = obj.number("x"), y = obj.number("y");
         double w = obj.number("width", 0), h = obj.number("height", 0);
-        if (w < 0 || h < 0) obj.fail("negative size " + std::to_string(w) + " x " + std::to_string(h));
+        if (w < 0 || h < 0) obj.fail("negative size " + describe(json(w)) + " x " + describe(json(h)));
 
         const json* polyline = obj.get("polyline");
         const json* polygon = obj.get("polygon");
@@ -706,9 +707,11 @@ private:
             pi.y -= ay * h;
         }
         KindId kind = placeableKind(kindName, obj.where());
+        const auto fromTile = static_cast<std::ptrdiff_t>(props.size());
         for (Property& own : readProperties(obj)) {
-            auto same = std::find_if(props.begin(), props.end(), [&](const Property& p) { return p.name == own.name; });
-            if (same != props.end()) *same = std::move(own);
+            auto tileEnd = props.begin() + fromTile;
+            auto same = std::find_if(props.begin(), tileEnd, [&](const Property& p) { return p.name == own.name; });
+            if (same != tileEnd) *same = std::move(own);
             else props.push_back(std::move(own));
         }
         pi.kind = kindName;
