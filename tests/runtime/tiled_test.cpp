@@ -387,6 +387,49 @@ TEST_F(TiledMap, ExternalJsonTilesetsAreReadBesideTheMap) {
     EXPECT_DOUBLE_EQ(room.instances[3].y, 40);
 }
 
+// editor.tmj was saved by Tiled itself (1.8): classes in "type", an empty "type" on objects
+// without one, properties sorted by name, whole floats without a point, flipped tiles, a
+// hidden layer inside a group.
+TEST_F(TiledMap, AMapSavedByTheEditorLoads) {
+    rt::RoomDef room = rt::loadTiledMap(VESK_FIXTURES_DIR "/maps/editor.tmj", kinds, assets);
+    EXPECT_EQ(room.name, "reditor");
+    EXPECT_EQ(room.width, 160);
+    EXPECT_EQ(room.height, 120);
+    EXPECT_DOUBLE_EQ(room.viewX, 40);
+    EXPECT_EQ(room.background, (rt::Colour{0x40, 0x50, 0x60, 0xff}));
+
+    struct Want {
+        const char* kind;
+        double x, y;
+        Data data;
+    };
+    const Want want[] = {
+        {"tt_slope", 80, 40, {{"alpha", 1.0}}},
+        {"tt_block", 0, 80, {}},
+        {"tt_block", 40, 80, {}},
+        {"tt_block", 80, 80, {}},
+        {"tt_block", 120, 80, {}},
+        {"tt_hero", 40, 80, {{"big", 1.0}, {"spd", 2.0}, {"lives", 5.0}}},
+        {"tt_coin", 100, 20, {{"sprite", std::string("sbridge0")}, {"value", 2.0}}},
+        {"tt_coin", 130, 25, {}},
+    };
+    ASSERT_EQ(room.instances.size(), std::size(want));
+    for (std::size_t i = 0; i < std::size(want); ++i) {
+        SCOPED_TRACE(room.instances[i].where);
+        EXPECT_EQ(room.instances[i].kind, want[i].kind);
+        EXPECT_DOUBLE_EQ(room.instances[i].x, want[i].x);
+        EXPECT_DOUBLE_EQ(room.instances[i].y, want[i].y);
+        EXPECT_EQ(room.instances[i].creationData, want[i].data);
+    }
+    ASSERT_EQ(room.paths.size(), 2u);
+    EXPECT_EQ(room.paths[0].name(), "path1");
+    EXPECT_FALSE(room.paths[0].closed());
+    ASSERT_EQ(room.paths[0].points().size(), 3u);
+    EXPECT_DOUBLE_EQ(room.paths[0].points()[2].x, 80);
+    EXPECT_DOUBLE_EQ(room.paths[0].points()[2].y, 80);
+    EXPECT_TRUE(room.paths[1].closed());
+}
+
 TEST_F(TiledMap, FilesThatCannotBeReadNameTheFile) {
     const std::string xml = VESK_FIXTURES_DIR "/maps/xmltileset.tmj";
     try {
