@@ -115,6 +115,7 @@ public:
     bool placeFree(double px, double py) const;
     // Moves one pixel at a time (the last step may be shorter) up to dist in the direction,
     // stopping before it would overlap an instance of the kind (kNoKind: any instance).
+    // A blocked step is shortened to end flush against the blocker.
     void moveContact(double directionDeg, double dist, KindId kind = kNoKind);
     void destroySelf();
 
@@ -127,6 +128,7 @@ private:
     friend class World;
     friend class Coord;
     void boundsChanged();
+    double contactGap(double dx, double dy, double stepLen, KindId kind) const;
 
     World* world_ = nullptr;
     KindId kind_ = kNoKind;

@@ -43,6 +43,9 @@ public:
     virtual std::optional<TraceValue> globalField(const std::string& /*name*/) const { return std::nullopt; }
     // A restart of the game from boot is about to enter the first room: reset the state.
     virtual void gameRestarted(World& /*world*/) {}
+    // The simulator's --room / --map: boot has run; the game sets up what the player would
+    // have when arriving from the main menu, before the named room is entered.
+    virtual void prepareDirectStart(World& /*world*/) {}
 };
 
 struct View {
