@@ -13,6 +13,7 @@
 #include "runtime/tiled.hpp"
 #include "runtime/world.hpp"
 #include "runtime/sdl/desktop.hpp"
+#include "runtime/sdl/pref_path.hpp"
 #include "runtime/sdl/screenshot.hpp"
 #include "runtime/sdl/sdl_audio.hpp"
 #include "runtime/sdl/sdl_platform.hpp"
@@ -22,6 +23,21 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kProgressDirName = "vesk";
+
+// The simulator's --screenshot draws through the software renderer.
+class Screenshot : public rt::ScreenshotTarget {
+public:
+    Screenshot(const rt::Manifest& assets, int w, int h) : r_(assets, w, h) {}
+    void begin(int w, int h, rt::Colour bg) override { r_.begin(w, h, bg); }
+    void sprite(const rt::SpriteDraw& d) override { r_.sprite(d); }
+    void rect(const rt::Box& b, rt::Colour c, double a, bool outline) override { r_.rect(b, c, a, outline); }
+    void text(const rt::TextDraw& d) override { r_.text(d); }
+    void end() override { r_.end(); }
+    void save(const std::string& path) override { r_.savePng(path); }
+
+private:
+    rt::ScreenshotRenderer r_;
+};
 
 std::string assetsDir(const vesk::Options& o) {
     if (!o.assetsDir.empty()) return o.assetsDir;
@@ -57,6 +73,18 @@ int run(const vesk::Options& opt) {
         }
     }
 
+    // The window opens first, so the player sees it at once; every picture and font is
+    // loaded before the first frame.
+    std::unique_ptr<rt::DesktopShell> shell;
+    if (!opt.headless) {
+        rt::DesktopOptions dopt;
+        dopt.fullscreen = opt.fullscreen;
+        dopt.windowW = opt.windowW;
+        dopt.windowH = opt.windowH;
+        shell = std::make_unique<rt::DesktopShell>(assets, dopt);
+        shell->preload();
+    }
+
     auto game = vesk::makeGame();
     rt::KindRegistry kinds;
     game->registerKinds(kinds);
@@ -77,7 +105,7 @@ int run(const vesk::Options& opt) {
     } else if (opt.headless) {
         ini = std::make_unique<rt::MemoryIniStore>();
     } else {
-        ini = std::make_unique<rt::FileIniStore>(rt::sdl::prefPath(kProgressDirName));
+        ini = std::make_unique<rt::FileIniStore>(rt::userDataFolder(kProgressDirName, kProgressDirName));
     }
     rt::FixedConnectivity connectivity(opt.online);
     std::unique_ptr<rt::Audio> audio;
@@ -87,18 +115,19 @@ int run(const vesk::Options& opt) {
         recording = rec.get();
         audio = std::move(rec);
     } else {
-        audio = std::make_unique<rt::sdl::SdlAudio>(assets);
+        audio = std::make_unique<rt::SdlAudio>(assets);
     }
-    rt::SimulatedAdService ads(&connectivity, opt.headless ? rt::SimulatedAdService::Mode::Frames
-                                                           : rt::SimulatedAdService::Mode::Threaded);
+    rt::AdOptions adOptions;
+    adOptions.mode = opt.headless ? rt::AdMode::Frames : rt::AdMode::Threaded;
+    rt::SimulatedAdService ads(&connectivity, adOptions);
     std::unique_ptr<rt::UrlOpener> urls;
     std::unique_ptr<rt::Device> device;
     if (opt.headless) {
         urls = std::make_unique<rt::RecordingUrlOpener>();
         device = std::make_unique<rt::NullDevice>();
     } else {
-        urls = std::make_unique<rt::sdl::SdlUrlOpener>();
-        device = std::make_unique<rt::sdl::SdlDevice>();
+        urls = std::make_unique<rt::SdlUrlOpener>();
+        device = std::make_unique<rt::SdlDevice>();
     }
 
     rt::Services services;
@@ -111,6 +140,11 @@ int run(const vesk::Options& opt) {
 
     rt::World world(kinds, assets, services, opt.seed);
     world.setGame(&game->hooks());
+    // The advert unit and the store page come from the build, or from the environment.
+    const char* unit = std::getenv("VESK_AD_UNIT");
+    const char* store = std::getenv("VESK_STORE_URL");
+    world.setConfig("ad_unit", unit ? unit : VESK_AD_UNIT);
+    world.setConfig("store_url", store ? store : VESK_STORE_URL);
     world.setRooms(std::move(rooms));
     world.start();
     if (!startRoom.empty()) {
@@ -128,21 +162,17 @@ int run(const vesk::Options& opt) {
         so.traceEvery = opt.traceEvery;
         so.screenshots = opt.screenshots;
         rt::NullRenderer null;
-        rt::ScreenshotFactory shots = [&assets](int w, int h) { return rt::sdl::makeScreenshotTarget(assets, w, h); };
-        rt::SoundsThisFrame sounds = [recording, &assets]() {
-            std::vector<std::string> names;
-            for (rt::SoundId s : recording->startedThisFrame()) names.push_back(assets.info(s).name);
-            return names;
+        rt::ScreenshotFactory shots = [&assets](int w, int h) -> std::unique_ptr<rt::ScreenshotTarget> {
+            return std::make_unique<Screenshot>(assets, w, h);
+        };
+        rt::SoundsThisFrame sounds = [recording]() {
+            return recording->startedNamesThisFrame();
         };
         rt::Simulator sim(world, std::move(so), null, shots, sounds);
         return sim.run(std::cout);
     }
 
-    rt::sdl::DesktopOptions dopt;
-    dopt.fullscreen = opt.fullscreen;
-    dopt.windowW = opt.windowW;
-    dopt.windowH = opt.windowH;
-    return rt::sdl::runDesktop(world, assets, dopt);
+    return shell->run(world);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // should not grow with the length: the broad phase only looks at nearby cells.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <memory>
 
 #include "runtime/renderer.hpp"
@@ -38,8 +39,8 @@ public:
             moveContact(270, vspeed, tile);
             vspeed = 0;
         }
-        // Walk, turning at walls.
-        if (placeFree(x + spd, y)) {
+        // Walk, turning at walls and at the edge of the ground.
+        if (placeFree(x + spd, y) && overlaps(tile, x + spd * 8, y + 1)) {
             x += spd;
         } else {
             spd = -spd;
@@ -78,17 +79,30 @@ struct Scene {
         room.name = "rbench";
         room.width = roomLength;
         room.height = 480;
-        // 1,500 tiles: a floor with gaps spread over the whole length, and some walls.
-        const int tiles = 1500;
-        const int walls = 100;
-        double spacing = static_cast<double>(roomLength - 80) / (tiles - walls);
-        for (int i = 0; i < tiles - walls; ++i)
-            room.instances.push_back({"btile", std::floor(i * spacing / 40) * 40, 440, {}, "bench"});
-        for (int i = 0; i < walls; ++i)
-            room.instances.push_back(
-                {"btile", std::floor((i + 0.5) * (roomLength - 80.0) / walls / 40) * 40, 400, {}, "bench"});
-        for (int i = 0; i < 100; ++i)
-            room.instances.push_back({"bwalker", 20 + (i + 0.25) * (roomLength - 80.0) / 100, 300, {}, "bench"});
+        // 1,500 tiles that never share a cell, and one walker in each of 100 sections. A
+        // room too short for 100 separate platforms gets one floor, several rows deep where
+        // needed, with a wall in every section; a long one gets a platform of 14 tiles per
+        // section with a wall at its left end, and open gaps between the platforms.
+        const int sections = 100, floorTiles = 1400;
+        const int columns = roomLength / 40 - 2;
+        const bool platforms = columns >= sections * 16;
+        const int rows = platforms ? 1 : (floorTiles + columns - 1) / columns;
+        const double floorTop = 440 - (rows - 1) * 40;
+        auto placeTile = [&room](int col, double y) { room.instances.push_back({"btile", 40.0 + col * 40, y, {}, "bench"}); };
+        for (int i = 0; i < floorTiles; ++i) {
+            if (platforms) {
+                int section = i / 14;
+                placeTile(section * columns / sections + i % 14, 440);
+            } else {
+                placeTile(i % columns, 440.0 - (i / columns) * 40);
+            }
+        }
+        for (int s = 0; s < sections; ++s) {
+            int sectionStart = s * columns / sections;
+            placeTile(platforms ? sectionStart : sectionStart + columns / sections / 2, floorTop - 40);
+            double walkerCol = platforms ? sectionStart + 7 : sectionStart + columns / sections / 4.0;
+            room.instances.push_back({"bwalker", 40.0 + walkerCol * 40 + 20, floorTop - 100, {}, "bench"});
+        }
         world = std::make_unique<rt::World>(kinds, assets, rt::Services{}, 7);
         world->setRooms({room});
         world->start();

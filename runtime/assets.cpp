@@ -1,5 +1,7 @@
 #include "runtime/assets.hpp"
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -165,6 +167,8 @@ SpriteId Manifest::addSprite(SpriteInfo info) {
         info.maskRight = info.width;
         info.maskBottom = info.height;
     }
+    info.reach = std::hypot(std::max(std::fabs(info.originX), std::fabs(info.width - info.originX)),
+                            std::max(std::fabs(info.originY), std::fabs(info.height - info.originY)));
     int idx = static_cast<int>(sprites_.size());
     spriteIndex_[info.name] = idx;
     sprites_.push_back(std::move(info));

@@ -60,7 +60,7 @@ Shape placeMask(double ml, double mt, double mr, double mb, double ox, double oy
     double t = (mt - oy) * yscale, b = (mb - oy) * yscale;
     if (l > r) std::swap(l, r);
     if (t > b) std::swap(t, b);
-    double a = std::fmod(angleDeg, 360.0);
+    double a = angleDeg == 0.0 ? 0.0 : std::fmod(angleDeg, 360.0);
     if (a < 0) a += 360.0;
     if (a == 0.0) {
         s.aabb = Box{x + l, y + t, x + r, y + b};
@@ -148,8 +148,14 @@ void SpatialGrid::cellRange(const Box& box, int& cx0, int& cy0, int& cx1, int& c
     cx0 = clampCell(box.left, cols_);
     cy0 = clampCell(box.top, rows_);
     // The right and bottom edges are open: a box ending exactly on a cell line stays out of it.
-    cx1 = std::max(cx0, clampCell(std::nextafter(box.right, box.left), cols_));
-    cy1 = std::max(cy0, clampCell(std::nextafter(box.bottom, box.top), rows_));
+    auto lastCell = [](double v, int n) {
+        double c = std::ceil(v / kCellSize) - 1;
+        if (!(c >= 0)) return 0;
+        if (c >= n - 1) return n - 1;
+        return static_cast<int>(c);
+    };
+    cx1 = std::max(cx0, lastCell(box.right, cols_));
+    cy1 = std::max(cy0, lastCell(box.bottom, rows_));
 }
 
 void SpatialGrid::remove(Instance* inst, int cx0, int cy0, int cx1, int cy1) {

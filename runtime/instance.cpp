@@ -18,10 +18,7 @@ Instance::~Instance() = default;
 
 void Instance::boundsChanged() {
     shapeValid_ = false;
-    if (!dirty_ && world_ && alive_) {
-        dirty_ = true;
-        world_->markDirty(*this);
-    }
+    if (!dirty_ && world_ && alive_) world_->markDirty(*this);
 }
 
 void Instance::draw() { world().drawSelf(*this); }
@@ -29,6 +26,13 @@ void Instance::draw() { world().drawSelf(*this); }
 void Instance::setSprite(SpriteId s) {
     if (s == sprite_) return;
     sprite_ = s;
+    spriteFrames_ = 0;
+    spriteReach_ = 0;
+    if (s.valid() && world_) {
+        const SpriteInfo& info = world_->assets().info(s);
+        spriteFrames_ = info.frames;
+        spriteReach_ = info.reach;
+    }
     if (!mask_.valid()) boundsChanged();
 }
 

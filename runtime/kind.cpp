@@ -1,5 +1,6 @@
 #include "runtime/kind.hpp"
 
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -46,6 +47,11 @@ FieldAccess numberField(Get get, Set set) {
 }
 
 }  // namespace
+
+std::size_t KindRegistry::nextTypeIndex() {
+    static std::atomic<std::size_t> next{0};
+    return next++;
+}
 
 KindRegistry::KindRegistry() {
     auto add = [this](const char* name, FieldAccess fa) { builtins_.emplace_back(name, std::move(fa)); };

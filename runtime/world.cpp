@@ -17,6 +17,7 @@ constexpr int kSparksPerBurst = 10;
 World::World(const KindRegistry& kinds, const Manifest& assets, Services services, std::uint64_t seed)
     : kinds_(kinds), assets_(assets), services_(services), random_(seed), effectRandom_(seed ^ 0x5eed5eedULL) {
     byKind_.resize(kinds_.size());
+    for (std::size_t k = 0; k < kinds_.size(); ++k) reacts_.push_back(kinds_.info(static_cast<KindId>(k)).partners.any());
     grid_ = std::make_unique<SpatialGrid>(1, 1);
 }
 
@@ -139,6 +140,11 @@ Instance* World::adopt(std::unique_ptr<Instance> owned, KindId kind, double px, 
     inst->y = py;
     inst->xstart = inst->xprevious = px;
     inst->ystart = inst->yprevious = py;
+    if (inst->sprite_.valid()) {  // set before the instance joined the world
+        SpriteId early = inst->sprite_;
+        inst->sprite_ = SpriteId{};
+        inst->setSprite(early);
+    }
     const std::string& spr = kinds_.info(kind).defaultSprite;
     if (!spr.empty()) inst->setSprite(assets_.sprite(spr));
     order_.push_back(inst);
@@ -370,16 +376,17 @@ void World::dispatchPointer() {
         call(e.type == Input::PointerEvent::Pressed ? &Instance::onPointerPressed : &Instance::onPointerReleased);
     }
     // Pointer left: instances that were under the pointer and are not any more.
+    if (input_.pointerEvents().empty() && hovered_.empty()) return;
     double rx, ry;
     toRoom(input_.pointerX(), input_.pointerY(), rx, ry);
     under(rx, ry, hits);
     std::vector<Handle> left;
-    for (Instance* i : order_) {
-        if (!i->alive_) continue;
-        bool now = std::find(hits.begin(), hits.end(), i) != hits.end();
-        if (i->hovered_ && !now) left.push_back(i->handle_);
-        i->hovered_ = now;
+    for (Handle h : hovered_) {
+        Instance* i = get(h);
+        if (i && std::find(hits.begin(), hits.end(), i) == hits.end()) left.push_back(h);
     }
+    hovered_.clear();
+    for (Instance* i : hits) hovered_.push_back(i->handle_);
     for (Handle h : left)
         if (Instance* i = get(h)) i->onPointerLeft();
 }
@@ -393,16 +400,14 @@ void World::update() {
     dispatchPointer();
 
     // Step: every instance alive at the start of the phase, in creation order.
+    // xprevious / yprevious: where the instance stood when its own Step began.
     std::size_t n = order_.size();
     for (std::size_t idx = 0; idx < n; ++idx) {
         Instance* i = order_[idx];
         if (!i->alive_) continue;
         i->xprevious = i->x;
         i->yprevious = i->y;
-    }
-    for (std::size_t idx = 0; idx < n; ++idx) {
-        Instance* i = order_[idx];
-        if (i->alive_) i->step();
+        i->step();
     }
     automaticMotion();
     overlapPhase();
@@ -417,8 +422,8 @@ void World::automaticMotion() {
         if (i->gravity != 0) i->vspeed += i->gravity;
         if (i->hspeed != 0) i->x += i->hspeed;
         if (i->vspeed != 0) i->y += i->vspeed;
-        if (i->animSpeed != 0 && i->sprite_.valid()) {
-            int frames = assets_.info(i->sprite_).frames;
+        if (i->animSpeed != 0 && i->spriteFrames_ > 1) {
+            int frames = i->spriteFrames_;
             i->frame += i->animSpeed;
             if (frames > 0) {
                 if (i->frame >= frames) i->frame -= frames * std::floor(i->frame / frames);
@@ -438,8 +443,8 @@ void World::overlapPhase() {
     for (std::size_t idx = 0; idx < n; ++idx) {
         Instance* a = order_[idx];
         if (!a->alive_) continue;
+        if (!reacts_[a->kind_] || !a->hasMask()) continue;
         const KindSet& partners = kinds_.info(a->kind_).partners;
-        if (partners.none() || !a->hasMask()) continue;
         allOverlaps(a->shape(), kNoKind, a, scratch_);
         for (Instance* b : scratch_)
             if ((kinds_.info(b->kind_).ancestry & partners).any()) contacts.push_back({a->handle_, b});
@@ -457,24 +462,23 @@ void World::overlapPhase() {
 void World::draw(Renderer& renderer) {
     renderer_ = &renderer;
     renderer.begin(static_cast<int>(std::lround(view_.w)), static_cast<int>(std::lround(view_.h)), background_);
-    std::vector<Instance*> list;
-    list.reserve(order_.size());
+    std::vector<Instance*>& list = drawList_;
+    list.clear();
     for (Instance* i : order_)
         if (i->alive_) list.push_back(i);
     // Larger depth is further back; equal depths draw in creation order.
-    std::stable_sort(list.begin(), list.end(), [](Instance* a, Instance* b) { return a->depth > b->depth; });
-    std::vector<Handle> handles;
-    handles.reserve(list.size());
-    for (Instance* i : list) handles.push_back(i->handle_);
-
+    auto deeper = [](Instance* a, Instance* b) { return a->depth > b->depth; };
+    if (!std::is_sorted(list.begin(), list.end(), deeper)) std::stable_sort(list.begin(), list.end(), deeper);
+    // Instances destroyed while drawing keep their memory until the frame ends, so the
+    // list can hold plain pointers; the alive check skips them.
     inGui_ = false;
     drawSparks(renderer, false);
-    for (Handle h : handles)
-        if (Instance* i = get(h); i && i->visible) i->draw();
+    for (Instance* i : list)
+        if (i->alive_ && i->visible) i->draw();
     drawSparks(renderer, true);
     inGui_ = true;
-    for (Handle h : handles)
-        if (Instance* i = get(h); i && i->visible) i->drawGui();
+    for (Instance* i : list)
+        if (i->alive_ && i->visible) i->drawGui();
     inGui_ = false;
     renderer.end();
     renderer_ = nullptr;
@@ -531,7 +535,14 @@ void World::drawSprite(SpriteId s, double frameIndex, double px, double py, doub
 }
 
 void World::drawSelf(const Instance& inst) {
-    if (!inst.sprite().valid()) return;
+    if (!inst.sprite().valid() || !renderer_) return;
+    if (!inGui_) {
+        // Skip pictures wholly outside the view (a generous circle around the origin).
+        double reach = inst.spriteReach_ * std::max(std::fabs(inst.xscale()), std::fabs(inst.yscale()));
+        if (inst.x + reach < view_.x || inst.x - reach > view_.x + view_.w || inst.y + reach < view_.y ||
+            inst.y - reach > view_.y + view_.h)
+            return;
+    }
     // The instance's own alpha stands alone: the drawing opacity is for explicit draws.
     double saved = drawAlpha_;
     drawAlpha_ = 1;

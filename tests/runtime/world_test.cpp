@@ -43,6 +43,7 @@ public:
             g_log.push_back(std::string("after destroy alive=") + (alive() ? "1" : "0"));
         }
     }
+    void destroy() override { g_log.push_back("spawner destroy"); }
 };
 
 class Toucher : public rt::Instance {
@@ -109,7 +110,8 @@ TEST(Lifecycle, CreationAndDestructionDuringAFrame) {
     g_log.clear();
     f.frames(1);
     // Destroy ran at once, the handler ran to its end, and the child did not step this frame.
-    std::vector<std::string> expect = {"family create", "member create hp 5", "destroy", "after destroy alive=0"};
+    std::vector<std::string> expect = {"family create", "member create hp 5", "spawner destroy",
+                                       "after destroy alive=0"};
     EXPECT_EQ(g_log, expect);
     EXPECT_EQ(w.get(h), nullptr) << "the handle of a destroyed instance is dead";
     EXPECT_EQ(w.count<Spawner>(), 0u);
