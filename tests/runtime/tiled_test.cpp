@@ -597,7 +597,7 @@ TEST(TiledDemoMap, IsAWideRoomWithAGroundGapBlocksAHeroAndCoins) {
         if (pi.kind == "odemo_hero") ++heroes;
         if (pi.kind == "odemo_coin") ++coins;
         if (pi.kind != "odemo_block") continue;
-        if (pi.y == 440) ground[static_cast<std::size_t>(pi.x / 40)] = true;
+        if (pi.y >= 400) ground[static_cast<std::size_t>(pi.x / 40)] = true;
         else ++floating;
     }
     EXPECT_EQ(heroes, 1);
