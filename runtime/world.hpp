@@ -235,6 +235,7 @@ private:
     void overlapPhase();
     void stepSparks();
     void drawSparks(Renderer& r, bool above);
+    void toView(double px, double py, double xs, double ys, double& vx, double& vy, double& vxs, double& vys) const;
     double guiScaleX() const { return guiW_ > 0 ? view_.w / guiW_ : 1; }
     double guiScaleY() const { return guiH_ > 0 ? view_.h / guiH_ : 1; }
     template <class F>
