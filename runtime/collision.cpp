@@ -138,8 +138,7 @@ SpatialGrid::SpatialGrid(int roomW, int roomH)
       rows_(std::max(1, (std::max(roomH, 1) + kCellSize - 1) / kCellSize)),
       cells_(static_cast<std::size_t>(cols_) * static_cast<std::size_t>(rows_)) {}
 
-void SpatialGrid::cellRange(const Box& box, int& cx0, int& cy0, int& cx1, int& cy1) const {
-    // The cell size is a power of two, so multiplying by its inverse is exact.
+void SpatialGrid::cellRange(const Box& box, int& cx0, int& cy0, int& cx1, int& cy1, double pad) const {
     constexpr double inv = 1.0 / kCellSize;
     // floor(v) clamped to [0, n - 1], without a library call on the hot path.
     auto firstCell = [](double v, int n) {
@@ -155,10 +154,10 @@ void SpatialGrid::cellRange(const Box& box, int& cx0, int& cy0, int& cx1, int& c
         int i = static_cast<int>(v);
         return i == v ? i - 1 : i;
     };
-    cx0 = firstCell(box.left * inv, cols_);
-    cy0 = firstCell(box.top * inv, rows_);
-    cx1 = std::max(cx0, lastCell(box.right * inv, cols_));
-    cy1 = std::max(cy0, lastCell(box.bottom * inv, rows_));
+    cx0 = firstCell((box.left - pad) * inv, cols_);
+    cy0 = firstCell((box.top - pad) * inv, rows_);
+    cx1 = std::max(cx0, lastCell((box.right + pad) * inv, cols_));
+    cy1 = std::max(cy0, lastCell((box.bottom + pad) * inv, rows_));
 }
 
 void SpatialGrid::remove(Instance* inst, int cx0, int cy0, int cx1, int cy1) {

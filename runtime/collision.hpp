@@ -26,14 +26,18 @@ Shape translated(const Shape& s, double dx, double dy);
 // touches; boxes beyond the room are filed in the edge cells, so nothing is ever lost.
 class SpatialGrid {
 public:
-    static constexpr int kCellSize = 64;
+    // The size of a terrain tile: a tile at its place fills exactly one cell.
+    static constexpr int kCellSize = 40;
+    // Queries widen their cell range by this much, so a rounding error in the cell of a
+    // box edge that lies on a cell line can never lose a candidate.
+    static constexpr double kQueryPad = 1e-6;
 
     SpatialGrid(int roomW, int roomH);
     // Files the instance under the cells of box (removing it from its old cells first).
     void update(Instance* inst, const Box& box, int& cx0, int& cy0, int& cx1, int& cy1, bool& inGrid);
     void remove(Instance* inst, int cx0, int cy0, int cx1, int cy1);
-    // Cells covering a box, clamped to the grid.
-    void cellRange(const Box& box, int& cx0, int& cy0, int& cx1, int& cy1) const;
+    // Cells covering a box (widened by pad), clamped to the grid.
+    void cellRange(const Box& box, int& cx0, int& cy0, int& cx1, int& cy1, double pad = 0) const;
     const std::vector<Instance*>& cell(int cx, int cy) const {
         return cells_[static_cast<std::size_t>(cy) * static_cast<std::size_t>(cols_) + static_cast<std::size_t>(cx)];
     }

@@ -48,13 +48,29 @@ class Instance {
     friend class World;
     friend class Coord;
 
-    // Hot state first: the per-frame passes read these for every instance.
-    World* world_ = nullptr;
+    // Layout matters here: the frame's passes visit every instance, so what they read sits
+    // together at the front. Line 1 (with the vtable pointer): liveness, kind, motion and
+    // drawing order. Line 2: what a query reads of a candidate (its mask's bounding box).
     bool alive_ = false;
     bool dirty_ = false;  // mask moved since the broad phase last saw it
     bool inGrid_ = false;
+    mutable bool shapeValid_ = false;
     KindId kind_ = kNoKind;
+
+public:
+    bool visible = true;
+    bool solid = false;
+    int depth = 0;  // larger depth draws further back
+    double hspeed = 0, vspeed = 0;
+    double gravity = 0;  // added to vspeed every frame by the automatic motion (downward)
+    double animSpeed = 1;  // frames advanced per frame
+
+private:
     int spriteFrames_ = 0;  // of the current sprite, cached for the per-frame animation
+    std::uint32_t queryStamp_ = 0;
+    std::uint64_t serial_ = 0;
+    mutable Shape shape_;  // the mask placed at the current position (bounding box first)
+    World* world_ = nullptr;
     SpriteId sprite_, mask_;
     double spriteReach_ = 0;
     double xscale_ = 1, yscale_ = 1, imageAngle_ = 0;
@@ -81,15 +97,9 @@ public:
     Coord x{this}, y{this};
     double xstart = 0, ystart = 0;
     double xprevious = 0, yprevious = 0;
-    double hspeed = 0, vspeed = 0;
-    double gravity = 0;  // added to vspeed every frame by the automatic motion (downward)
     double frame = 0;  // image index; drawn as floor(frame) modulo the sprite's frames
-    double animSpeed = 1;  // frames advanced per frame
     double alpha = 1;
     Colour blend = colours::white;
-    int depth = 0;  // larger depth draws further back
-    bool solid = false;
-    bool visible = true;
     bool persistent = false;  // lives across rooms (set from the kind, may be changed)
 
     SpriteId sprite() const { return sprite_; }
@@ -143,12 +153,8 @@ private:
     double contactGap(double dx, double dy, double stepLen, KindId kind) const;
 
     Handle handle_;
-    std::uint64_t serial_ = 0;
     int cellX0_ = 0, cellY0_ = 0, cellX1_ = -1, cellY1_ = -1;  // cells it is filed under
-    std::uint32_t queryStamp_ = 0;
 
-    mutable Shape shape_;
-    mutable bool shapeValid_ = false;
 };
 
 inline Coord& Coord::operator=(double v) {

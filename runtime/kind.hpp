@@ -65,6 +65,7 @@ struct KindInfo {
     // Whether the class (or a family class between it and Instance) defines these handlers;
     // the frame skips the empty defaults.
     bool hasStep = true;
+    bool hasDraw = true;  // false: the default draw of the instance's own sprite
     bool hasDrawGui = true;
     std::string defaultSprite;  // sprite name given at creation, if any
 };
@@ -103,6 +104,7 @@ public:
         KindId id = addKind(name, parent, [] { return std::unique_ptr<Instance>(new T()); });
         // &T::step names the nearest class that declares step: Instance itself means none does.
         kinds_[id].hasStep = !std::is_same_v<decltype(&T::step), void (Instance::*)()>;
+        kinds_[id].hasDraw = !std::is_same_v<decltype(&T::draw), void (Instance::*)()>;
         kinds_[id].hasDrawGui = !std::is_same_v<decltype(&T::drawGui), void (Instance::*)()>;
         std::size_t t = typeIndex<T>();
         if (byType_.size() <= t) byType_.resize(t + 1, kNoKind);

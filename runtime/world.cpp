@@ -21,6 +21,7 @@ World::World(const KindRegistry& kinds, const Manifest& assets, Services service
         const KindInfo& info = kinds_.info(static_cast<KindId>(k));
         reacts_.push_back(info.partners.any());
         steps_.push_back(info.hasStep);
+        draws_.push_back(info.hasDraw);
         drawsGui_.push_back(info.hasDrawGui);
     }
     grid_ = std::make_unique<SpatialGrid>(1, 1);
@@ -273,7 +274,7 @@ void World::forCandidates(const Box& box, F&& f) const {
         queryStamp_ = 1;
     }
     int cx0, cy0, cx1, cy1;
-    grid_->cellRange(box, cx0, cy0, cx1, cy1);
+    grid_->cellRange(box, cx0, cy0, cx1, cy1, SpatialGrid::kQueryPad);
     for (int cy = cy0; cy <= cy1; ++cy)
         for (int cx = cx0; cx <= cx1; ++cx)
             for (Instance* i : grid_->cell(cx, cy)) {
@@ -478,8 +479,11 @@ void World::draw(Renderer& renderer) {
     // list can hold plain pointers; the alive check skips them.
     inGui_ = false;
     drawSparks(renderer, false);
-    for (Instance* i : list)
-        if (i->alive_ && i->visible) i->draw();
+    for (Instance* i : list) {
+        if (!i->alive_ || !i->visible) continue;
+        if (draws_[i->kind_]) i->draw();
+        else drawSelf(*i);  // the default draw, without the virtual call
+    }
     drawSparks(renderer, true);
     inGui_ = true;
     for (Instance* i : list)

@@ -286,7 +286,7 @@ private:
     std::vector<Spark> sparks_;
     std::vector<Instance*> scratch_;
     std::vector<bool> reacts_;  // per kind: has overlap partners
-    std::vector<bool> steps_, drawsGui_;  // per kind: defines Step / screen-space Draw
+    std::vector<bool> steps_, draws_, drawsGui_;  // per kind: defines Step / Draw / screen-space Draw
     std::vector<Handle> hovered_;  // under the pointer last frame
     std::vector<Instance*> drawList_;
     std::map<std::string, std::string> config_;
