@@ -36,6 +36,8 @@ struct SpriteInfo {
     double originX = 0, originY = 0;
     // Mask in sprite pixels, half-open: [maskLeft, maskRight) x [maskTop, maskBottom).
     double maskLeft = 0, maskTop = 0, maskRight = 0, maskBottom = 0;
+    // Farthest a pixel can be from the origin (at scale 1, any rotation); set by the manifest.
+    double reach = 0;
 };
 
 struct SoundInfo {

@@ -86,7 +86,7 @@ private:
     std::array<int, kKeyCount> touchCount_{};  // fingers currently inside a region of the key
     std::array<bool, kKeyCount> touchPressedSince_{};
     std::array<bool, kKeyCount> touchReleasedSince_{};
-    std::array<bool, kKeyCount> held_{}, pressed_{}, released_{}, prevHeld_{};
+    std::array<bool, kKeyCount> held_{}, pressed_{}, released_{};
     std::map<std::int64_t, Finger> fingers_;
     std::vector<TouchRegion> regions_;
     double layerW_ = 1e9, layerH_ = 1e9;

@@ -45,6 +45,20 @@ struct Shape {
 };
 
 class Instance {
+    friend class World;
+    friend class Coord;
+
+    // Hot state first: the per-frame passes read these for every instance.
+    World* world_ = nullptr;
+    bool alive_ = false;
+    bool dirty_ = false;  // mask moved since the broad phase last saw it
+    bool inGrid_ = false;
+    KindId kind_ = kNoKind;
+    int spriteFrames_ = 0;  // of the current sprite, cached for the per-frame animation
+    SpriteId sprite_, mask_;
+    double spriteReach_ = 0;
+    double xscale_ = 1, yscale_ = 1, imageAngle_ = 0;
+
 public:
     Instance();
     virtual ~Instance();
@@ -115,6 +129,7 @@ public:
     bool placeFree(double px, double py) const;
     // Moves one pixel at a time (the last step may be shorter) up to dist in the direction,
     // stopping before it would overlap an instance of the kind (kNoKind: any instance).
+    // A blocked step is shortened to end flush against the blocker.
     void moveContact(double directionDeg, double dist, KindId kind = kNoKind);
     void destroySelf();
 
@@ -124,23 +139,14 @@ public:
     bool hasMask() const;
 
 private:
-    friend class World;
-    friend class Coord;
     void boundsChanged();
+    double contactGap(double dx, double dy, double stepLen, KindId kind) const;
 
-    World* world_ = nullptr;
-    KindId kind_ = kNoKind;
     Handle handle_;
     std::uint64_t serial_ = 0;
-    bool alive_ = false;
-    bool dirty_ = false;  // mask moved since the broad phase last saw it
-    bool inGrid_ = false;
     int cellX0_ = 0, cellY0_ = 0, cellX1_ = -1, cellY1_ = -1;  // cells it is filed under
     std::uint32_t queryStamp_ = 0;
-    bool hovered_ = false;  // under the pointer last frame
 
-    SpriteId sprite_, mask_;
-    double xscale_ = 1, yscale_ = 1, imageAngle_ = 0;
     mutable Shape shape_;
     mutable bool shapeValid_ = false;
 };

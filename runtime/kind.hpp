@@ -96,7 +96,9 @@ public:
     template <class T>
     KindBuilder<T> add(const std::string& name, const std::string& parent = {}) {
         KindId id = addKind(name, parent, [] { return std::unique_ptr<Instance>(new T()); });
-        typeIds()[typeKey<T>()] = id;
+        std::size_t t = typeIndex<T>();
+        if (byType_.size() <= t) byType_.resize(t + 1, kNoKind);
+        byType_[t] = id;
         return KindBuilder<T>(*this, id);
     }
     // Registers a family kind that is never placed itself but may be (it has a factory too,
@@ -119,8 +121,8 @@ public:
     // The kind registered for a class, or kNoKind.
     template <class T>
     KindId of() const {
-        auto it = typeIdsConst().find(typeKey<T>());
-        return it == typeIdsConst().end() ? kNoKind : it->second;
+        std::size_t t = typeIndex<T>();
+        return t < byType_.size() ? byType_[t] : kNoKind;
     }
 
     bool isA(KindId kind, KindId family) const {
@@ -136,17 +138,17 @@ public:
 
 private:
     KindId addKind(const std::string& name, const std::string& parent, std::function<std::unique_ptr<Instance>()> f);
+    // A small number per C++ class, so finding a class's kind is one array read.
+    static std::size_t nextTypeIndex();
     template <class T>
-    static const void* typeKey() {
-        static const char key = 0;
-        return &key;
+    static std::size_t typeIndex() {
+        static const std::size_t index = nextTypeIndex();
+        return index;
     }
-    std::unordered_map<const void*, KindId>& typeIds() { return typeIds_; }
-    const std::unordered_map<const void*, KindId>& typeIdsConst() const { return typeIds_; }
 
     std::vector<KindInfo> kinds_;
     std::unordered_map<std::string, KindId> byName_;
-    std::unordered_map<const void*, KindId> typeIds_;
+    std::vector<KindId> byType_;
     std::vector<std::pair<std::string, FieldAccess>> builtins_;
     bool sealed_ = false;
 };

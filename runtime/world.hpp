@@ -11,6 +11,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -43,6 +44,9 @@ public:
     virtual std::optional<TraceValue> globalField(const std::string& /*name*/) const { return std::nullopt; }
     // A restart of the game from boot is about to enter the first room: reset the state.
     virtual void gameRestarted(World& /*world*/) {}
+    // The simulator's --room / --map: boot has run; the game sets up what the player would
+    // have when arriving from the main menu, before the named room is entered.
+    virtual void prepareDirectStart(World& /*world*/) {}
 };
 
 struct View {
@@ -197,6 +201,13 @@ public:
     const Manifest& assets() const { return assets_; }
     const Path* path(const std::string& name) const;  // a path of the current room
 
+    // Build and command-line settings the game reads (the advert unit, the store page).
+    void setConfig(const std::string& key, const std::string& value) { config_[key] = value; }
+    std::string config(const std::string& key) const {
+        auto it = config_.find(key);
+        return it == config_.end() ? std::string() : it->second;
+    }
+
     // Instance storage hooks used by Instance itself.
     void markDirty(Instance& inst);
 
@@ -273,6 +284,10 @@ private:
     VAlign valign_ = VAlign::Top;
     std::vector<Spark> sparks_;
     std::vector<Instance*> scratch_;
+    std::vector<bool> reacts_;  // per kind: has overlap partners
+    std::vector<Handle> hovered_;  // under the pointer last frame
+    std::vector<Instance*> drawList_;
+    std::map<std::string, std::string> config_;
 };
 
 template <class T>

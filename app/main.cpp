@@ -1,0 +1,196 @@
+// vesk: the desktop game, and with --headless the simulator (same binary, same game).
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+
+#include "app/game_setup.hpp"
+#include "app/options.hpp"
+#include "runtime/ads.hpp"
+#include "runtime/ini_store.hpp"
+#include "runtime/recording.hpp"
+#include "runtime/simulator.hpp"
+#include "runtime/tiled.hpp"
+#include "runtime/world.hpp"
+#include "runtime/sdl/desktop.hpp"
+#include "runtime/sdl/pref_path.hpp"
+#include "runtime/sdl/screenshot.hpp"
+#include "runtime/sdl/sdl_audio.hpp"
+#include "runtime/sdl/sdl_platform.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kProgressDirName = "vesk";
+
+// The simulator's --screenshot draws through the software renderer.
+class Screenshot : public rt::ScreenshotTarget {
+public:
+    Screenshot(const rt::Manifest& assets, int w, int h) : r_(assets, w, h) {}
+    void begin(int w, int h, rt::Colour bg) override { r_.begin(w, h, bg); }
+    void sprite(const rt::SpriteDraw& d) override { r_.sprite(d); }
+    void rect(const rt::Box& b, rt::Colour c, double a, bool outline) override { r_.rect(b, c, a, outline); }
+    void text(const rt::TextDraw& d) override { r_.text(d); }
+    void end() override { r_.end(); }
+    void save(const std::string& path) override { r_.savePng(path); }
+
+private:
+    rt::ScreenshotRenderer r_;
+};
+
+std::string assetsDir(const vesk::Options& o) {
+    if (!o.assetsDir.empty()) return o.assetsDir;
+    if (const char* env = std::getenv("VESK_ASSETS")) return env;
+    return VESK_ASSETS_DIR;
+}
+
+std::string levelsDir() {
+    if (const char* env = std::getenv("VESK_LEVELS")) return env;
+    return std::string(VESK_SOURCE_DIR) + "/levels";
+}
+
+// Puts the --map room into the room order: in place of a room of the same name, else last.
+void addMapRoom(std::vector<rt::RoomDef>& rooms, rt::RoomDef room) {
+    for (auto& r : rooms)
+        if (r.name == room.name) {
+            r = std::move(room);
+            return;
+        }
+    rooms.push_back(std::move(room));
+}
+
+int run(const vesk::Options& opt) {
+    const std::string adir = assetsDir(opt);
+    rt::Manifest assets = rt::Manifest::load(adir + "/manifest.json");
+    // Every file must be there before the first frame, not discovered missing mid-game.
+    if (!opt.headless || !opt.screenshots.empty()) {
+        auto missing = assets.missingFiles();
+        if (!missing.empty()) {
+            std::string msg = "missing asset files (" + std::to_string(missing.size()) + "):";
+            for (std::size_t i = 0; i < missing.size() && i < 10; ++i) msg += "\n  " + missing[i];
+            throw rt::AssetError(msg);
+        }
+    }
+
+    // The window opens first, so the player sees it at once; every picture and font is
+    // loaded before the first frame.
+    std::unique_ptr<rt::DesktopShell> shell;
+    if (!opt.headless) {
+        rt::DesktopOptions dopt;
+        dopt.fullscreen = opt.fullscreen;
+        dopt.windowW = opt.windowW;
+        dopt.windowH = opt.windowH;
+        shell = std::make_unique<rt::DesktopShell>(assets, dopt);
+        shell->preload();
+    }
+
+    auto game = vesk::makeGame();
+    rt::KindRegistry kinds;
+    game->registerKinds(kinds);
+    kinds.seal();
+    std::vector<rt::RoomDef> rooms = game->rooms(kinds, assets, levelsDir());
+    std::string startRoom = opt.room;
+    if (!opt.map.empty()) {
+        rt::RoomDef r = game->mapRoom(rt::loadTiledMap(opt.map, kinds, assets));
+        startRoom = r.name;
+        addMapRoom(rooms, std::move(r));
+    }
+
+    // Services. The progress file: --data-dir, else the user's data folder for the game,
+    // and for the simulator an in-memory store so a test never touches a player's file.
+    std::unique_ptr<rt::IniStore> ini;
+    if (opt.dataDir) {
+        ini = std::make_unique<rt::FileIniStore>(*opt.dataDir);
+    } else if (opt.headless) {
+        ini = std::make_unique<rt::MemoryIniStore>();
+    } else {
+        ini = std::make_unique<rt::FileIniStore>(rt::userDataFolder(kProgressDirName, kProgressDirName));
+    }
+    rt::FixedConnectivity connectivity(opt.online);
+    std::unique_ptr<rt::Audio> audio;
+    rt::RecordingAudio* recording = nullptr;
+    if (opt.headless) {
+        auto rec = std::make_unique<rt::RecordingAudio>(assets);
+        recording = rec.get();
+        audio = std::move(rec);
+    } else {
+        audio = std::make_unique<rt::SdlAudio>(assets);
+    }
+    rt::AdOptions adOptions;
+    adOptions.mode = opt.headless ? rt::AdMode::Frames : rt::AdMode::Threaded;
+    rt::SimulatedAdService ads(&connectivity, adOptions);
+    std::unique_ptr<rt::UrlOpener> urls;
+    std::unique_ptr<rt::Device> device;
+    if (opt.headless) {
+        urls = std::make_unique<rt::RecordingUrlOpener>();
+        device = std::make_unique<rt::NullDevice>();
+    } else {
+        urls = std::make_unique<rt::SdlUrlOpener>();
+        device = std::make_unique<rt::SdlDevice>();
+    }
+
+    rt::Services services;
+    services.audio = audio.get();
+    services.ini = ini.get();
+    services.ads = &ads;
+    services.connectivity = &connectivity;
+    services.url = urls.get();
+    services.device = device.get();
+
+    rt::World world(kinds, assets, services, opt.seed);
+    world.setGame(&game->hooks());
+    // The advert unit and the store page come from the build, or from the environment.
+    const char* unit = std::getenv("VESK_AD_UNIT");
+    const char* store = std::getenv("VESK_STORE_URL");
+    world.setConfig("ad_unit", unit ? unit : VESK_AD_UNIT);
+    world.setConfig("store_url", store ? store : VESK_STORE_URL);
+    world.setRooms(std::move(rooms));
+    world.start();
+    if (!startRoom.empty()) {
+        if (world.roomIndex(startRoom) < 0) throw rt::KindError("--room: unknown room \"" + startRoom + "\"");
+        game->hooks().prepareDirectStart(world);
+        world.gotoRoom(startRoom);
+        world.finishFrame();
+    }
+
+    if (opt.headless) {
+        rt::SimulatorOptions so;
+        so.frames = opt.frames;
+        if (!opt.inputScript.empty()) so.script = rt::loadInputScript(opt.inputScript);
+        so.trace = opt.trace;
+        so.traceEvery = opt.traceEvery;
+        so.screenshots = opt.screenshots;
+        rt::NullRenderer null;
+        rt::ScreenshotFactory shots = [&assets](int w, int h) -> std::unique_ptr<rt::ScreenshotTarget> {
+            return std::make_unique<Screenshot>(assets, w, h);
+        };
+        rt::SoundsThisFrame sounds = [recording]() {
+            return recording->startedNamesThisFrame();
+        };
+        rt::Simulator sim(world, std::move(so), null, shots, sounds);
+        return sim.run(std::cout);
+    }
+
+    return shell->run(world);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    try {
+        vesk::Options opt = vesk::parseOptions(args);
+        if (opt.help) {
+            std::fputs(vesk::usageText(), stdout);
+            return 0;
+        }
+        return run(opt);
+    } catch (const vesk::UsageError& e) {
+        std::fprintf(stderr, "vesk: %s\n\n%s", e.what(), vesk::usageText());
+        return 2;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "vesk: %s\n", e.what());
+        return 1;
+    }
+}

@@ -1,0 +1,120 @@
+#include "app/options.hpp"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace vesk {
+
+namespace {
+
+long long wholeNumber(const std::string& flag, const std::string& v, long long min) {
+    std::size_t pos = 0;
+    long long n = 0;
+    try {
+        n = std::stoll(v, &pos, 10);
+    } catch (...) {
+        pos = 0;
+    }
+    if (pos != v.size() || v.empty() || n < min)
+        throw UsageError(flag + ": \"" + v + "\" is not a whole number of at least " + std::to_string(min));
+    return n;
+}
+
+std::vector<std::string> splitList(const std::string& v) {
+    std::vector<std::string> out;
+    std::string cur;
+    for (char c : v) {
+        if (c == ',') {
+            if (!cur.empty()) out.push_back(cur);
+            cur.clear();
+        } else if (c != ' ') {
+            cur += c;
+        }
+    }
+    if (!cur.empty()) out.push_back(cur);
+    return out;
+}
+
+}  // namespace
+
+const char* usageText() {
+    return "usage: vesk [options]\n"
+           "  (no options)            start the game in a window\n"
+           "  --fullscreen            start in fullscreen (F11 or Alt+Enter toggles)\n"
+           "  --window WxH            window size (default 1280x720)\n"
+           "  --data-dir DIR          keep the progress file in DIR (default: the user's data folder;\n"
+           "                          headless: an in-memory store unless given)\n"
+           "  --assets DIR            read assets from DIR (default: the build's assets)\n"
+           "  --headless              run without a display, as a simulator:\n"
+           "    --room NAME           start in that room after the boot set-up\n"
+           "    --map FILE.tmj        load a map file as a level room and start in it\n"
+           "    --frames N            run N frames (default 600)\n"
+           "    --seed N              random seed (default 1)\n"
+           "    --online / --offline  simulated connectivity (default online)\n"
+           "    --input FILE          scripted input (FRAME key-down CODE, ...)\n"
+           "    --trace LIST          comma-separated KIND.FIELD, KIND.count, global.FIELD,\n"
+           "                          camera.x, camera.y, sounds, instances\n"
+           "    --trace-every K       print every K frames (default 1)\n"
+           "    --screenshot F:FILE   write the picture of frame F to FILE.png (repeatable)\n";
+}
+
+Options parseOptions(const std::vector<std::string>& args) {
+    Options o;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&]() -> const std::string& {
+            if (i + 1 >= args.size()) throw UsageError(a + " needs a value");
+            return args[++i];
+        };
+        if (a == "--help" || a == "-h") {
+            o.help = true;
+        } else if (a == "--headless") {
+            o.headless = true;
+        } else if (a == "--room") {
+            o.room = value();
+        } else if (a == "--map") {
+            o.map = value();
+        } else if (a == "--frames") {
+            o.frames = wholeNumber(a, value(), 0);
+        } else if (a == "--seed") {
+            o.seed = static_cast<unsigned long long>(wholeNumber(a, value(), 0));
+        } else if (a == "--data-dir") {
+            o.dataDir = value();
+            if (o.dataDir->empty()) throw UsageError("--data-dir needs a folder");
+        } else if (a == "--online") {
+            o.online = true;
+        } else if (a == "--offline") {
+            o.online = false;
+        } else if (a == "--input") {
+            o.inputScript = value();
+        } else if (a == "--trace") {
+            for (auto& item : splitList(value())) o.trace.push_back(item);
+        } else if (a == "--trace-every") {
+            o.traceEvery = wholeNumber(a, value(), 1);
+        } else if (a == "--screenshot") {
+            const std::string& v = value();
+            auto colon = v.find(':');
+            if (colon == std::string::npos || colon + 1 == v.size())
+                throw UsageError("--screenshot: \"" + v + "\" is not FRAME:FILE.png");
+            o.screenshots.emplace_back(wholeNumber(a, v.substr(0, colon), 0), v.substr(colon + 1));
+        } else if (a == "--assets") {
+            o.assetsDir = value();
+        } else if (a == "--fullscreen") {
+            o.fullscreen = true;
+        } else if (a == "--window") {
+            const std::string& v = value();
+            auto x = v.find('x');
+            if (x == std::string::npos) throw UsageError("--window: \"" + v + "\" is not WIDTHxHEIGHT");
+            o.windowW = static_cast<int>(wholeNumber(a, v.substr(0, x), 64));
+            o.windowH = static_cast<int>(wholeNumber(a, v.substr(x + 1), 64));
+        } else {
+            throw UsageError("unknown argument \"" + a + "\"");
+        }
+    }
+    if (!o.room.empty() && !o.map.empty()) throw UsageError("--room and --map cannot be used together");
+    bool simOnly = !o.inputScript.empty() || !o.trace.empty() || !o.screenshots.empty();
+    if (simOnly && !o.headless) throw UsageError("--input, --trace and --screenshot need --headless");
+    return o;
+}
+
+}  // namespace vesk

@@ -1,0 +1,39 @@
+// The command line of `vesk`, shared by the desktop game and the headless simulator.
+#pragma once
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace vesk {
+
+class UsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct Options {
+    bool help = false;
+    bool headless = false;
+    std::string room;  // --room NAME
+    std::string map;  // --map FILE.tmj
+    long long frames = 600;
+    unsigned long long seed = 1;
+    std::optional<std::string> dataDir;
+    bool online = true;
+    std::string inputScript;
+    std::vector<std::string> trace;
+    long long traceEvery = 1;
+    std::vector<std::pair<long long, std::string>> screenshots;
+    std::string assetsDir;  // empty: the build's assets
+    bool fullscreen = false;
+    int windowW = 1280, windowH = 720;
+};
+
+// Throws UsageError with a message naming the bad argument.
+Options parseOptions(const std::vector<std::string>& args);
+const char* usageText();
+
+}  // namespace vesk

@@ -1,0 +1,126 @@
+// A stand-in advert service with the behaviour of a real one: an interstitial is requested,
+// loads for a while, is ready, is shown, and closes by itself; loading fails while offline.
+//
+// Two ways to run it:
+// - Threaded (the desktop game): loading and showing run on a background thread against the
+//   clock. Every call returns at once, the status can be read from any thread, and the
+//   destructor stops and joins the thread.
+// - Frames (tests, the headless simulator): loading completes after loadFrames calls of
+//   tick() and a shown advert closes after showFrames calls; same calls, same story, always.
+//
+//   rt::FixedConnectivity net(true);
+//   rt::SimulatedAdService ads(&net, rt::SimulatedAdService::Mode::Frames);  // default timings
+//   rt::SimulatedAdService quick(&net, {.mode = rt::AdMode::Frames, .loadFrames = 10});
+//   ads.initialise("unit");
+//   ads.loadInterstitial();            // "Loading"
+//   for (int i = 0; i < 120; ++i) ads.tick();
+//   ads.interstitialStatus();          // "Ready"
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "runtime/services.hpp"
+
+namespace rt {
+
+// The status texts of the interstitial.
+namespace adstatus {
+inline constexpr const char* notInitialised = "Not initialised";
+inline constexpr const char* notLoaded = "Not loaded";
+inline constexpr const char* loading = "Loading";
+inline constexpr const char* ready = "Ready";
+inline constexpr const char* showing = "Showing";
+}  // namespace adstatus
+
+// Connectivity fixed by hand (tests, the simulator, desktop builds). Safe to read from any thread.
+class FixedConnectivity : public Connectivity {
+public:
+    explicit FixedConnectivity(bool isOnline = true) : online_(isOnline) {}
+    bool online() const override { return online_.load(); }
+    void set(bool isOnline) { online_.store(isOnline); }
+
+private:
+    std::atomic<bool> online_;
+};
+
+enum class AdMode { Threaded, Frames };
+
+struct AdOptions {
+    AdMode mode = AdMode::Frames;
+    int loadFrames = 120;  // Frames: tick() calls from a load request to "Ready"
+    int showFrames = 300;  // Frames: tick() calls an advert stays on screen
+    std::chrono::milliseconds loadDelay{1500};     // Threaded: time from a load request to "Ready"
+    std::chrono::milliseconds showDuration{3000};  // Threaded: time an advert stays on screen
+};
+
+// What the game has asked of the service, for tests and the simulator's report.
+struct AdCounters {
+    int initialiseCalls = 0;
+    std::string unitId;      // the identifier of the last initialise
+    int loadsRequested = 0;  // every loadInterstitial call
+    int loadsStarted = 0;    // requests that started a fetch
+    int loadsFailed = 0;     // fetches that failed because the device was offline
+    int loadsCompleted = 0;  // fetches that reached "Ready"
+    int showsRequested = 0;  // every showInterstitial call
+    int showsStarted = 0;    // requests that found an advert ready and showed it
+    int bannerCalls = 0;     // every enableBanner call
+    bool bannerShown = false;
+    double bannerX = 0, bannerY = 0;
+    int bannerIndex = -1;
+};
+
+class SimulatedAdService : public AdService {
+public:
+    using Mode = AdMode;
+    using Options = AdOptions;
+
+    // net may be null, which counts as always offline.
+    explicit SimulatedAdService(const Connectivity* net, AdOptions options = {});
+    // The default timings of the mode.
+    SimulatedAdService(const Connectivity* net, Mode mode);
+    ~SimulatedAdService() override;
+    SimulatedAdService(const SimulatedAdService&) = delete;
+    SimulatedAdService& operator=(const SimulatedAdService&) = delete;
+
+    void initialise(const std::string& unitId) override;
+    void loadInterstitial() override;
+    std::string interstitialStatus() const override;
+    void showInterstitial() override;
+    void enableBanner(double x, double y, int index) override;
+    // Frames: advances loading and showing by one frame. Both modes: a fetch still under
+    // way when the device has gone offline fails here.
+    void tick() override;
+
+    AdCounters counters() const;
+    AdMode mode() const { return options_.mode; }
+    // Threaded: waits (on a condition, not a sleep) until the status is the given text or the
+    // timeout passes; true when it was reached. Frames: just compares.
+    bool waitForStatus(const std::string& status, std::chrono::milliseconds timeout) const;
+
+private:
+    enum class State { NotInitialised, NotLoaded, Loading, Ready, Showing };
+    using Clock = std::chrono::steady_clock;
+
+    bool online() const { return net_ != nullptr && net_->online(); }
+    void setState(State s);  // caller holds mutex_
+    void worker(std::stop_token stop);
+    static const char* text(State s);
+
+    const Connectivity* net_;
+    AdOptions options_;
+    mutable std::mutex mutex_;
+    mutable std::condition_variable_any changed_;
+    State state_ = State::NotInitialised;
+    unsigned generation_ = 0;      // counts state changes, so the worker sees every one
+    int framesLeft_ = 0;           // Frames: frames until the current load or show ends
+    Clock::time_point deadline_;   // Threaded: when the current load or show ends
+    AdCounters counters_;
+    std::jthread thread_;  // Threaded only; declared last so it stops before the rest goes
+};
+
+}  // namespace rt

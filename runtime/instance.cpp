@@ -1,0 +1,202 @@
+#include "runtime/instance.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "runtime/collision.hpp"
+#include "runtime/world.hpp"
+
+namespace rt {
+
+namespace {
+constexpr double kPi = 3.14159265358979323846;
+}
+
+Instance::Instance() = default;
+Instance::~Instance() = default;
+
+void Instance::boundsChanged() {
+    shapeValid_ = false;
+    if (!dirty_ && world_ && alive_) world_->markDirty(*this);
+}
+
+void Instance::draw() { world().drawSelf(*this); }
+
+void Instance::setSprite(SpriteId s) {
+    if (s == sprite_) return;
+    sprite_ = s;
+    spriteFrames_ = 0;
+    spriteReach_ = 0;
+    if (s.valid() && world_) {
+        const SpriteInfo& info = world_->assets().info(s);
+        spriteFrames_ = info.frames;
+        spriteReach_ = info.reach;
+    }
+    if (!mask_.valid()) boundsChanged();
+}
+
+void Instance::setMask(SpriteId s) {
+    if (s == mask_) return;
+    mask_ = s;
+    boundsChanged();
+}
+
+void Instance::setScale(double sx, double sy) {
+    if (sx == xscale_ && sy == yscale_) return;
+    xscale_ = sx;
+    yscale_ = sy;
+    boundsChanged();
+}
+
+void Instance::setImageAngle(double degrees) {
+    if (degrees == imageAngle_) return;
+    imageAngle_ = degrees;
+    boundsChanged();
+}
+
+int Instance::spriteWidth() const {
+    return sprite_.valid() && world_ ? world_->assets().info(sprite_).width : 0;
+}
+
+int Instance::spriteHeight() const {
+    return sprite_.valid() && world_ ? world_->assets().info(sprite_).height : 0;
+}
+
+double Instance::speed() const { return std::hypot(hspeed, vspeed); }
+
+double Instance::direction() const {
+    if (hspeed == 0 && vspeed == 0) return 0;
+    double d = std::atan2(-vspeed, hspeed) * 180.0 / kPi;
+    return d < 0 ? d + 360.0 : d;
+}
+
+void Instance::setMotion(double degrees, double s) {
+    double rad = degrees * kPi / 180.0;
+    hspeed = s * std::cos(rad);
+    vspeed = -s * std::sin(rad);
+    // Keep exact zeros for the axis directions (cos 90 is 6e-17, not 0).
+    if (std::fabs(hspeed) < 1e-12) hspeed = 0;
+    if (std::fabs(vspeed) < 1e-12) vspeed = 0;
+}
+
+void Instance::setSpeed(double s) { setMotion(direction(), s); }
+void Instance::setDirection(double degrees) { setMotion(degrees, speed()); }
+
+void Instance::moveTowards(double tx, double ty, double s) {
+    double dx = tx - x, dy = ty - y;
+    double len = std::hypot(dx, dy);
+    if (len <= 0) {
+        hspeed = vspeed = 0;
+        return;
+    }
+    hspeed = dx / len * s;
+    vspeed = dy / len * s;
+}
+
+bool Instance::is(KindId family) const { return world_ && world_->kinds().isA(kind_, family); }
+
+bool Instance::hasMask() const { return mask().valid() && world_ != nullptr; }
+
+const Shape& Instance::shape() const {
+    if (!shapeValid_) {
+        shape_ = shapeAt(x, y);
+        shapeValid_ = true;
+    }
+    return shape_;
+}
+
+Shape Instance::shapeAt(double px, double py) const {
+    if (!hasMask()) {
+        Shape none;
+        none.aabb = Box{px, py, px, py};  // empty: overlaps nothing
+        return none;
+    }
+    const SpriteInfo& m = world_->assets().info(mask());
+    return placeMask(m.maskLeft, m.maskTop, m.maskRight, m.maskBottom, m.originX, m.originY, px, py, xscale_, yscale_,
+                     imageAngle_);
+}
+
+bool Instance::overlaps(KindId kind, double px, double py) const {
+    if (!hasMask()) return false;
+    return world_->anyOverlap(px == x && py == y ? shape() : shapeAt(px, py), kind, this);
+}
+
+Instance* Instance::firstOverlap(KindId kind, double px, double py) const {
+    if (!hasMask()) return nullptr;
+    return world_->firstOverlap(px == x && py == y ? shape() : shapeAt(px, py), kind, this);
+}
+
+bool Instance::placeFree(double px, double py) const {
+    if (!hasMask()) return true;
+    return !world_->solidAt(px == x && py == y ? shape() : shapeAt(px, py), this);
+}
+
+void Instance::moveContact(double directionDeg, double dist, KindId kind) {
+    if (!hasMask() || dist <= 0) return;
+    double rad = directionDeg * kPi / 180.0;
+    double dx = std::cos(rad), dy = -std::sin(rad);
+    if (std::fabs(dx) < 1e-12) dx = 0;
+    if (std::fabs(dy) < 1e-12) dy = 0;
+    double moved = 0;
+    while (moved < dist) {
+        double stepLen = std::min(1.0, dist - moved);
+        double nx = x + dx * stepLen, ny = y + dy * stepLen;
+        if (!world_->anyOverlap(shapeAt(nx, ny), kind, this)) {
+            x = nx;
+            y = ny;
+            moved += stepLen;
+            continue;
+        }
+        // The last step is blocked: close the remaining gap so the instance ends flush
+        // against what stopped it, not hovering up to a pixel away.
+        double part = contactGap(dx, dy, stepLen, kind);
+        if (part > 0) {
+            x = x + dx * part;
+            y = y + dy * part;
+        }
+        break;
+    }
+}
+
+double Instance::contactGap(double dx, double dy, double stepLen, KindId kind) const {
+    const Shape here = shape();
+    bool axis = (dx == 0) != (dy == 0) && !here.rotated;
+    if (axis) {
+        std::vector<Instance*> blockers;
+        world_->allOverlaps(shapeAt(x + dx * stepLen, y + dy * stepLen), kind, this, blockers);
+        double gap = stepLen;
+        bool exact = true;
+        for (Instance* b : blockers) {
+            const Shape& o = b->shape();
+            if (o.rotated) {
+                exact = false;
+                break;
+            }
+            double g = dx > 0   ? o.aabb.left - here.aabb.right
+                       : dx < 0 ? here.aabb.left - o.aabb.right
+                       : dy > 0 ? o.aabb.top - here.aabb.bottom
+                                : here.aabb.top - o.aabb.bottom;
+            gap = std::min(gap, g);
+        }
+        if (exact) {
+            gap = std::max(0.0, gap);
+            if (gap > 0 && !world_->anyOverlap(shapeAt(x + dx * gap, y + dy * gap), kind, this)) return gap;
+            if (gap == 0) return 0;
+        }
+    }
+    // Rotated masks or a diagonal: bisect the free part of the step.
+    double lo = 0, hi = stepLen;
+    for (int i = 0; i < 20; ++i) {
+        double mid = (lo + hi) / 2;
+        if (world_->anyOverlap(shapeAt(x + dx * mid, y + dy * mid), kind, this)) hi = mid;
+        else lo = mid;
+    }
+    return lo;
+}
+
+void Instance::destroySelf() {
+    if (world_) world_->destroy(*this);
+}
+
+}  // namespace rt

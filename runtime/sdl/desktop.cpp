@@ -1,0 +1,305 @@
+#include "runtime/sdl/desktop.hpp"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <map>
+#include <stdexcept>
+#include <thread>
+
+#include "runtime/sdl/frame_clock.hpp"
+#include "runtime/sdl/input_map.hpp"
+#include "runtime/sdl/letterbox.hpp"
+#include "runtime/world.hpp"
+
+namespace rt {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::int64_t nanosBetween(Clock::time_point a, Clock::time_point b) {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(b - a).count();
+}
+
+class WorldGame : public DesktopGame {
+public:
+    explicit WorldGame(World& w) : world_(w) {}
+    Input& input() override { return world_.input(); }
+    double viewWidth() const override { return world_.view().w; }
+    double viewHeight() const override { return world_.view().h; }
+    double layerWidth() const override { return world_.guiWidth(); }
+    double layerHeight() const override { return world_.guiHeight(); }
+    void frame(Renderer& r) override { world_.frame(r); }
+    bool ended() const override { return world_.ended(); }
+
+private:
+    World& world_;
+};
+
+}  // namespace
+
+struct DesktopShell::Impl {
+    DesktopOptions options;
+    Clock::time_point created = Clock::now();
+    bool sdlVideo = false, sdlPads = false;
+    SDL_Window* window = nullptr;
+    SDL_Renderer* sdl = nullptr;
+    std::unique_ptr<SdlRenderer> renderer;
+    DesktopStats stats;
+    std::map<SDL_JoystickID, SDL_GameController*> pads;
+
+    // Set per run.
+    DesktopGame* game = nullptr;
+    bool quit = false;
+
+    ~Impl() {
+        for (auto& [id, pad] : pads) SDL_GameControllerClose(pad);
+        renderer.reset();
+        if (sdl) SDL_DestroyRenderer(sdl);
+        if (window) SDL_DestroyWindow(window);
+        if (sdlPads) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+        if (sdlVideo) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    }
+
+    // ---- coordinates ----------------------------------------------------------------------
+
+    // The view as last shown (what the player is looking at), else the game's current one.
+    void viewSize(double& w, double& h) const {
+        w = renderer->viewWidth();
+        h = renderer->viewHeight();
+        if (w <= 0 || h <= 0) {
+            w = game->viewWidth();
+            h = game->viewHeight();
+        }
+    }
+
+    Point2 toLayer(double wx, double wy) const {
+        int ww = 0, wh = 0;
+        SDL_GetWindowSize(window, &ww, &wh);
+        double vw, vh;
+        viewSize(vw, vh);
+        return windowToLayer(wx, wy, ww, wh, vw, vh, game->layerWidth(), game->layerHeight());
+    }
+
+    // Fingers come in 0..1 of the window.
+    Point2 fingerToLayer(float nx, float ny) const {
+        int ww = 0, wh = 0;
+        SDL_GetWindowSize(window, &ww, &wh);
+        return toLayer(static_cast<double>(nx) * ww, static_cast<double>(ny) * wh);
+    }
+
+    static std::int64_t fingerId(SDL_TouchID touch, SDL_FingerID finger) {
+        // Finger ids are unique per touch device; fold the device in for the rare second screen.
+        auto mixed = static_cast<std::uint64_t>(finger) ^ (static_cast<std::uint64_t>(touch) << 32);
+        return static_cast<std::int64_t>(mixed);
+    }
+
+    // ---- events ---------------------------------------------------------------------------
+
+    void toggleFullscreen() { setFullscreen(!isFullscreen()); }
+    bool isFullscreen() const { return (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0; }
+    void setFullscreen(bool on) { SDL_SetWindowFullscreen(window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0); }
+
+    void handle(const SDL_Event& e, KeySources& sources) {
+        Input& in = game->input();
+        switch (e.type) {
+            case SDL_QUIT: quit = true; break;
+            case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                    in.releaseAll();
+                    sources.forget();
+                }
+                break;
+            case SDL_KEYDOWN:
+            case SDL_KEYUP: {
+                if (e.key.repeat) break;
+                SDL_Keycode sym = e.key.keysym.sym;
+                bool down = e.type == SDL_KEYDOWN;
+                if (down && (sym == SDLK_F11 || ((sym == SDLK_RETURN || sym == SDLK_KP_ENTER) &&
+                                                 (e.key.keysym.mod & KMOD_ALT)))) {
+                    toggleFullscreen();
+                    break;
+                }
+                int key = keyFromKeycode(sym);
+                if (key >= 0) sources.set(source::keyboard(e.key.keysym.scancode), key, down);
+                break;
+            }
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP: {
+                if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+                Point2 p = toLayer(e.button.x, e.button.y);
+                if (e.type == SDL_MOUSEBUTTONDOWN)
+                    in.mouseDown(p.x, p.y);
+                else
+                    in.mouseUp(p.x, p.y);
+                break;
+            }
+            case SDL_MOUSEMOTION: {
+                if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+                Point2 p = toLayer(e.motion.x, e.motion.y);
+                in.mouseMove(p.x, p.y);
+                break;
+            }
+            case SDL_FINGERDOWN:
+            case SDL_FINGERMOTION:
+            case SDL_FINGERUP: {
+                if (e.tfinger.touchId == SDL_MOUSE_TOUCHID) break;
+                std::int64_t id = fingerId(e.tfinger.touchId, e.tfinger.fingerId);
+                if (e.type == SDL_FINGERUP) {
+                    in.touchUp(id);
+                    break;
+                }
+                Point2 p = fingerToLayer(e.tfinger.x, e.tfinger.y);
+                if (e.type == SDL_FINGERDOWN)
+                    in.touchDown(id, p.x, p.y);
+                else
+                    in.touchMove(id, p.x, p.y);
+                break;
+            }
+            case SDL_CONTROLLERDEVICEADDED:
+                if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which)) {
+                    SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad));
+                    if (!pads.emplace(id, pad).second) SDL_GameControllerClose(pad);  // already open
+                }
+                break;
+            case SDL_CONTROLLERDEVICEREMOVED:
+                if (auto it = pads.find(e.cdevice.which); it != pads.end()) {
+                    SDL_GameControllerClose(it->second);
+                    pads.erase(it);
+                }
+                sources.releasePad(e.cdevice.which);
+                break;
+            case SDL_CONTROLLERBUTTONDOWN:
+            case SDL_CONTROLLERBUTTONUP: {
+                PadKeys pk = keysFromPadButton(static_cast<SDL_GameControllerButton>(e.cbutton.button));
+                for (int i = 0; i < pk.count; ++i)
+                    sources.set(source::padButton(e.cbutton.which, e.cbutton.button), pk.keys[static_cast<std::size_t>(i)],
+                             e.type == SDL_CONTROLLERBUTTONDOWN);
+                break;
+            }
+            case SDL_CONTROLLERAXISMOTION:
+                if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) {
+                    int key = keyFromStickX(e.caxis.value);
+                    sources.set(source::padStick(e.caxis.which), keys::left, key == keys::left);
+                    sources.set(source::padStick(e.caxis.which), keys::right, key == keys::right);
+                }
+                break;
+            default: break;
+        }
+    }
+
+    bool hiddenOrMinimised() const {
+        return (SDL_GetWindowFlags(window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0;
+    }
+
+    // ---- the loop -------------------------------------------------------------------------
+
+    int run(DesktopGame& g) {
+        game = &g;
+        quit = false;
+        Input& in = g.input();
+        KeySources sources([&in](int key, bool down) {
+            if (down)
+                in.keyDown(key);
+            else
+                in.keyUp(key);
+        });
+        FrameClock clock(World::kFramesPerSecond, options.maxCatchUpFrames);
+        DiscardRenderer discard;
+        SDL_Event e;
+        Clock::time_point last = Clock::now();
+
+        while (!quit && !g.ended()) {
+            if (hiddenOrMinimised()) {
+                // Nothing to show: sleep in the event queue until the window comes back.
+                if (SDL_WaitEvent(&e)) handle(e, sources);
+                while (SDL_PollEvent(&e)) handle(e, sources);
+                clock.reset();
+                last = Clock::now();
+                continue;
+            }
+            while (SDL_PollEvent(&e)) handle(e, sources);
+            if (quit) break;
+
+            Clock::time_point now = Clock::now();
+            int due = clock.advance(nanosBetween(last, now));
+            last = now;
+            if (due == 0) {
+                // Without vsync (or on a display faster than 60 Hz) present does not pace
+                // the loop: wait for the next frame instead of spinning.
+                std::this_thread::sleep_for(std::chrono::nanoseconds(clock.nanosUntilNextFrame()));
+                continue;
+            }
+            // Catch-up frames run their Draw handlers into nothing; the last one is shown.
+            for (int i = 0; i < due && !g.ended(); ++i) {
+                bool show = i == due - 1;
+                g.frame(show ? static_cast<Renderer&>(*renderer) : discard);
+                ++stats.frames;
+                if (show) ++stats.shown;
+            }
+            if (stats.firstFrameSeconds < 0 && stats.shown > 0)
+                stats.firstFrameSeconds = std::chrono::duration<double>(Clock::now() - created).count();
+        }
+        in.releaseAll();
+        game = nullptr;
+        return 0;
+    }
+};
+
+DesktopShell::DesktopShell(const Manifest& assets, DesktopOptions options) : impl_(std::make_unique<Impl>()) {
+    Impl& m = *impl_;
+    m.options = options;
+    // Every finger and every click arrives once, as itself.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");  // the back key reaches the game
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+        throw std::runtime_error(std::string("cannot start the display: ") + SDL_GetError());
+    m.sdlVideo = true;
+    m.sdlPads = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;  // no gamepads is fine
+
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    m.window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                std::max(1, options.windowW), std::max(1, options.windowH), flags);
+    if (!m.window) throw std::runtime_error(std::string("cannot open the window: ") + SDL_GetError());
+
+    if (!options.software) {
+        if (options.vsync) m.sdl = SDL_CreateRenderer(m.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+        if (!m.sdl) m.sdl = SDL_CreateRenderer(m.window, -1, SDL_RENDERER_ACCELERATED);
+    }
+    if (!m.sdl) m.sdl = SDL_CreateRenderer(m.window, -1, SDL_RENDERER_SOFTWARE);
+    if (!m.sdl) throw std::runtime_error(std::string("cannot draw in the window: ") + SDL_GetError());
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(m.sdl, &info) == 0) {
+        m.stats.rendererName = info.name ? info.name : "";
+        m.stats.vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+    }
+    m.renderer = std::make_unique<SdlRenderer>(m.sdl, assets, true);
+}
+
+DesktopShell::~DesktopShell() = default;
+
+SdlRenderer& DesktopShell::renderer() { return *impl_->renderer; }
+void DesktopShell::preload() { impl_->renderer->preload(); }
+
+int DesktopShell::run(World& world) {
+    WorldGame game(world);
+    return impl_->run(game);
+}
+
+int DesktopShell::run(DesktopGame& game) { return impl_->run(game); }
+
+void DesktopShell::setFullscreen(bool on) { impl_->setFullscreen(on); }
+bool DesktopShell::fullscreen() const { return impl_->isFullscreen(); }
+const DesktopStats& DesktopShell::stats() const { return impl_->stats; }
+
+int runDesktop(World& world, const DesktopOptions& options) {
+    DesktopShell shell(world.assets(), options);
+    shell.preload();
+    return shell.run(world);
+}
+
+}  // namespace rt

@@ -1,0 +1,100 @@
+// The desktop shell: a resizable window showing the game letterboxed, fed by keyboard,
+// mouse, touch screen and gamepads, at a fixed 60 logic frames per second.
+//
+// Typical use (app/main.cpp):
+//
+//     rt::DesktopShell shell(manifest, options);   // window and renderer; throws on failure
+//     shell.preload();                              // AssetError names a missing picture or font
+//     rt::SdlAudio audio(manifest);  ...            // the other services
+//     rt::World world(kinds, manifest, services);
+//     world.setRooms(...); world.start();
+//     return shell.run(world);                      // until the window closes or the game ends
+//
+// or, when nothing needs the shell beforehand, rt::runDesktop(world, options).
+//
+// Input arrives as the game expects it:
+//   keyboard  arrows 37-40, Space 32, Escape / Backspace / Android back 8, letters and digits
+//             as upper-case ASCII; key repeat ignored; F11 or Alt+Enter toggle fullscreen
+//   mouse     the pointer (left button), in screen-space layer coordinates
+//   touch     every finger by its own id, in screen-space layer coordinates; all fingers and
+//             keys are let go when the window loses focus
+//   gamepad   hot-plugged; see input_map.hpp for the buttons
+// SDL's synthetic mouse-from-touch and touch-from-mouse events are switched off (and
+// ignored if they come anyway), so nothing arrives twice.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "runtime/assets.hpp"
+#include "runtime/input.hpp"
+#include "runtime/renderer.hpp"
+#include "runtime/sdl/sdl_renderer.hpp"
+
+namespace rt {
+
+class World;
+
+struct DesktopOptions {
+    std::string title = "Vesk";
+    int windowW = 1280, windowH = 720;
+    bool fullscreen = false;  // desktop fullscreen (the screen's own resolution)
+    bool vsync = true;
+    bool software = false;  // skip the accelerated renderer (SDL_RENDER_DRIVER works too)
+    int maxCatchUpFrames = 5;  // logic frames one loop pass may run to catch up after a stall
+};
+
+// What the loop drives: the world, through run(World&), or a stand-in of the same shape.
+class DesktopGame {
+public:
+    virtual ~DesktopGame() = default;
+    virtual Input& input() = 0;
+    virtual double viewWidth() const = 0;  // the camera view, in view pixels
+    virtual double viewHeight() const = 0;
+    virtual double layerWidth() const = 0;  // the screen-space layer
+    virtual double layerHeight() const = 0;
+    virtual void frame(Renderer& renderer) = 0;  // one logic frame, drawn into renderer
+    virtual bool ended() const = 0;
+};
+
+struct DesktopStats {
+    double firstFrameSeconds = -1;  // from the shell's construction to the first frame shown
+    std::uint64_t frames = 0;  // logic frames run
+    std::uint64_t shown = 0;  // frames drawn and presented
+    std::string rendererName;  // SDL's name of the renderer in use ("opengl", "software", ...)
+    bool vsync = false;
+};
+
+class DesktopShell {
+public:
+    // Starts SDL's video, events and game controllers, opens the window and its renderer
+    // (accelerated with vsync when available, else software). Throws std::runtime_error.
+    explicit DesktopShell(const Manifest& assets, DesktopOptions options = {});
+    ~DesktopShell();
+    DesktopShell(const DesktopShell&) = delete;
+    DesktopShell& operator=(const DesktopShell&) = delete;
+
+    SdlRenderer& renderer();
+    // Loads every sprite sheet and font now; throws AssetError naming a file that fails.
+    void preload();
+
+    // Runs until the window is closed or the game ends. Returns the process exit code (0).
+    // The world must have been started (World::start) before.
+    int run(World& world);
+    int run(DesktopGame& game);
+
+    void setFullscreen(bool on);
+    bool fullscreen() const;
+    const DesktopStats& stats() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+// The shell around a started world, with every sprite and font loaded up front:
+// DesktopShell(world.assets(), options), preload(), run(world).
+int runDesktop(World& world, const DesktopOptions& options = {});
+
+}  // namespace rt

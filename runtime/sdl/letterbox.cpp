@@ -1,0 +1,35 @@
+#include "runtime/sdl/letterbox.hpp"
+
+#include <algorithm>
+
+namespace rt {
+
+Letterbox fitLetterbox(double outW, double outH, double viewW, double viewH) {
+    Letterbox box;
+    if (!(outW > 0 && outH > 0 && viewW > 0 && viewH > 0)) return box;
+    box.scale = std::min(outW / viewW, outH / viewH);
+    box.w = viewW * box.scale;
+    box.h = viewH * box.scale;
+    box.x = (outW - box.w) / 2;
+    box.y = (outH - box.h) / 2;
+    return box;
+}
+
+Point2 outputToView(const Letterbox& box, double ox, double oy) {
+    if (!(box.scale > 0)) return {ox, oy};
+    return {(ox - box.x) / box.scale, (oy - box.y) / box.scale};
+}
+
+Point2 viewToLayer(double vx, double vy, double viewW, double viewH, double layerW, double layerH) {
+    double sx = viewW > 0 && layerW > 0 ? layerW / viewW : 1;
+    double sy = viewH > 0 && layerH > 0 ? layerH / viewH : 1;
+    return {vx * sx, vy * sy};
+}
+
+Point2 windowToLayer(double wx, double wy, double windowW, double windowH, double viewW, double viewH,
+                     double layerW, double layerH) {
+    Point2 v = outputToView(fitLetterbox(windowW, windowH, viewW, viewH), wx, wy);
+    return viewToLayer(v.x, v.y, viewW, viewH, layerW, layerH);
+}
+
+}  // namespace rt

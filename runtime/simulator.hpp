@@ -1,0 +1,84 @@
+// The headless simulator: runs a world for a number of frames from a scripted input and
+// prints what was asked for, one JSON object per line. Same map, seed and script give
+// byte-identical output.
+//
+// Input script, one event per line, applied at the start of its frame (frames count from 0):
+//     FRAME key-down CODE
+//     FRAME key-up CODE
+//     FRAME touch-down ID X Y      (screen-space coordinates of the view)
+//     FRAME touch-move ID X Y
+//     FRAME touch-up ID
+//     FRAME mouse-down X Y / FRAME mouse-up X Y
+// "#" starts a comment; blank lines are ignored.
+//
+// Trace items: KIND.FIELD (first instance of the kind, null when there is none), KIND.count,
+// global.FIELD (game state), camera.x, camera.y, sounds (names of the sounds started in the
+// frame), instances (number of live instances).
+#pragma once
+
+#include <functional>
+#include <iosfwd>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "runtime/renderer.hpp"
+
+namespace rt {
+
+class World;
+
+class ScriptError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct ScriptEvent {
+    enum Type { KeyDown, KeyUp, TouchDown, TouchMove, TouchUp, MouseDown, MouseUp } type;
+    long long frame = 0;
+    long long id = 0;  // key code or finger id
+    double x = 0, y = 0;
+};
+
+// Parses a script; throws ScriptError("FILE:LINE: what") on a bad line.
+std::vector<ScriptEvent> parseInputScript(const std::string& text, const std::string& nameForErrors);
+std::vector<ScriptEvent> loadInputScript(const std::string& path);
+
+// A picture that can be drawn into and saved (the SDL side supplies a software one).
+class ScreenshotTarget : public Renderer {
+public:
+    virtual void save(const std::string& path) = 0;  // throws std::runtime_error on failure
+};
+using ScreenshotFactory = std::function<std::unique_ptr<ScreenshotTarget>(int w, int h)>;
+
+struct SimulatorOptions {
+    long long frames = 60;
+    std::vector<ScriptEvent> script;
+    std::vector<std::string> trace;  // items as above
+    long long traceEvery = 1;
+    std::vector<std::pair<long long, std::string>> screenshots;  // frame, file
+};
+
+// Names of the sounds started during the last frame, for the "sounds" trace item.
+using SoundsThisFrame = std::function<std::vector<std::string>()>;
+
+class Simulator {
+public:
+    Simulator(World& world, SimulatorOptions options, Renderer& nullRenderer, ScreenshotFactory screenshots,
+              SoundsThisFrame sounds);
+    // Runs the frames; returns 0, or throws (unknown trace item, screenshot failure, ...).
+    int run(std::ostream& out);
+    // One trace line for the world's current state (exposed for tests).
+    std::string traceLine(long long frame) const;
+
+private:
+    void validateTrace() const;
+    World& world_;
+    SimulatorOptions opt_;
+    Renderer& null_;
+    ScreenshotFactory shots_;
+    SoundsThisFrame sounds_;
+};
+
+}  // namespace rt

@@ -1,0 +1,774 @@
+// Reading Tiled JSON maps into RoomDefs. See tiled.hpp for what a level map holds.
+#include "runtime/tiled.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <optional>
+#include <sstream>
+#include <system_error>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace rt {
+namespace {
+
+using json = nlohmann::json;
+
+// The top four bits of a gid flip or rotate the tile; the tile itself is the rest.
+constexpr std::uint32_t kGidFlagBits = 0x80000000u | 0x40000000u | 0x20000000u | 0x10000000u;
+constexpr std::uint32_t kMaxGid = 0xFFFFFFFFu;
+
+constexpr int kDefaultViewWidth = 854;
+constexpr int kDefaultViewHeight = 480;
+
+[[noreturn]] void fail(const std::string& where, const std::string& what) { throw MapError(where + ": " + what); }
+
+std::string inQuotes(const std::string& s) { return "'" + s + "'"; }
+
+std::string describe(const json& v) {
+    std::string text = v.dump();
+    if (text.size() > 40) text = text.substr(0, 37) + "...";
+    return text;
+}
+
+std::string trim(const std::string& s) {
+    const char* ws = " \t\r\n";
+    std::size_t b = s.find_first_not_of(ws);
+    if (b == std::string::npos) return {};
+    std::size_t e = s.find_last_not_of(ws);
+    return s.substr(b, e - b + 1);
+}
+
+// "-3.5", " 2 " and "1e3" are numbers; "", "2x", "nan" and "inf" are not.
+bool numberFromText(const std::string& text, double& out) {
+    std::string t = trim(text);
+    if (t.empty()) return false;
+    double v = 0;
+    auto [ptr, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
+    if (ec != std::errc() || ptr != t.data() + t.size() || !std::isfinite(v)) return false;
+    out = v;
+    return true;
+}
+
+bool wholeNumber(const json& v, std::int64_t& out) {
+    if (v.is_number_unsigned()) {
+        auto u = v.get<std::uint64_t>();
+        if (u > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) return false;
+        out = static_cast<std::int64_t>(u);
+        return true;
+    }
+    if (v.is_number_integer()) {
+        out = v.get<std::int64_t>();
+        return true;
+    }
+    if (v.is_number_float()) {
+        double d = v.get<double>();
+        if (!std::isfinite(d) || d != std::floor(d) || std::fabs(d) > 9007199254740992.0) return false;
+        out = static_cast<std::int64_t>(d);
+        return true;
+    }
+    return false;
+}
+
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// Tiled writes colours as "#rrggbb" or "#aarrggbb" (alpha first); "r,g,b" is accepted too.
+// (A small local reader, so that maps do not depend on the text helpers being linked in.)
+bool readColour(const std::string& raw, Colour& out) {
+    std::string text = trim(raw);
+    if (!text.empty() && text[0] == '#') {
+        std::string hex = text.substr(1);
+        if (hex.size() != 6 && hex.size() != 8) return false;
+        int bytes[4] = {255, 0, 0, 0};
+        std::size_t n = hex.size() / 2;
+        for (std::size_t i = 0; i < n; ++i) {
+            int hi = hexDigit(hex[2 * i]), lo = hexDigit(hex[2 * i + 1]);
+            if (hi < 0 || lo < 0) return false;
+            bytes[4 - n + i] = hi * 16 + lo;
+        }
+        out = Colour{static_cast<std::uint8_t>(bytes[1]), static_cast<std::uint8_t>(bytes[2]),
+                     static_cast<std::uint8_t>(bytes[3]), static_cast<std::uint8_t>(bytes[0])};
+        return true;
+    }
+    int parts[3] = {0, 0, 0};
+    std::size_t start = 0;
+    for (int i = 0; i < 3; ++i) {
+        std::size_t end = i < 2 ? text.find(',', start) : text.size();
+        if (end == std::string::npos) return false;
+        std::string part = trim(text.substr(start, end - start));
+        if (part.empty()) return false;
+        auto [ptr, ec] = std::from_chars(part.data(), part.data() + part.size(), parts[i]);
+        if (ec != std::errc() || ptr != part.data() + part.size() || parts[i] < 0 || parts[i] > 255) return false;
+        start = end + 1;
+    }
+    out = Colour::rgb(parts[0], parts[1], parts[2]);
+    return true;
+}
+
+// "layer 3 (terrain)", "object 12", "layer (ground)".
+std::string label(const char* what, std::optional<std::int64_t> id, const std::string& name) {
+    std::string s = what;
+    if (id) s += " " + std::to_string(*id);
+    if (!name.empty()) s += " (" + name + ")";
+    return s;
+}
+
+// A JSON object read with messages that say where it is.
+class Node {
+public:
+    Node(const json& j, std::string where) : j_(j), where_(std::move(where)) {}
+
+    const json& json_() const { return j_; }
+    const std::string& where() const { return where_; }
+    [[noreturn]] void fail(const std::string& what) const { rt::fail(where_, what); }
+
+    const json* get(const char* key) const {
+        auto it = j_.find(key);
+        return it == j_.end() || it->is_null() ? nullptr : &*it;
+    }
+    const json& need(const char* key) const {
+        const json* v = get(key);
+        if (!v) fail(std::string("has no \"") + key + "\"");
+        return *v;
+    }
+    std::int64_t integer(const char* key) const { return integerOf(key, need(key)); }
+    std::int64_t integer(const char* key, std::int64_t fallback) const {
+        const json* v = get(key);
+        return v ? integerOf(key, *v) : fallback;
+    }
+    std::optional<std::int64_t> optionalInteger(const char* key) const {
+        const json* v = get(key);
+        if (!v) return std::nullopt;
+        return integerOf(key, *v);
+    }
+    double number(const char* key) const { return numberOf(key, need(key)); }
+    double number(const char* key, double fallback) const {
+        const json* v = get(key);
+        return v ? numberOf(key, *v) : fallback;
+    }
+    std::string text(const char* key, const std::string& fallback = {}) const {
+        const json* v = get(key);
+        if (!v) return fallback;
+        if (!v->is_string()) fail(std::string("\"") + key + "\" must be a string, not " + describe(*v));
+        return v->get<std::string>();
+    }
+    bool flag(const char* key, bool fallback) const {
+        const json* v = get(key);
+        if (!v) return fallback;
+        if (!v->is_boolean()) fail(std::string("\"") + key + "\" must be true or false, not " + describe(*v));
+        return v->get<bool>();
+    }
+    const json& array(const char* key) const {
+        const json& v = need(key);
+        if (!v.is_array()) fail(std::string("\"") + key + "\" must be an array, not " + describe(v));
+        return v;
+    }
+
+private:
+    std::int64_t integerOf(const char* key, const json& v) const {
+        std::int64_t out = 0;
+        if (!wholeNumber(v, out)) fail(std::string("\"") + key + "\" must be a whole number, not " + describe(v));
+        return out;
+    }
+    double numberOf(const char* key, const json& v) const {
+        if (!v.is_number()) fail(std::string("\"") + key + "\" must be a number, not " + describe(v));
+        return v.get<double>();
+    }
+
+    const json& j_;
+    std::string where_;
+};
+
+struct Property {
+    std::string name;
+    std::string type;  // as Tiled declares it: int, float, bool, string, color, file, object, class
+    json value;
+};
+
+struct TileDef {
+    std::string kind;
+    std::vector<Property> properties;
+};
+
+struct Tileset {
+    std::int64_t firstgid = 1;
+    std::string label;  // "tileset 'terrain'"
+    std::int64_t tilecount = -1;  // -1 when not given
+    double tileWidth = 0, tileHeight = 0;
+    std::string alignment;  // objectalignment; empty or "unspecified" means bottom-left
+    std::unordered_map<std::int64_t, TileDef> tiles;
+};
+
+struct TileRef {
+    const Tileset* set = nullptr;
+    std::int64_t local = 0;
+    const TileDef* def = nullptr;  // nullptr when the tileset says nothing about the tile
+};
+
+// What every cell of one gid places: its kind and its creation data, worked out once.
+struct CellTemplate {
+    std::string kind;
+    std::vector<std::pair<std::string, Value>> creationData;
+};
+
+class MapReader {
+public:
+    MapReader(std::string path, const KindRegistry& kinds, const Manifest& assets)
+        : path_(std::move(path)), kinds_(kinds), assets_(assets) {}
+
+    RoomDef read(const std::string& text) {
+        json doc;
+        try {
+            doc = json::parse(text);
+        } catch (const json::parse_error& e) {
+            fail(path_, std::string("not a JSON map: ") + e.what());
+        }
+        try {
+            return readMap(doc);
+        } catch (const json::exception& e) {
+            // A shape of file the checks above did not foresee: still a message, never a crash.
+            fail(path_, std::string("malformed map: ") + e.what());
+        }
+    }
+
+private:
+    RoomDef readMap(const json& doc) {
+        if (!doc.is_object()) fail(path_, "not a Tiled map: the file holds " + describe(doc) + ", not a JSON object");
+        Node map(doc, path_);
+        std::string type = map.text("type", "map");
+        if (type == "tileset") map.fail("is a tileset, not a map");
+        if (type != "map") map.fail("\"type\" is " + inQuotes(type) + ", not 'map'");
+        std::string orientation = map.text("orientation", "orthogonal");
+        if (orientation != "orthogonal") map.fail("only orthogonal maps are read; this one is " + orientation);
+
+        std::int64_t width = map.integer("width"), height = map.integer("height");
+        tileW_ = map.integer("tilewidth");
+        tileH_ = map.integer("tileheight");
+        if (width < 1 || height < 1) map.fail("the map's size must be at least 1 x 1 tiles, not " + sizeText(width, height));
+        if (tileW_ < 1 || tileH_ < 1) map.fail("the tile size must be at least 1 x 1, not " + sizeText(tileW_, tileH_));
+        const std::int64_t maxSide = std::numeric_limits<int>::max();
+        if (width > maxSide / tileW_ || height > maxSide / tileH_) map.fail("the map is too large");
+        map.flag("infinite", false);  // chunked layers say so themselves
+
+        RoomDef room;
+        room.source = path_;
+        room.name = std::filesystem::path(path_).stem().string();
+        room.width = static_cast<int>(width * tileW_);
+        room.height = static_cast<int>(height * tileH_);
+        room.viewWidth = kDefaultViewWidth;
+        room.viewHeight = kDefaultViewHeight;
+
+        std::string bg = map.text("backgroundcolor");
+        if (!bg.empty() && !readColour(bg, room.background))
+            map.fail("\"backgroundcolor\" " + inQuotes(bg) + " is not a colour");
+        readMapProperties(map, room);
+
+        if (const json* sets = map.get("tilesets")) {
+            if (!sets->is_array()) map.fail("\"tilesets\" must be an array, not " + describe(*sets));
+            for (std::size_t i = 0; i < sets->size(); ++i) readTileset((*sets)[i], i);
+            std::sort(tilesets_.begin(), tilesets_.end(),
+                      [](const Tileset& a, const Tileset& b) { return a.firstgid < b.firstgid; });
+            for (std::size_t i = 1; i < tilesets_.size(); ++i)
+                if (tilesets_[i].firstgid == tilesets_[i - 1].firstgid)
+                    fail(path_, tilesets_[i - 1].label + " and " + tilesets_[i].label + " share firstgid " +
+                                    std::to_string(tilesets_[i].firstgid));
+        }
+
+        room_ = &room;
+        readLayers(map.array("layers"), 0, 0);
+        room_ = nullptr;
+        return room;
+    }
+
+    static std::string sizeText(std::int64_t w, std::int64_t h) { return std::to_string(w) + " x " + std::to_string(h); }
+
+    // ---- properties ----------------------------------------------------------------------
+
+    std::vector<Property> readProperties(const Node& owner) const {
+        std::vector<Property> out;
+        const json* props = owner.get("properties");
+        if (!props) return out;
+        if (props->is_object())
+            owner.fail("\"properties\" is in the old name-to-value form; save the map again with a current Tiled");
+        if (!props->is_array()) owner.fail("\"properties\" must be an array, not " + describe(*props));
+        for (std::size_t i = 0; i < props->size(); ++i) {
+            const json& p = (*props)[i];
+            if (!p.is_object()) owner.fail("property #" + std::to_string(i + 1) + " is not a JSON object");
+            Node node(p, owner.where() + ": property #" + std::to_string(i + 1));
+            Property prop;
+            prop.name = node.text("name");
+            if (prop.name.empty()) node.fail("has no name");
+            Node named(p, owner.where() + ": property " + inQuotes(prop.name));
+            const json* value = named.get("value");
+            if (!value) named.fail("has no value");
+            prop.value = *value;
+            prop.type = named.text("type");
+            if (prop.type.empty()) {
+                if (value->is_boolean()) prop.type = "bool";
+                else if (value->is_number_integer()) prop.type = "int";
+                else if (value->is_number()) prop.type = "float";
+                else if (value->is_string()) prop.type = "string";
+                else named.fail("has no type and its value " + describe(*value) + " is not a plain value");
+            }
+            out.push_back(std::move(prop));
+        }
+        return out;
+    }
+
+    // The value a property holds, read by its declared type. Colours keep their text.
+    enum class Held { Number, String, Colour };
+    struct PropValue {
+        Held held = Held::Number;
+        double number = 0;
+        std::string text;
+    };
+
+    static PropValue propertyValue(const Property& p, const std::string& where) {
+        PropValue out;
+        const json& v = p.value;
+        auto wrong = [&](const char* expected) {
+            fail(where, "a " + p.type + " property must hold " + expected + ", not " + describe(v));
+        };
+        if (p.type == "int") {
+            std::int64_t n = 0;
+            if (!wholeNumber(v, n)) wrong("a whole number");
+            out.number = static_cast<double>(n);
+        } else if (p.type == "float") {
+            if (!v.is_number()) wrong("a number");
+            out.number = v.get<double>();
+        } else if (p.type == "bool") {
+            if (!v.is_boolean()) wrong("true or false");
+            out.number = v.get<bool>() ? 1.0 : 0.0;
+        } else if (p.type == "string") {
+            if (!v.is_string()) wrong("a text");
+            out.held = Held::String;
+            out.text = v.get<std::string>();
+        } else if (p.type == "color") {
+            if (!v.is_string()) wrong("a colour text");
+            out.held = Held::Colour;
+            out.text = v.get<std::string>();
+            Colour c;
+            if (!readColour(out.text, c)) fail(where, inQuotes(out.text) + " is not a colour");
+        } else if (p.type == "object") {
+            fail(where, "object properties (links to other objects) are not read; use a plain property");
+        } else if (p.type == "file") {
+            fail(where, "file properties are not read; name the sprite or sound in a string property");
+        } else if (p.type == "class") {
+            fail(where, "class properties are not read; use plain properties");
+        } else {
+            fail(where, "unknown property type " + inQuotes(p.type));
+        }
+        return out;
+    }
+
+    double mapNumber(const Property& p, const std::string& where) const {
+        PropValue v = propertyValue(p, where);
+        if (v.held == Held::Number) return v.number;
+        double d = 0;
+        if (v.held == Held::String && numberFromText(v.text, d)) return d;
+        fail(where, "must be a number, not " + describe(p.value));
+    }
+
+    int mapViewSide(const Property& p, const std::string& where) const {
+        double d = mapNumber(p, where);
+        if (d != std::floor(d) || d < 1 || d > 100000) fail(where, "must be a whole number of pixels from 1, not " + describe(p.value));
+        return static_cast<int>(d);
+    }
+
+    void readMapProperties(const Node& map, RoomDef& room) const {
+        for (const Property& p : readProperties(map)) {
+            std::string where = path_ + ": map property " + inQuotes(p.name);
+            if (p.name == "name") {
+                PropValue v = propertyValue(p, where);
+                if (v.held != Held::String || trim(v.text).empty()) fail(where, "must be a non-empty text");
+                room.name = trim(v.text);
+            } else if (p.name == "view_width") {
+                room.viewWidth = mapViewSide(p, where);
+            } else if (p.name == "view_height") {
+                room.viewHeight = mapViewSide(p, where);
+            } else if (p.name == "view_x") {
+                room.viewX = mapNumber(p, where);
+            } else if (p.name == "view_y") {
+                room.viewY = mapNumber(p, where);
+            } else if (p.name == "background") {
+                PropValue v = propertyValue(p, where);
+                if (v.held == Held::Number) fail(where, "must be a colour, not " + describe(p.value));
+                if (v.held == Held::Colour && trim(v.text).empty()) continue;  // an unset colour
+                if (!readColour(v.text, room.background)) fail(where, inQuotes(v.text) + " is not a colour");
+            } else {
+                fail(where, "is not a map property (known: name, view_width, view_height, view_x, view_y, background)");
+            }
+        }
+    }
+
+    // ---- kinds and creation data -----------------------------------------------------------
+
+    KindId placeableKind(const std::string& name, const std::string& where) const {
+        if (name.empty()) fail(where, "has no class naming its kind");
+        KindId id = kinds_.find(name);
+        if (id == kNoKind) fail(where, "unknown kind " + inQuotes(name));
+        if (!kinds_.info(id).factory) fail(where, "kind " + inQuotes(name) + " cannot be placed");
+        return id;
+    }
+
+    Value creationValue(const Property& p, KindId kind, const std::string& where) const {
+        const std::string& kindName = kinds_.info(kind).name;
+        const FieldAccess* field = kinds_.field(kind, p.name);
+        if (!field) {
+            std::string known;
+            for (const std::string& n : kinds_.fieldNames(kind)) known += (known.empty() ? "" : ", ") + n;
+            fail(where, "kind " + inQuotes(kindName) + " has no field " + inQuotes(p.name) + " (its fields: " + known + ")");
+        }
+        PropValue v = propertyValue(p, where);
+        switch (field->type) {
+            case FieldType::Number: {
+                if (v.held == Held::Number) return v.number;
+                double d = 0;
+                if (v.held == Held::String && numberFromText(v.text, d)) return d;
+                if (v.held == Held::Colour) fail(where, "field " + inQuotes(p.name) + " is a number; a colour cannot set it");
+                fail(where, "field " + inQuotes(p.name) + " is a number; " + inQuotes(v.text) + " is not one");
+                break;
+            }
+            case FieldType::Text: {
+                if (v.held != Held::String)
+                    fail(where, "field " + inQuotes(p.name) + " takes a sprite name, not " + describe(p.value));
+                if (!assets_.sprite(v.text).valid())
+                    fail(where, "no sprite named " + inQuotes(v.text) + " in the asset manifest");
+                return v.text;
+            }
+            case FieldType::Array:
+                break;
+        }
+        fail(where, "field " + inQuotes(p.name) + " is an array and cannot be set from a map");
+    }
+
+    std::vector<std::pair<std::string, Value>> creationData(const std::vector<Property>& props, KindId kind,
+                                                            const std::string& where) const {
+        std::vector<std::pair<std::string, Value>> out;
+        out.reserve(props.size());
+        for (const Property& p : props)
+            out.emplace_back(p.name, creationValue(p, kind, where + ": property " + inQuotes(p.name)));
+        return out;
+    }
+
+    // ---- tilesets --------------------------------------------------------------------------
+
+    static std::string tileKind(const Node& node) {
+        std::string type = node.text("type"), cls = node.text("class");
+        if (!type.empty() && !cls.empty() && type != cls)
+            node.fail("has both type " + inQuotes(type) + " and class " + inQuotes(cls) + "; keep one");
+        return type.empty() ? cls : type;
+    }
+
+    void readTileset(const json& entry, std::size_t index) {
+        std::string where = path_ + ": tileset #" + std::to_string(index + 1);
+        if (!entry.is_object()) fail(where, "is not a JSON object");
+        Node ref(entry, where);
+        Tileset set;
+        set.firstgid = ref.integer("firstgid");
+        if (set.firstgid < 1 || set.firstgid > kMaxGid) ref.fail("firstgid must be from 1, not " + std::to_string(set.firstgid));
+
+        std::string source = ref.text("source");
+        json external;
+        const json* body = &entry;
+        if (!source.empty()) {
+            where = path_ + ": tileset " + inQuotes(source);
+            std::filesystem::path file = std::filesystem::path(source);
+            std::string ext = file.extension().string();
+            std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+            if (ext == ".tsx" || ext == ".xml")
+                fail(where, "is an XML tileset; export it as a JSON tileset (.tsj) or embed it in the map");
+            if (file.is_relative()) file = std::filesystem::path(path_).parent_path() / file;
+            std::ifstream in(file, std::ios::binary);
+            if (!in) fail(where, "cannot read the tileset file " + file.string());
+            std::stringstream ss;
+            ss << in.rdbuf();
+            try {
+                external = json::parse(ss.str());
+            } catch (const json::parse_error& e) {
+                fail(where, std::string("not a JSON tileset: ") + e.what());
+            }
+            if (!external.is_object()) fail(where, "not a JSON tileset");
+            body = &external;
+        }
+        std::string name = Node(*body, where).text("name");
+        if (source.empty()) {
+            set.label = name.empty() ? "tileset #" + std::to_string(index + 1) : "tileset " + inQuotes(name);
+            where = path_ + ": " + set.label;
+        } else {
+            set.label = "tileset " + inQuotes(source);
+        }
+        Node body_(*body, where);
+        set.tilecount = body_.integer("tilecount", -1);
+        set.tileWidth = body_.number("tilewidth", static_cast<double>(tileW_));
+        set.tileHeight = body_.number("tileheight", static_cast<double>(tileH_));
+        set.alignment = body_.text("objectalignment");
+        if (const json* tiles = body_.get("tiles")) {
+            if (!tiles->is_array()) body_.fail("\"tiles\" must be an array, not " + describe(*tiles));
+            for (std::size_t i = 0; i < tiles->size(); ++i) {
+                const json& t = (*tiles)[i];
+                if (!t.is_object()) body_.fail("tile #" + std::to_string(i + 1) + " is not a JSON object");
+                std::int64_t id = Node(t, where + ": tile #" + std::to_string(i + 1)).integer("id");
+                if (id < 0) body_.fail("tile #" + std::to_string(i + 1) + " has a negative id");
+                Node tile(t, where + ": tile " + std::to_string(id));
+                TileDef def;
+                def.kind = tileKind(tile);
+                def.properties = readProperties(tile);
+                if (!set.tiles.emplace(id, std::move(def)).second) tile.fail("is listed twice");
+            }
+        }
+        tilesets_.push_back(std::move(set));
+    }
+
+    std::optional<TileRef> lookup(std::uint32_t gid) const {
+        auto it = std::upper_bound(tilesets_.begin(), tilesets_.end(), static_cast<std::int64_t>(gid),
+                                   [](std::int64_t g, const Tileset& s) { return g < s.firstgid; });
+        if (it == tilesets_.begin()) return std::nullopt;
+        const Tileset& set = *std::prev(it);
+        TileRef ref;
+        ref.set = &set;
+        ref.local = static_cast<std::int64_t>(gid) - set.firstgid;
+        auto t = set.tiles.find(ref.local);
+        if (t != set.tiles.end()) ref.def = &t->second;
+        else if (set.tilecount >= 0 && ref.local >= set.tilecount) return std::nullopt;
+        return ref;
+    }
+
+    static std::string tileLabel(const TileRef& ref) { return "tile " + std::to_string(ref.local) + " of " + ref.set->label; }
+
+    // ---- layers --------------------------------------------------------------------------
+
+    void readLayers(const json& layers, double offsetX, double offsetY) {
+        for (std::size_t i = 0; i < layers.size(); ++i) {
+            const json& l = layers[i];
+            if (!l.is_object()) fail(path_, "layer #" + std::to_string(i + 1) + " is not a JSON object");
+            Node first(l, path_ + ": layer #" + std::to_string(i + 1));
+            std::optional<std::int64_t> id = first.optionalInteger("id");
+            std::string name = first.text("name");
+            std::string layerLabel = label("layer", id, name);
+            Node layer(l, path_ + ": " + layerLabel);
+            double ox = offsetX + layer.number("offsetx", 0), oy = offsetY + layer.number("offsety", 0);
+            std::string type = layer.text("type");
+            if (type == "tilelayer") readTileLayer(layer, name, ox, oy);
+            else if (type == "objectgroup") readObjectLayer(layer, layerLabel, ox, oy);
+            else if (type == "group") readLayers(layer.array("layers"), ox, oy);
+            else if (type == "imagelayer") continue;  // pictures for the editor only
+            else if (type.empty()) layer.fail("has no \"type\"");
+            else layer.fail("unknown layer type " + inQuotes(type));
+        }
+    }
+
+    struct Cell {
+        std::int64_t col = 0, row = 0;
+        std::uint32_t gid = 0;
+    };
+
+    static void checkTileData(const Node& owner, const json& data) {
+        if (data.is_string() || owner.text("encoding", "csv") != "csv" || !owner.text("compression").empty())
+            owner.fail("tile data is base64 or compressed; save the map with tile layer format CSV, "
+                       "so that the data is a JSON array");
+        if (!data.is_array()) owner.fail("\"data\" must be an array, not " + describe(data));
+    }
+
+    void collectCells(const Node& owner, const json& data, std::int64_t x0, std::int64_t y0, std::int64_t w,
+                      std::int64_t h, const std::string& layerName, std::vector<Cell>& out) const {
+        if (w < 0 || h < 0) owner.fail("negative size " + sizeText(w, h));
+        if (static_cast<std::int64_t>(data.size()) != w * h)
+            owner.fail("holds " + std::to_string(data.size()) + " cells, not " + sizeText(w, h) + " = " +
+                       std::to_string(w * h));
+        for (std::size_t i = 0; i < data.size(); ++i) {
+            std::int64_t col = x0 + static_cast<std::int64_t>(i) % w, row = y0 + static_cast<std::int64_t>(i) / w;
+            std::int64_t gid = 0;
+            if (!wholeNumber(data[i], gid) || gid < 0 || gid > kMaxGid)
+                fail(cellWhere(layerName, col, row), "holds " + describe(data[i]) + ", not a tile gid");
+            if (gid != 0) out.push_back(Cell{col, row, static_cast<std::uint32_t>(gid)});
+        }
+    }
+
+    std::string cellWhere(const std::string& layerName, std::int64_t col, std::int64_t row) const {
+        return path_ + ": layer " + layerName + " tile (" + std::to_string(col) + "," + std::to_string(row) + ")";
+    }
+
+    void readTileLayer(const Node& layer, const std::string& name, double ox, double oy) {
+        std::vector<Cell> cells;
+        if (const json* chunks = layer.get("chunks")) {
+            if (!chunks->is_array()) layer.fail("\"chunks\" must be an array, not " + describe(*chunks));
+            for (std::size_t i = 0; i < chunks->size(); ++i) {
+                const json& c = (*chunks)[i];
+                if (!c.is_object()) layer.fail("chunk #" + std::to_string(i + 1) + " is not a JSON object");
+                Node chunk(c, layer.where() + ": chunk #" + std::to_string(i + 1));
+                const json& data = chunk.need("data");
+                checkTileData(layer, data);
+                collectCells(chunk, data, chunk.integer("x"), chunk.integer("y"), chunk.integer("width"),
+                             chunk.integer("height"), name, cells);
+            }
+            // Chunks are stored one after another; instances still come row by row.
+            std::stable_sort(cells.begin(), cells.end(), [](const Cell& a, const Cell& b) {
+                return a.row != b.row ? a.row < b.row : a.col < b.col;
+            });
+        } else {
+            const json& data = layer.need("data");
+            checkTileData(layer, data);
+            collectCells(layer, data, 0, 0, layer.integer("width"), layer.integer("height"), name, cells);
+        }
+
+        for (const Cell& cell : cells) {
+            const CellTemplate& t = cellTemplate(cell, name);
+            PlacedInstance pi;
+            pi.kind = t.kind;
+            pi.x = static_cast<double>(cell.col * tileW_) + ox;
+            pi.y = static_cast<double>(cell.row * tileH_) + oy;
+            pi.creationData = t.creationData;
+            pi.where = cellWhere(name, cell.col, cell.row);
+            room_->instances.push_back(std::move(pi));
+        }
+    }
+
+    const CellTemplate& cellTemplate(const Cell& cell, const std::string& layerName) {
+        std::uint32_t gid = cell.gid & ~kGidFlagBits;
+        auto cached = cells_.find(gid);
+        if (cached != cells_.end()) return cached->second;
+        std::string where = cellWhere(layerName, cell.col, cell.row);
+        std::optional<TileRef> ref = gid == 0 ? std::nullopt : lookup(gid);
+        if (!ref) fail(where, "gid " + std::to_string(gid) + " belongs to no tileset");
+        std::string tileWhere = where + ": " + tileLabel(*ref);
+        if (!ref->def) fail(tileWhere, "has no class naming its kind");
+        CellTemplate t;
+        KindId kind = placeableKind(ref->def->kind, tileWhere);
+        t.kind = ref->def->kind;
+        t.creationData = creationData(ref->def->properties, kind, tileWhere);
+        return cells_.emplace(gid, std::move(t)).first->second;
+    }
+
+    void readObjectLayer(const Node& layer, const std::string& layerLabel, double ox, double oy) {
+        const json& objects = layer.array("objects");
+        for (std::size_t i = 0; i < objects.size(); ++i) {
+            const json& o = objects[i];
+            if (!o.is_object()) layer.fail("object #" + std::to_string(i + 1) + " is not a JSON object");
+            std::int64_t id = Node(o, layer.where() + ": object #" + std::to_string(i + 1)).integer("id");
+            std::string name = Node(o, layer.where() + ": object " + std::to_string(id)).text("name");
+            std::string where = path_ + ": " + label("object", id, name);
+            readObject(Node(o, where + " in " + layerLabel), where, name, ox, oy);
+        }
+    }
+
+    void readObject(const Node& obj, const std::string& where, const std::string& name, double ox, double oy) {
+        if (obj.get("template"))
+            obj.fail("is made from a template, which is not read; detach the template in Tiled");
+        double x = obj.number("x"), y = obj.number("y");
+        double w = obj.number("width", 0), h = obj.number("height", 0);
+        if (w < 0 || h < 0) obj.fail("negative size " + std::to_string(w) + " x " + std::to_string(h));
+
+        const json* polyline = obj.get("polyline");
+        const json* polygon = obj.get("polygon");
+        if (polyline || polygon) {
+            readPath(obj, polyline ? *polyline : *polygon, polygon != nullptr, name, x + ox, y + oy);
+            return;
+        }
+
+        std::string kindName = tileKind(obj);
+        std::vector<Property> props;
+        PlacedInstance pi;
+        pi.x = x + ox;
+        pi.y = y + oy;
+        if (const json* gidValue = obj.get("gid")) {
+            std::int64_t raw = 0;
+            if (!wholeNumber(*gidValue, raw) || raw < 0 || raw > kMaxGid)
+                obj.fail("\"gid\" must be a tile gid, not " + describe(*gidValue));
+            std::uint32_t gid = static_cast<std::uint32_t>(raw) & ~kGidFlagBits;
+            std::optional<TileRef> ref = gid == 0 ? std::nullopt : lookup(gid);
+            if (!ref) obj.fail("gid " + std::to_string(gid) + " belongs to no tileset");
+            if (ref->def) {
+                if (kindName.empty()) kindName = ref->def->kind;
+                props = ref->def->properties;
+            }
+            if (!obj.get("width")) w = ref->set->tileWidth;
+            if (!obj.get("height")) h = ref->set->tileHeight;
+            // The object's x, y is the point of the tile its tileset aligns it by; by default
+            // (and always in Tiled's orthogonal maps before alignment existed) its bottom-left.
+            auto [ax, ay] = alignmentFractions(obj, ref->set->alignment);
+            pi.x -= ax * w;
+            pi.y -= ay * h;
+        }
+        KindId kind = placeableKind(kindName, obj.where());
+        for (Property& own : readProperties(obj)) {
+            auto same = std::find_if(props.begin(), props.end(), [&](const Property& p) { return p.name == own.name; });
+            if (same != props.end()) *same = std::move(own);
+            else props.push_back(std::move(own));
+        }
+        pi.kind = kindName;
+        pi.creationData = creationData(props, kind, obj.where());
+        pi.where = where;
+        room_->instances.push_back(std::move(pi));
+    }
+
+    static std::pair<double, double> alignmentFractions(const Node& obj, const std::string& a) {
+        if (a.empty() || a == "unspecified" || a == "bottomleft") return {0, 1};
+        if (a == "topleft") return {0, 0};
+        if (a == "top") return {0.5, 0};
+        if (a == "topright") return {1, 0};
+        if (a == "left") return {0, 0.5};
+        if (a == "center") return {0.5, 0.5};
+        if (a == "right") return {1, 0.5};
+        if (a == "bottom") return {0.5, 1};
+        if (a == "bottomright") return {1, 1};
+        obj.fail("its tileset has an unknown object alignment " + inQuotes(a));
+    }
+
+    void readPath(const Node& obj, const json& pts, bool closed, const std::string& name, double x, double y) {
+        if (name.empty()) obj.fail("is a motion path without a name; give the polyline a name");
+        if (!pts.is_array()) obj.fail("the path's points must be an array, not " + describe(pts));
+        if (pts.size() < 2) obj.fail("a motion path needs at least two points");
+        if (!pathNames_.insert(name).second) obj.fail("a second motion path named " + inQuotes(name));
+        std::vector<PathPoint> points;
+        points.reserve(pts.size());
+        for (std::size_t i = 0; i < pts.size(); ++i) {
+            if (!pts[i].is_object()) obj.fail("path point #" + std::to_string(i + 1) + " is not a JSON object");
+            Node p(pts[i], obj.where() + ": path point #" + std::to_string(i + 1));
+            points.push_back(PathPoint{x + p.number("x"), y + p.number("y")});
+        }
+        room_->paths.emplace_back(name, std::move(points), closed);
+    }
+
+    std::string path_;
+    const KindRegistry& kinds_;
+    const Manifest& assets_;
+    std::int64_t tileW_ = 0, tileH_ = 0;
+    std::vector<Tileset> tilesets_;
+    std::unordered_map<std::uint32_t, CellTemplate> cells_;
+    std::unordered_set<std::string> pathNames_;
+    RoomDef* room_ = nullptr;
+};
+
+}  // namespace
+
+RoomDef parseTiledMap(const std::string& jsonText, const std::string& path, const KindRegistry& kinds,
+                      const Manifest& assets) {
+    return MapReader(path, kinds, assets).read(jsonText);
+}
+
+RoomDef loadTiledMap(const std::string& path, const KindRegistry& kinds, const Manifest& assets) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) fail(path, "cannot open the map file");
+    std::stringstream ss;
+    ss << in.rdbuf();
+    if (in.bad()) fail(path, "cannot read the map file");
+    return parseTiledMap(ss.str(), path, kinds, assets);
+}
+
+}  // namespace rt

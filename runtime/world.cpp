@@ -1,0 +1,628 @@
+#include "runtime/world.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+#include "runtime/collision.hpp"
+
+namespace rt {
+
+namespace {
+constexpr double kPi = 3.14159265358979323846;
+constexpr int kSparkLife = 18;  // frames a spark lives
+constexpr int kSparksPerBurst = 10;
+}  // namespace
+
+World::World(const KindRegistry& kinds, const Manifest& assets, Services services, std::uint64_t seed)
+    : kinds_(kinds), assets_(assets), services_(services), random_(seed), effectRandom_(seed ^ 0x5eed5eedULL) {
+    byKind_.resize(kinds_.size());
+    for (std::size_t k = 0; k < kinds_.size(); ++k) reacts_.push_back(kinds_.info(static_cast<KindId>(k)).partners.any());
+    grid_ = std::make_unique<SpatialGrid>(1, 1);
+}
+
+World::~World() {
+    // Handlers are not run when the world goes away; instances are simply freed.
+    for (auto& s : slots_) s.inst.reset();
+}
+
+// ---- rooms ------------------------------------------------------------------------------
+
+void World::setRooms(std::vector<RoomDef> rooms) { rooms_ = std::move(rooms); }
+
+int World::roomIndex(const std::string& name) const {
+    for (std::size_t i = 0; i < rooms_.size(); ++i)
+        if (rooms_[i].name == name) return static_cast<int>(i);
+    return -1;
+}
+
+void World::start() {
+    if (rooms_.empty()) throw KindError("the game has no rooms");
+    enterRoom(0, false);
+}
+
+void World::startIn(const std::string& roomName) {
+    int i = roomIndex(roomName);
+    if (i < 0) throw KindError("unknown room \"" + roomName + "\"");
+    enterRoom(i, false);
+}
+
+void World::setRoomSize(int w, int h) {
+    roomW_ = std::max(1, w);
+    roomH_ = std::max(1, h);
+    // Re-file everything in a grid of the new size.
+    grid_ = std::make_unique<SpatialGrid>(roomW_, roomH_);
+    for (Instance* i : order_) {
+        i->inGrid_ = false;
+        markDirty(*i);
+    }
+}
+
+void World::gotoNextRoom() {
+    if (current_ + 1 >= static_cast<int>(rooms_.size())) {
+        pending_ = {Pending::End, -1};
+        return;
+    }
+    pending_ = {Pending::Goto, current_ + 1};
+}
+
+void World::gotoRoom(const std::string& name) {
+    int i = roomIndex(name);
+    if (i < 0) throw KindError("unknown room \"" + name + "\"");
+    pending_ = {Pending::Goto, i};
+}
+
+void World::restartRoom() { pending_ = {Pending::Restart, current_}; }
+void World::restartGame() { pending_ = {Pending::RestartGame, 0}; }
+void World::endGame() { pending_ = {Pending::End, -1}; }
+
+void World::clearInstances(bool keepPersistent) {
+    for (Instance* i : order_) {
+        if (!i->alive_) continue;
+        if (keepPersistent && i->persistent) continue;
+        // Leaving a room ends its instances without their Destroy handler.
+        i->alive_ = false;
+        if (i->inGrid_) grid_->remove(i, i->cellX0_, i->cellY0_, i->cellX1_, i->cellY1_);
+        i->inGrid_ = false;
+        anyDead_ = true;
+    }
+    reclaim();
+}
+
+void World::enterRoom(int index, bool restartingGame) {
+    clearInstances(!restartingGame);
+    if (restartingGame && game_) game_->gameRestarted(*this);
+    current_ = index;
+    const RoomDef& r = rooms_.at(static_cast<std::size_t>(index));
+    background_ = r.background;
+    view_ = View{r.viewX, r.viewY, static_cast<double>(r.viewWidth), static_cast<double>(r.viewHeight)};
+    guiW_ = r.viewWidth;
+    guiH_ = r.viewHeight;
+    setRoomSize(r.width, r.height);
+    for (const PlacedInstance& p : r.instances) {
+        KindId k = kinds_.find(p.kind);
+        if (k == kNoKind) throw KindError(p.where + ": unknown kind \"" + p.kind + "\"");
+        Instance* inst = create(k, p.x, p.y);
+        if (inst && inst->alive_) applyCreationData(*inst, p);
+    }
+    if (game_) game_->roomSetup(*this);
+}
+
+void World::applyCreationData(Instance& inst, const PlacedInstance& p) {
+    for (const auto& [name, value] : p.creationData) {
+        const FieldAccess* fa = kinds_.field(inst.kind_, name);
+        if (!fa) throw KindError(p.where + ": kind \"" + p.kind + "\" has no field \"" + name + "\"");
+        std::string err = fa->set(inst, value, *this);
+        if (!err.empty()) throw KindError(p.where + ": field \"" + name + "\": " + err);
+    }
+}
+
+// ---- instances --------------------------------------------------------------------------
+
+Instance* World::adopt(std::unique_ptr<Instance> owned, KindId kind, double px, double py) {
+    std::uint32_t slot;
+    if (!freeSlots_.empty()) {
+        slot = freeSlots_.back();
+        freeSlots_.pop_back();
+    } else {
+        slot = static_cast<std::uint32_t>(slots_.size());
+        slots_.push_back({});
+    }
+    Instance* inst = owned.get();
+    slots_[slot].inst = std::move(owned);
+    inst->world_ = this;
+    inst->kind_ = kind;
+    inst->handle_ = Handle{slot, slots_[slot].generation};
+    inst->serial_ = nextSerial_++;
+    inst->alive_ = true;
+    inst->persistent = kinds_.info(kind).persistent;
+    inst->x = px;
+    inst->y = py;
+    inst->xstart = inst->xprevious = px;
+    inst->ystart = inst->yprevious = py;
+    if (inst->sprite_.valid()) {  // set before the instance joined the world
+        SpriteId early = inst->sprite_;
+        inst->sprite_ = SpriteId{};
+        inst->setSprite(early);
+    }
+    const std::string& spr = kinds_.info(kind).defaultSprite;
+    if (!spr.empty()) inst->setSprite(assets_.sprite(spr));
+    order_.push_back(inst);
+    if (byKind_.size() < kinds_.size()) byKind_.resize(kinds_.size());
+    for (KindId k = kind; k != kNoKind; k = kinds_.info(k).parent) byKind_[k].push_back(inst);
+    markDirty(*inst);
+    return inst;
+}
+
+Instance* World::create(KindId kind, double px, double py) {
+    if (kind == kNoKind || kind >= kinds_.size()) throw KindError("create: unknown kind");
+    Instance* inst = adopt(kinds_.create(kind), kind, px, py);
+    inst->create();
+    return inst;
+}
+
+void World::destroy(Instance& inst) {
+    if (!inst.alive_ || inst.world_ != this) return;
+    inst.alive_ = false;
+    anyDead_ = true;
+    if (inst.inGrid_) grid_->remove(&inst, inst.cellX0_, inst.cellY0_, inst.cellX1_, inst.cellY1_);
+    inst.inGrid_ = false;
+    inst.destroy();
+}
+
+Instance* World::get(Handle h) const {
+    if (h.slot >= slots_.size()) return nullptr;
+    const Slot& s = slots_[h.slot];
+    if (s.generation != h.generation || !s.inst || !s.inst->alive_) return nullptr;
+    return s.inst.get();
+}
+
+Instance* World::first(KindId kind) const {
+    if (kind == kNoKind || kind >= byKind_.size()) return nullptr;
+    for (Instance* i : byKind_[kind])
+        if (i->alive_) return i;
+    return nullptr;
+}
+
+std::size_t World::count(KindId kind) const {
+    if (kind == kNoKind || kind >= byKind_.size()) return 0;
+    std::size_t n = 0;
+    for (Instance* i : byKind_[kind]) n += i->alive_ ? 1 : 0;
+    return n;
+}
+
+void World::each(KindId kind, const std::function<void(Instance&)>& f) {
+    if (kind == kNoKind || kind >= byKind_.size()) return;
+    // Index-based: the list may grow while we walk it, and new instances are not visited.
+    std::size_t n = byKind_[kind].size();
+    for (std::size_t idx = 0; idx < n; ++idx) {
+        Instance* i = byKind_[kind][idx];
+        if (i->alive_) f(*i);
+    }
+}
+
+std::size_t World::instanceCount() const {
+    std::size_t n = 0;
+    for (Instance* i : order_) n += i->alive_ ? 1 : 0;
+    return n;
+}
+
+void World::markDirty(Instance& inst) {
+    inst.shapeValid_ = false;
+    if (!inst.alive_ || inst.dirty_) return;
+    inst.dirty_ = true;
+    dirty_.push_back(&inst);
+}
+
+void World::reclaim() {
+    if (!anyDead_) return;
+    anyDead_ = false;
+    auto dead = [](Instance* i) { return !i->alive_; };
+    for (auto& list : byKind_) list.erase(std::remove_if(list.begin(), list.end(), dead), list.end());
+    dirty_.erase(std::remove_if(dirty_.begin(), dirty_.end(), dead), dirty_.end());
+    std::vector<Instance*> keep;
+    keep.reserve(order_.size());
+    for (Instance* i : order_) {
+        if (i->alive_) {
+            keep.push_back(i);
+            continue;
+        }
+        Slot& s = slots_[i->handle_.slot];
+        s.generation++;
+        freeSlots_.push_back(i->handle_.slot);
+        s.inst.reset();
+    }
+    order_.swap(keep);
+}
+
+// ---- queries ----------------------------------------------------------------------------
+
+void World::flushDirty() const {
+    if (dirty_.empty()) return;
+    // Files every instance whose mask moved since the last query. Cheap: only movers.
+    for (Instance* i : dirty_) {
+        if (!i->dirty_) continue;
+        i->dirty_ = false;
+        if (!i->alive_) continue;
+        if (!i->hasMask()) {
+            if (i->inGrid_) grid_->remove(i, i->cellX0_, i->cellY0_, i->cellX1_, i->cellY1_);
+            i->inGrid_ = false;
+            continue;
+        }
+        const Shape& s = i->shape();
+        if (s.aabb.empty()) {
+            if (i->inGrid_) grid_->remove(i, i->cellX0_, i->cellY0_, i->cellX1_, i->cellY1_);
+            i->inGrid_ = false;
+            continue;
+        }
+        grid_->update(i, s.aabb, i->cellX0_, i->cellY0_, i->cellX1_, i->cellY1_, i->inGrid_);
+    }
+    dirty_.clear();
+}
+
+template <class F>
+void World::forCandidates(const Box& box, F&& f) const {
+    flushDirty();
+    if (++queryStamp_ == 0) {
+        for (Instance* i : order_) i->queryStamp_ = 0;
+        queryStamp_ = 1;
+    }
+    int cx0, cy0, cx1, cy1;
+    grid_->cellRange(box, cx0, cy0, cx1, cy1);
+    for (int cy = cy0; cy <= cy1; ++cy)
+        for (int cx = cx0; cx <= cx1; ++cx)
+            for (Instance* i : grid_->cell(cx, cy)) {
+                if (i->queryStamp_ == queryStamp_) continue;
+                i->queryStamp_ = queryStamp_;
+                f(i);
+            }
+}
+
+Instance* World::firstOverlap(const Shape& s, KindId kind, const Instance* self) const {
+    if (s.aabb.empty()) return nullptr;
+    Instance* best = nullptr;
+    forCandidates(s.aabb, [&](Instance* i) {
+        if (i == self || !i->alive_) return;
+        if (kind != kNoKind && !kinds_.isA(i->kind_, kind)) return;
+        if (best && i->serial_ > best->serial_) return;
+        if (shapesOverlap(s, i->shape())) best = i;
+    });
+    return best;
+}
+
+bool World::anyOverlap(const Shape& s, KindId kind, const Instance* self) const {
+    return firstOverlap(s, kind, self) != nullptr;
+}
+
+void World::allOverlaps(const Shape& s, KindId kind, const Instance* self, std::vector<Instance*>& out) const {
+    out.clear();
+    if (s.aabb.empty()) return;
+    forCandidates(s.aabb, [&](Instance* i) {
+        if (i == self || !i->alive_) return;
+        if (kind != kNoKind && !kinds_.isA(i->kind_, kind)) return;
+        if (shapesOverlap(s, i->shape())) out.push_back(i);
+    });
+    std::sort(out.begin(), out.end(), [](Instance* a, Instance* b) { return a->serial_ < b->serial_; });
+}
+
+Instance* World::instanceAt(KindId kind, double px, double py) const {
+    Instance* best = nullptr;
+    forCandidates(Box{px, py, px + 1e-9, py + 1e-9}, [&](Instance* i) {
+        if (!i->alive_) return;
+        if (kind != kNoKind && !kinds_.isA(i->kind_, kind)) return;
+        if (best && i->serial_ > best->serial_) return;
+        if (shapeContains(i->shape(), px, py)) best = i;
+    });
+    return best;
+}
+
+bool World::solidAt(const Shape& s, const Instance* self) const {
+    if (s.aabb.empty()) return false;
+    bool found = false;
+    forCandidates(s.aabb, [&](Instance* i) {
+        if (found || i == self || !i->alive_ || !i->solid) return;
+        if (shapesOverlap(s, i->shape())) found = true;
+    });
+    return found;
+}
+
+const Path* World::path(const std::string& name) const {
+    if (current_ < 0) return nullptr;
+    for (const Path& p : room().paths)
+        if (p.name() == name) return &p;
+    return nullptr;
+}
+
+void World::setGuiSize(double w, double h) {
+    guiW_ = w > 0 ? w : view_.w;
+    guiH_ = h > 0 ? h : view_.h;
+    input_.setLayerSize(guiW_, guiH_);
+}
+
+// ---- the frame --------------------------------------------------------------------------
+
+void World::frame(Renderer& renderer) {
+    update();
+    draw(renderer);
+    finishFrame();
+}
+
+void World::dispatchPointer() {
+    // Pointer coordinates arrive in the screen-space layer; instances live in the room.
+    auto toRoom = [this](double gx, double gy, double& rx, double& ry) {
+        rx = view_.x + gx * (guiW_ > 0 ? view_.w / guiW_ : 1);
+        ry = view_.y + gy * (guiH_ > 0 ? view_.h / guiH_ : 1);
+    };
+    auto under = [this](double rx, double ry, std::vector<Instance*>& out) {
+        out.clear();
+        forCandidates(Box{rx, ry, rx + 1e-9, ry + 1e-9}, [&](Instance* i) {
+            if (i->alive_ && shapeContains(i->shape(), rx, ry)) out.push_back(i);
+        });
+        std::sort(out.begin(), out.end(), [](Instance* a, Instance* b) { return a->serial_ < b->serial_; });
+    };
+    std::vector<Instance*> hits;
+    std::vector<Handle> handles;
+    auto call = [&](void (Instance::*handler)()) {
+        handles.clear();
+        for (Instance* i : hits) handles.push_back(i->handle_);
+        for (Handle h : handles)
+            if (Instance* i = get(h)) (i->*handler)();
+    };
+    for (const Input::PointerEvent& e : input_.pointerEvents()) {
+        if (e.type == Input::PointerEvent::Moved) continue;
+        double rx, ry;
+        toRoom(e.x, e.y, rx, ry);
+        under(rx, ry, hits);
+        call(e.type == Input::PointerEvent::Pressed ? &Instance::onPointerPressed : &Instance::onPointerReleased);
+    }
+    // Pointer left: instances that were under the pointer and are not any more.
+    if (input_.pointerEvents().empty() && hovered_.empty()) return;
+    double rx, ry;
+    toRoom(input_.pointerX(), input_.pointerY(), rx, ry);
+    under(rx, ry, hits);
+    std::vector<Handle> left;
+    for (Handle h : hovered_) {
+        Instance* i = get(h);
+        if (i && std::find(hits.begin(), hits.end(), i) == hits.end()) left.push_back(h);
+    }
+    hovered_.clear();
+    for (Instance* i : hits) hovered_.push_back(i->handle_);
+    for (Handle h : left)
+        if (Instance* i = get(h)) i->onPointerLeft();
+}
+
+void World::update() {
+    ++frameCount_;
+    reclaim();
+    input_.beginFrame();
+    if (services_.audio) services_.audio->tick();
+    if (services_.ads) services_.ads->tick();
+    dispatchPointer();
+
+    // Step: every instance alive at the start of the phase, in creation order.
+    // xprevious / yprevious: where the instance stood when its own Step began.
+    std::size_t n = order_.size();
+    for (std::size_t idx = 0; idx < n; ++idx) {
+        Instance* i = order_[idx];
+        if (!i->alive_) continue;
+        i->xprevious = i->x;
+        i->yprevious = i->y;
+        i->step();
+    }
+    automaticMotion();
+    overlapPhase();
+    stepSparks();
+}
+
+void World::automaticMotion() {
+    std::size_t n = order_.size();
+    for (std::size_t idx = 0; idx < n; ++idx) {
+        Instance* i = order_[idx];
+        if (!i->alive_) continue;
+        if (i->gravity != 0) i->vspeed += i->gravity;
+        if (i->hspeed != 0) i->x += i->hspeed;
+        if (i->vspeed != 0) i->y += i->vspeed;
+        if (i->animSpeed != 0 && i->spriteFrames_ > 1) {
+            int frames = i->spriteFrames_;
+            i->frame += i->animSpeed;
+            if (frames > 0) {
+                if (i->frame >= frames) i->frame -= frames * std::floor(i->frame / frames);
+                if (i->frame < 0) i->frame += frames * std::ceil(-i->frame / frames);
+            }
+        }
+    }
+}
+
+void World::overlapPhase() {
+    struct Contact {
+        Handle self;
+        Instance* other;
+    };
+    std::vector<Contact> contacts;
+    std::size_t n = order_.size();
+    for (std::size_t idx = 0; idx < n; ++idx) {
+        Instance* a = order_[idx];
+        if (!a->alive_) continue;
+        if (!reacts_[a->kind_] || !a->hasMask()) continue;
+        const KindSet& partners = kinds_.info(a->kind_).partners;
+        allOverlaps(a->shape(), kNoKind, a, scratch_);
+        for (Instance* b : scratch_)
+            if ((kinds_.info(b->kind_).ancestry & partners).any()) contacts.push_back({a->handle_, b});
+    }
+    // Every contact found above gets its handler, even when the partner has destroyed
+    // itself in the meantime (its memory lives until the end of the frame).
+    for (const Contact& c : contacts) {
+        Instance* self = get(c.self);
+        if (self) self->onOverlap(*c.other);
+    }
+}
+
+// ---- drawing ----------------------------------------------------------------------------
+
+void World::draw(Renderer& renderer) {
+    renderer_ = &renderer;
+    renderer.begin(static_cast<int>(std::lround(view_.w)), static_cast<int>(std::lround(view_.h)), background_);
+    std::vector<Instance*>& list = drawList_;
+    list.clear();
+    for (Instance* i : order_)
+        if (i->alive_) list.push_back(i);
+    // Larger depth is further back; equal depths draw in creation order.
+    auto deeper = [](Instance* a, Instance* b) { return a->depth > b->depth; };
+    if (!std::is_sorted(list.begin(), list.end(), deeper)) std::stable_sort(list.begin(), list.end(), deeper);
+    // Instances destroyed while drawing keep their memory until the frame ends, so the
+    // list can hold plain pointers; the alive check skips them.
+    inGui_ = false;
+    drawSparks(renderer, false);
+    for (Instance* i : list)
+        if (i->alive_ && i->visible) i->draw();
+    drawSparks(renderer, true);
+    inGui_ = true;
+    for (Instance* i : list)
+        if (i->alive_ && i->visible) i->drawGui();
+    inGui_ = false;
+    renderer.end();
+    renderer_ = nullptr;
+}
+
+void World::finishFrame() {
+    switch (pending_.type) {
+        case Pending::None:
+            break;
+        case Pending::Goto:
+        case Pending::Restart: {
+            int r = pending_.room;
+            pending_ = {};
+            enterRoom(r, false);
+            break;
+        }
+        case Pending::RestartGame:
+            pending_ = {};
+            input_.clearTouchRegions();
+            enterRoom(0, true);
+            break;
+        case Pending::End:
+            pending_ = {};
+            ended_ = true;
+            break;
+    }
+    reclaim();
+}
+
+void World::drawSprite(SpriteId s, double frameIndex, double px, double py, double xscale, double yscale,
+                       double angle, Colour colour, double alpha) {
+    if (!renderer_ || !s.valid()) return;
+    const SpriteInfo& info = assets_.info(s);
+    SpriteDraw d;
+    d.sprite = s;
+    int frames = std::max(1, info.frames);
+    long long f = static_cast<long long>(std::floor(frameIndex));
+    d.frame = static_cast<int>(((f % frames) + frames) % frames);
+    if (inGui_) {
+        d.x = px * guiScaleX();
+        d.y = py * guiScaleY();
+        d.xscale = xscale * guiScaleX();
+        d.yscale = yscale * guiScaleY();
+    } else {
+        d.x = px - view_.x;
+        d.y = py - view_.y;
+        d.xscale = xscale;
+        d.yscale = yscale;
+    }
+    d.angle = angle;
+    d.colour = colour;
+    d.alpha = alpha * drawAlpha_;
+    renderer_->sprite(d);
+}
+
+void World::drawSelf(const Instance& inst) {
+    if (!inst.sprite().valid() || !renderer_) return;
+    if (!inGui_) {
+        // Skip pictures wholly outside the view (a generous circle around the origin).
+        double reach = inst.spriteReach_ * std::max(std::fabs(inst.xscale()), std::fabs(inst.yscale()));
+        if (inst.x + reach < view_.x || inst.x - reach > view_.x + view_.w || inst.y + reach < view_.y ||
+            inst.y - reach > view_.y + view_.h)
+            return;
+    }
+    // The instance's own alpha stands alone: the drawing opacity is for explicit draws.
+    double saved = drawAlpha_;
+    drawAlpha_ = 1;
+    drawSprite(inst.sprite(), inst.frame, inst.x, inst.y, inst.xscale(), inst.yscale(), inst.imageAngle(), inst.blend,
+               inst.alpha);
+    drawAlpha_ = saved;
+}
+
+void World::drawRect(double x1, double y1, double x2, double y2, bool outline) {
+    if (!renderer_) return;
+    Box b{std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)};
+    if (inGui_) {
+        b.left *= guiScaleX();
+        b.right *= guiScaleX();
+        b.top *= guiScaleY();
+        b.bottom *= guiScaleY();
+    } else {
+        b.left -= view_.x;
+        b.right -= view_.x;
+        b.top -= view_.y;
+        b.bottom -= view_.y;
+    }
+    renderer_->rect(b, drawColour_, drawAlpha_, outline);
+}
+
+void World::drawText(double px, double py, const std::string& text, double xscale, double yscale, double angle) {
+    if (!renderer_) return;
+    TextDraw d;
+    d.font = font_.valid() ? font_ : (assets_.fonts().empty() ? FontId{} : FontId{0});
+    d.text = text;
+    if (inGui_) {
+        d.x = px * guiScaleX();
+        d.y = py * guiScaleY();
+        d.xscale = xscale * guiScaleX();
+        d.yscale = yscale * guiScaleY();
+    } else {
+        d.x = px - view_.x;
+        d.y = py - view_.y;
+        d.xscale = xscale;
+        d.yscale = yscale;
+    }
+    d.halign = halign_;
+    d.valign = valign_;
+    d.colour = drawColour_;
+    d.alpha = drawAlpha_;
+    d.angle = angle;
+    renderer_->text(d);
+}
+
+void World::sparkBurst(double px, double py, double size, Colour colour, bool above) {
+    // A ring of sparks flying out and fading; size scales their reach.
+    double reach = std::max(1.0, size) * 6.0;
+    for (int k = 0; k < kSparksPerBurst; ++k) {
+        double a = (k + effectRandom_.real(0, 0.6)) * 2 * kPi / kSparksPerBurst;
+        double sp = reach / kSparkLife * effectRandom_.real(0.6, 1.4);
+        sparks_.push_back({px, py, std::cos(a) * sp, std::sin(a) * sp, kSparkLife, kSparkLife,
+                           std::max(2.0, size * 0.8), colour, above});
+    }
+}
+
+void World::stepSparks() {
+    for (Spark& s : sparks_) {
+        s.x += s.vx;
+        s.y += s.vy;
+        s.vx *= 0.92;
+        s.vy *= 0.92;
+        --s.life;
+    }
+    sparks_.erase(std::remove_if(sparks_.begin(), sparks_.end(), [](const Spark& s) { return s.life <= 0; }),
+                  sparks_.end());
+}
+
+void World::drawSparks(Renderer& r, bool above) {
+    for (const Spark& s : sparks_) {
+        if (s.above != above) continue;
+        double t = static_cast<double>(s.life) / s.maxLife;
+        double half = s.size * (0.4 + 0.6 * t) / 2;
+        Box b{s.x - half - view_.x, s.y - half - view_.y, s.x + half - view_.x, s.y + half - view_.y};
+        r.rect(b, s.colour, t, false);
+    }
+}
+
+}  // namespace rt

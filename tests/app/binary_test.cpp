@@ -1,0 +1,147 @@
+// The `vesk` binary as a tool: its command line, its errors and its byte-identical replays.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Result {
+    int exitCode = -1;
+    std::string out, err;
+};
+
+std::string slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+class Binary : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("vesk_binary_test_" + std::to_string(::getpid()) + "_" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    fs::path file(const std::string& name, const std::string& text) {
+        fs::path p = dir_ / name;
+        std::ofstream(p, std::ios::binary) << text;
+        return p;
+    }
+
+    Result run(const std::string& args) {
+        fs::path out = dir_ / "out.txt", err = dir_ / "err.txt";
+        std::string cmd = std::string("SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy '") + VESK_BINARY + "' " + args +
+                          " >'" + out.string() + "' 2>'" + err.string() + "'";
+        int status = std::system(cmd.c_str());
+        Result r;
+        r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        r.out = slurp(out);
+        r.err = slurp(err);
+        return r;
+    }
+
+    fs::path dir_;
+};
+
+TEST_F(Binary, HelpListsTheSimulatorOptions) {
+    Result r = run("--help");
+    EXPECT_EQ(r.exitCode, 0);
+    for (const char* opt : {"--headless", "--room", "--map", "--frames", "--seed", "--data-dir", "--online", "--input",
+                            "--trace", "--trace-every", "--screenshot"})
+        EXPECT_NE(r.out.find(opt), std::string::npos) << opt;
+}
+
+TEST_F(Binary, BadCommandLinesExitWithTwoAndSayWhy) {
+    struct Case {
+        const char* args;
+        const char* says;
+    } cases[] = {
+        {"--headless --frames lots", "--frames"},
+        {"--headless --frames", "needs a value"},
+        {"--headless --bogus", "--bogus"},
+        {"--headless --screenshot nocolon.png", "FRAME:FILE.png"},
+        {"--trace camera.x", "need --headless"},
+        {"--headless --room rlevel1 --map x.tmj", "cannot be used together"},
+        {"--headless --trace-every 0", "at least 1"},
+    };
+    for (const auto& c : cases) {
+        Result r = run(c.args);
+        EXPECT_EQ(r.exitCode, 2) << c.args;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << c.args << "\n" << r.err;
+    }
+}
+
+TEST_F(Binary, BadFilesExitWithOneAndNameTheFile) {
+    fs::path badMap = file("broken.tmj", "{ \"width\": 3, ");
+    fs::path badScript = file("walk.txt", "0 key-down 39\n12 hop 38\n");
+    struct Case {
+        std::string args;
+        std::string says;
+    } cases[] = {
+        {"--headless --map '" + (dir_ / "missing.tmj").string() + "'", "missing.tmj"},
+        {"--headless --map '" + badMap.string() + "'", "broken.tmj"},
+        {"--headless --frames 5 --input '" + badScript.string() + "'", "walk.txt:2"},
+        {"--headless --frames 5 --input '" + (dir_ / "nope.txt").string() + "'", "nope.txt"},
+        {"--headless --frames 5 --trace nokind.x", "nokind"},
+        {"--headless --room rnowhere", "rnowhere"},
+        {"--headless --assets '" + dir_.string() + "'", "manifest.json"},
+    };
+    for (const auto& c : cases) {
+        Result r = run(c.args);
+        EXPECT_EQ(r.exitCode, 1) << c.args;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << c.args << "\n" << r.err;
+    }
+}
+
+TEST_F(Binary, SameSeedAndScriptReplayByteForByte) {
+    fs::path script = file("play.txt",
+                           "# a little of everything\n"
+                           "0 key-down 39\n"
+                           "20 key-down 38\n24 key-up 38\n"
+                           "50 touch-down 1 60 430\n70 touch-move 1 200 430\n90 touch-up 1\n"
+                           "100 mouse-down 400 200\n101 mouse-up 400 200\n"
+                           "150 key-up 39\n");
+    std::string args = "--headless --frames 240 --seed 42 --input '" + script.string() +
+                       "' --trace camera.x,camera.y,instances,sounds --trace-every 3";
+    Result a = run(args), b = run(args);
+    ASSERT_EQ(a.exitCode, 0) << a.err;
+    EXPECT_EQ(a.out, b.out);
+    EXPECT_EQ(std::count(a.out.begin(), a.out.end(), '\n'), 80);
+    EXPECT_EQ(a.out.rfind("{\"frame\":0,\"room\":", 0), 0u) << a.out.substr(0, 200);
+}
+
+TEST_F(Binary, ScreenshotsArePngFilesOfTheView) {
+    fs::path shot = dir_ / "shot.png";
+    Result r = run("--headless --frames 3 --screenshot '1:" + shot.string() + "'");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    std::string png = slurp(shot);
+    ASSERT_GT(png.size(), 24u);
+    EXPECT_EQ(png.substr(1, 3), "PNG");
+    // Width and height from the IHDR chunk: the view's size.
+    auto be32 = [&](std::size_t at) {
+        return (static_cast<unsigned>(static_cast<unsigned char>(png[at])) << 24) |
+               (static_cast<unsigned>(static_cast<unsigned char>(png[at + 1])) << 16) |
+               (static_cast<unsigned>(static_cast<unsigned char>(png[at + 2])) << 8) |
+               static_cast<unsigned>(static_cast<unsigned char>(png[at + 3]));
+    };
+    EXPECT_GT(be32(16), 0u);
+    EXPECT_GT(be32(20), 0u);
+    Result bad = run("--headless --frames 3 --screenshot '1:" + (dir_ / "no" / "such" / "dir.png").string() + "'");
+    EXPECT_EQ(bad.exitCode, 1);
+    EXPECT_NE(bad.err.find("dir.png"), std::string::npos) << bad.err;
+}
+
+}  // namespace

@@ -1,0 +1,59 @@
+// A tiny world built in code for runtime tests: a few sprites, a few kinds, one room.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "runtime/renderer.hpp"
+#include "runtime/world.hpp"
+
+namespace rttest {
+
+class NullDraw : public rt::Renderer {
+public:
+    void begin(int, int, rt::Colour) override {}
+    void sprite(const rt::SpriteDraw&) override {}
+    void rect(const rt::Box&, rt::Colour, double, bool) override {}
+    void text(const rt::TextDraw&) override {}
+    void end() override {}
+};
+
+// Sprites: "box40" 40x40 origin top-left, "box20c" 20x20 origin at its centre,
+// "bar" 100x10 origin at its left middle (turns about its fixed end).
+inline rt::Manifest testManifest() {
+    rt::Manifest m;
+    m.addSprite({"box40", "", 0, 0, 40, 40, 1, 0, 0, 0, 0, 40, 40});
+    m.addSprite({"box20c", "", 0, 0, 20, 20, 4, 10, 10, 0, 0, 20, 20});
+    m.addSprite({"bar", "", 0, 0, 100, 10, 1, 0, 5, 0, 0, 100, 10});
+    return m;
+}
+
+struct TestWorld {
+    rt::Manifest assets = testManifest();
+    rt::KindRegistry kinds;
+    std::unique_ptr<rt::World> world;
+    NullDraw draw;
+
+    // Register kinds on `kinds` first, then call build().
+    rt::World& build(std::vector<rt::RoomDef> rooms = {}) {
+        kinds.seal();
+        if (rooms.empty()) {
+            rt::RoomDef r;
+            r.name = "rtest";
+            r.width = 2000;
+            r.height = 480;
+            rooms.push_back(r);
+        }
+        world = std::make_unique<rt::World>(kinds, assets, rt::Services{}, 1);
+        world->setRooms(std::move(rooms));
+        world->start();
+        return *world;
+    }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) world->frame(draw);
+    }
+    rt::SpriteId sprite(const char* n) const { return assets.sprite(n); }
+};
+
+}  // namespace rttest

@@ -1,0 +1,262 @@
+// The frame and the lifecycle: creation and destruction during a frame, handler inheritance,
+// creation data order, overlap pairs, automatic motion, rooms and persistent instances.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "test_world.hpp"
+
+namespace {
+
+std::vector<std::string> g_log;  // what the handlers did, in order
+
+class Family : public rt::Instance {
+public:
+    double hp = 1;
+    void create() override {
+        hp = 5;
+        g_log.push_back("family create");
+    }
+    void step() override { g_log.push_back("family step " + rt::formatNumber(hp)); }
+    void destroy() override { g_log.push_back("destroy"); }
+};
+
+// Overrides create only: step comes from the family.
+class Member : public Family {
+public:
+    void create() override {
+        Family::create();
+        g_log.push_back("member create hp " + rt::formatNumber(hp));
+    }
+};
+
+// Creates a child in its step and destroys itself, then keeps running its handler.
+class Spawner : public rt::Instance {
+public:
+    int steps = 0;
+    void step() override {
+        ++steps;
+        if (steps == 1) {
+            world().create<Member>(0, 0);
+            destroySelf();
+            g_log.push_back(std::string("after destroy alive=") + (alive() ? "1" : "0"));
+        }
+    }
+    void destroy() override { g_log.push_back("spawner destroy"); }
+};
+
+class Toucher : public rt::Instance {
+public:
+    int touches = 0;
+    bool dieOnTouch = false;
+    void onOverlap(rt::Instance& other) override {
+        ++touches;
+        g_log.push_back("touch " + world().kinds().info(kind()).name + "->" + world().kinds().info(other.kind()).name);
+        if (dieOnTouch) destroySelf();
+    }
+};
+class Hero : public Toucher {};
+class Coin : public Toucher {};
+class SubCoin : public Coin {};
+
+class Faller : public rt::Instance {};
+
+class Keeper : public rt::Instance {
+public:
+    double lives = 3;
+};
+
+struct Fixture : rttest::TestWorld {
+    Fixture() {
+        g_log.clear();
+        kinds.add<Family>("ofamily").field("hp", &Family::hp);
+        kinds.add<Member>("omember", "ofamily");
+        kinds.add<Spawner>("ospawner");
+        kinds.add<Hero>("ohero").sprite("box20c").partners({"ocoin"});
+        kinds.add<Coin>("ocoin").sprite("box20c").partners({"ohero"});
+        kinds.add<SubCoin>("osubcoin", "ocoin").sprite("box20c");
+        kinds.add<Faller>("ofaller").sprite("box20c");
+        kinds.add<Keeper>("okeeper").persistent().field("lives", &Keeper::lives);
+    }
+};
+
+TEST(Lifecycle, FamilyHandlersAreInheritedAndCreationDataFollowsCreate) {
+    Fixture f;
+    rt::RoomDef r;
+    r.name = "rtest";
+    r.instances.push_back({"omember", 10, 20, {{"hp", 9.0}}, "test: object 1"});
+    f.build({r});
+    auto* m = f.world->first<Member>();
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->hp, 9) << "creation data runs after Create and replaces its value";
+    ASSERT_GE(g_log.size(), 2u);
+    EXPECT_EQ(g_log[0], "family create");
+    EXPECT_EQ(g_log[1], "member create hp 5");
+    g_log.clear();
+    f.frames(1);
+    ASSERT_EQ(g_log.size(), 1u);
+    EXPECT_EQ(g_log[0], "family step 9") << "the member runs its family's step";
+    EXPECT_TRUE(m->is(f.kinds.id("ofamily")));
+    EXPECT_EQ(f.world->first<Family>(), m) << "reading through the family finds the member";
+}
+
+TEST(Lifecycle, CreationAndDestructionDuringAFrame) {
+    Fixture f;
+    f.build();
+    rt::World& w = *f.world;
+    auto* s = w.create<Spawner>(0, 0);
+    rt::Handle h = s->handle();
+    g_log.clear();
+    f.frames(1);
+    // Destroy ran at once, the handler ran to its end, and the child did not step this frame.
+    std::vector<std::string> expect = {"family create", "member create hp 5", "spawner destroy",
+                                       "after destroy alive=0"};
+    EXPECT_EQ(g_log, expect);
+    EXPECT_EQ(w.get(h), nullptr) << "the handle of a destroyed instance is dead";
+    EXPECT_EQ(w.count<Spawner>(), 0u);
+    EXPECT_EQ(w.count<Member>(), 1u);
+    g_log.clear();
+    f.frames(1);
+    EXPECT_EQ(g_log, std::vector<std::string>{"family step 5"}) << "the child steps from the next frame on";
+    // A slot is reused, but the old handle stays dead.
+    w.create<Faller>(0, 0);
+    EXPECT_EQ(w.get(h), nullptr);
+}
+
+TEST(Lifecycle, DestroyedInstancesLeaveQueriesAtOnce) {
+    Fixture f;
+    f.build();
+    rt::World& w = *f.world;
+    auto* a = w.create<Faller>(100, 100);
+    auto* b = w.create<Faller>(105, 100);
+    EXPECT_TRUE(a->overlaps(f.kinds.id("ofaller"), 100, 100));
+    w.destroy(*b);
+    EXPECT_FALSE(a->overlaps(f.kinds.id("ofaller"), 100, 100));
+    EXPECT_EQ(w.instanceAt(f.kinds.id("ofaller"), 105, 100), a);
+    EXPECT_EQ(w.first<Faller>(), a);
+    w.destroy(*b);  // twice is harmless
+    EXPECT_EQ(w.count<Faller>(), 1u);
+}
+
+TEST(Frame, OverlapHandlersRunForBothPartnersEvenWhenOneDestroysItself) {
+    Fixture f;
+    f.build();
+    rt::World& w = *f.world;
+    auto* hero = w.create<Hero>(100, 100);
+    auto* coin = w.create<SubCoin>(110, 100);  // a descendant of the partner kind
+    coin->dieOnTouch = true;
+    w.create<Faller>(105, 100);  // overlaps both, but no one reacts to it
+    g_log.clear();
+    f.frames(1);
+    EXPECT_EQ(hero->touches, 1);
+    std::vector<std::string> expect = {"touch ohero->osubcoin", "touch osubcoin->ohero"};
+    EXPECT_EQ(g_log, expect);
+    EXPECT_EQ(w.count<Coin>(), 0u);
+
+    // The coin destroys itself first; the hero's handler still sees the contact.
+    g_log.clear();
+    auto* coin2 = w.create<Coin>(100, 100);
+    auto* hero2 = w.create<Hero>(100, 100);
+    coin2->dieOnTouch = true;
+    hero->x = 1000;
+    f.frames(1);
+    EXPECT_EQ(hero2->touches, 1);
+    EXPECT_EQ(coin2->alive(), false);
+}
+
+TEST(Frame, AutomaticMotionAddsGravityBeforeMoving) {
+    Fixture f;
+    f.build();
+    rt::World& w = *f.world;
+    auto* b = w.create<Faller>(0, 0);
+    b->vspeed = -4;
+    b->hspeed = 7;
+    b->gravity = 0.2;
+    std::vector<double> ys;
+    for (int i = 0; i < 3; ++i) {
+        f.frames(1);
+        ys.push_back(b->y);
+    }
+    EXPECT_NEAR(ys[0], -3.8, 1e-9);
+    EXPECT_NEAR(ys[1], -7.4, 1e-9);
+    EXPECT_NEAR(ys[2], -10.8, 1e-9);
+    EXPECT_DOUBLE_EQ(b->x, 21);
+    b->setMotion(270, 3);
+    EXPECT_DOUBLE_EQ(b->hspeed, 0);
+    EXPECT_DOUBLE_EQ(b->vspeed, 3);
+    EXPECT_DOUBLE_EQ(b->direction(), 270);
+}
+
+TEST(Frame, AnimationAdvancesAndWraps) {
+    Fixture f;
+    f.build();
+    auto* b = f.world->create<Faller>(0, 0);  // box20c has 4 frames
+    b->animSpeed = 0.5;
+    f.frames(9);
+    EXPECT_DOUBLE_EQ(b->frame, 0.5);
+}
+
+TEST(Rooms, ChangesTakeEffectAtTheEndOfTheFrameAndKeepPersistentInstances) {
+    Fixture f;
+    rt::RoomDef a, b;
+    a.name = "ra";
+    a.instances.push_back({"okeeper", 0, 0, {}, "a"});
+    a.instances.push_back({"ofaller", 0, 0, {}, "a"});
+    b.name = "rb";
+    b.width = 5000;
+    b.instances.push_back({"ofaller", 50, 0, {}, "b"});
+    f.build({a, b});
+    rt::World& w = *f.world;
+    auto* keeper = w.first<Keeper>();
+    keeper->lives = 1;
+    w.gotoNextRoom();
+    EXPECT_EQ(w.roomName(), "ra") << "nothing changes before the frame ends";
+    f.frames(1);
+    EXPECT_EQ(w.roomName(), "rb");
+    EXPECT_EQ(w.roomWidth(), 5000);
+    EXPECT_EQ(w.count<Faller>(), 1u);
+    EXPECT_EQ(w.first<Faller>()->x, 50);
+    ASSERT_EQ(w.first<Keeper>(), keeper) << "a persistent instance lives across rooms";
+    EXPECT_EQ(keeper->lives, 1);
+
+    w.first<Faller>()->x = 900;
+    w.restartRoom();
+    f.frames(1);
+    EXPECT_EQ(w.first<Faller>()->x, 50) << "a restart re-creates the placed instances";
+
+    w.restartGame();
+    f.frames(1);
+    EXPECT_EQ(w.roomName(), "ra");
+    ASSERT_EQ(w.count<Keeper>(), 1u) << "a restart from boot removes persistent instances too";
+    EXPECT_EQ(w.first<Keeper>()->lives, 3) << "and creates them anew";
+
+    w.gotoNextRoom();
+    f.frames(1);
+    w.gotoNextRoom();  // past the last room: the game ends
+    f.frames(1);
+    EXPECT_TRUE(w.ended());
+    EXPECT_THROW(w.gotoRoom("rnowhere"), rt::KindError);
+}
+
+TEST(Rooms, UnknownKindsAndFieldsInCreationDataNameThePlace) {
+    for (auto [kind, field, text] : {std::tuple{"onothing", "hp", "unknown kind"},
+                                      std::tuple{"omember", "nofield", "has no field"},
+                                      std::tuple{"omember", "hp", "not a number"}}) {
+        Fixture f;
+        rt::RoomDef r;
+        r.name = "rtest";
+        rt::Value v = std::string(text) == "not a number" ? rt::Value(std::string("lots")) : rt::Value(1.0);
+        r.instances.push_back({kind, 0, 0, {{field, v}}, "levels/x.tmj: object 7"});
+        try {
+            f.build({r});
+            ADD_FAILURE() << "no error for " << kind << "." << field;
+        } catch (const rt::KindError& e) {
+            std::string msg = e.what();
+            EXPECT_NE(msg.find("levels/x.tmj: object 7"), std::string::npos) << msg;
+            EXPECT_NE(msg.find(text), std::string::npos) << msg;
+        }
+    }
+}
+
+}  // namespace
