@@ -139,23 +139,26 @@ SpatialGrid::SpatialGrid(int roomW, int roomH)
       cells_(static_cast<std::size_t>(cols_) * static_cast<std::size_t>(rows_)) {}
 
 void SpatialGrid::cellRange(const Box& box, int& cx0, int& cy0, int& cx1, int& cy1) const {
-    auto clampCell = [](double v, int n) {
-        double c = std::floor(v / kCellSize);
-        if (!(c >= 0)) return 0;  // also catches NaN
-        if (c >= n - 1) return n - 1;
-        return static_cast<int>(c);
+    // The cell size is a power of two, so multiplying by its inverse is exact.
+    constexpr double inv = 1.0 / kCellSize;
+    // floor(v) clamped to [0, n - 1], without a library call on the hot path.
+    auto firstCell = [](double v, int n) {
+        if (!(v >= 0)) return 0;  // also catches NaN
+        if (v >= n - 1) return n - 1;
+        return static_cast<int>(v);
     };
-    cx0 = clampCell(box.left, cols_);
-    cy0 = clampCell(box.top, rows_);
-    // The right and bottom edges are open: a box ending exactly on a cell line stays out of it.
+    // ceil(v) - 1, clamped: the right and bottom edges are open, so a box ending exactly on
+    // a cell line stays out of the next cell.
     auto lastCell = [](double v, int n) {
-        double c = std::ceil(v / kCellSize) - 1;
-        if (!(c >= 0)) return 0;
-        if (c >= n - 1) return n - 1;
-        return static_cast<int>(c);
+        if (!(v > 1)) return 0;
+        if (v > n) return n - 1;
+        int i = static_cast<int>(v);
+        return i == v ? i - 1 : i;
     };
-    cx1 = std::max(cx0, lastCell(box.right, cols_));
-    cy1 = std::max(cy0, lastCell(box.bottom, rows_));
+    cx0 = firstCell(box.left * inv, cols_);
+    cy0 = firstCell(box.top * inv, rows_);
+    cx1 = std::max(cx0, lastCell(box.right * inv, cols_));
+    cy1 = std::max(cy0, lastCell(box.bottom * inv, rows_));
 }
 
 void SpatialGrid::remove(Instance* inst, int cx0, int cy0, int cx1, int cy1) {

@@ -17,7 +17,12 @@ constexpr int kSparksPerBurst = 10;
 World::World(const KindRegistry& kinds, const Manifest& assets, Services services, std::uint64_t seed)
     : kinds_(kinds), assets_(assets), services_(services), random_(seed), effectRandom_(seed ^ 0x5eed5eedULL) {
     byKind_.resize(kinds_.size());
-    for (std::size_t k = 0; k < kinds_.size(); ++k) reacts_.push_back(kinds_.info(static_cast<KindId>(k)).partners.any());
+    for (std::size_t k = 0; k < kinds_.size(); ++k) {
+        const KindInfo& info = kinds_.info(static_cast<KindId>(k));
+        reacts_.push_back(info.partners.any());
+        steps_.push_back(info.hasStep);
+        drawsGui_.push_back(info.hasDrawGui);
+    }
     grid_ = std::make_unique<SpatialGrid>(1, 1);
 }
 
@@ -407,7 +412,7 @@ void World::update() {
         if (!i->alive_) continue;
         i->xprevious = i->x;
         i->yprevious = i->y;
-        i->step();
+        if (steps_[i->kind_]) i->step();
     }
     automaticMotion();
     overlapPhase();
@@ -478,7 +483,7 @@ void World::draw(Renderer& renderer) {
     drawSparks(renderer, true);
     inGui_ = true;
     for (Instance* i : list)
-        if (i->alive_ && i->visible) i->drawGui();
+        if (drawsGui_[i->kind_] && i->alive_ && i->visible) i->drawGui();
     inGui_ = false;
     renderer.end();
     renderer_ = nullptr;
@@ -508,6 +513,22 @@ void World::finishFrame() {
     reclaim();
 }
 
+void World::toView(double px, double py, double xs, double ys, double& vx, double& vy, double& vxs,
+                   double& vys) const {
+    // Room coordinates go through the camera; the screen-space layer is scaled onto the view.
+    if (inGui_) {
+        vx = px * guiScaleX();
+        vy = py * guiScaleY();
+        vxs = xs * guiScaleX();
+        vys = ys * guiScaleY();
+    } else {
+        vx = px - view_.x;
+        vy = py - view_.y;
+        vxs = xs;
+        vys = ys;
+    }
+}
+
 void World::drawSprite(SpriteId s, double frameIndex, double px, double py, double xscale, double yscale,
                        double angle, Colour colour, double alpha) {
     if (!renderer_ || !s.valid()) return;
@@ -517,17 +538,7 @@ void World::drawSprite(SpriteId s, double frameIndex, double px, double py, doub
     int frames = std::max(1, info.frames);
     long long f = static_cast<long long>(std::floor(frameIndex));
     d.frame = static_cast<int>(((f % frames) + frames) % frames);
-    if (inGui_) {
-        d.x = px * guiScaleX();
-        d.y = py * guiScaleY();
-        d.xscale = xscale * guiScaleX();
-        d.yscale = yscale * guiScaleY();
-    } else {
-        d.x = px - view_.x;
-        d.y = py - view_.y;
-        d.xscale = xscale;
-        d.yscale = yscale;
-    }
+    toView(px, py, xscale, yscale, d.x, d.y, d.xscale, d.yscale);
     d.angle = angle;
     d.colour = colour;
     d.alpha = alpha * drawAlpha_;
@@ -553,18 +564,10 @@ void World::drawSelf(const Instance& inst) {
 
 void World::drawRect(double x1, double y1, double x2, double y2, bool outline) {
     if (!renderer_) return;
-    Box b{std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)};
-    if (inGui_) {
-        b.left *= guiScaleX();
-        b.right *= guiScaleX();
-        b.top *= guiScaleY();
-        b.bottom *= guiScaleY();
-    } else {
-        b.left -= view_.x;
-        b.right -= view_.x;
-        b.top -= view_.y;
-        b.bottom -= view_.y;
-    }
+    Box b;
+    double unused1, unused2;
+    toView(std::min(x1, x2), std::min(y1, y2), 1, 1, b.left, b.top, unused1, unused2);
+    toView(std::max(x1, x2), std::max(y1, y2), 1, 1, b.right, b.bottom, unused1, unused2);
     renderer_->rect(b, drawColour_, drawAlpha_, outline);
 }
 
@@ -573,17 +576,7 @@ void World::drawText(double px, double py, const std::string& text, double xscal
     TextDraw d;
     d.font = font_.valid() ? font_ : (assets_.fonts().empty() ? FontId{} : FontId{0});
     d.text = text;
-    if (inGui_) {
-        d.x = px * guiScaleX();
-        d.y = py * guiScaleY();
-        d.xscale = xscale * guiScaleX();
-        d.yscale = yscale * guiScaleY();
-    } else {
-        d.x = px - view_.x;
-        d.y = py - view_.y;
-        d.xscale = xscale;
-        d.yscale = yscale;
-    }
+    toView(px, py, xscale, yscale, d.x, d.y, d.xscale, d.yscale);
     d.halign = halign_;
     d.valign = valign_;
     d.colour = drawColour_;

@@ -235,6 +235,7 @@ private:
     void overlapPhase();
     void stepSparks();
     void drawSparks(Renderer& r, bool above);
+    void toView(double px, double py, double xs, double ys, double& vx, double& vy, double& vxs, double& vys) const;
     double guiScaleX() const { return guiW_ > 0 ? view_.w / guiW_ : 1; }
     double guiScaleY() const { return guiH_ > 0 ? view_.h / guiH_ : 1; }
     template <class F>
@@ -285,6 +286,7 @@ private:
     std::vector<Spark> sparks_;
     std::vector<Instance*> scratch_;
     std::vector<bool> reacts_;  // per kind: has overlap partners
+    std::vector<bool> steps_, drawsGui_;  // per kind: defines Step / screen-space Draw
     std::vector<Handle> hovered_;  // under the pointer last frame
     std::vector<Instance*> drawList_;
     std::map<std::string, std::string> config_;

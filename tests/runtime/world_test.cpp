@@ -159,10 +159,11 @@ TEST(Frame, OverlapHandlersRunForBothPartnersEvenWhenOneDestroysItself) {
     auto* coin2 = w.create<Coin>(100, 100);
     auto* hero2 = w.create<Hero>(100, 100);
     coin2->dieOnTouch = true;
+    rt::Handle coinHandle = coin2->handle();
     hero->x = 1000;
     f.frames(1);
     EXPECT_EQ(hero2->touches, 1);
-    EXPECT_EQ(coin2->alive(), false);
+    EXPECT_EQ(w.get(coinHandle), nullptr);
 }
 
 TEST(Frame, AutomaticMotionAddsGravityBeforeMoving) {
