@@ -146,6 +146,7 @@ Instance* World::adopt(std::unique_ptr<Instance> owned, KindId kind, double px, 
     inst->y = py;
     inst->xstart = inst->xprevious = px;
     inst->ystart = inst->yprevious = py;
+    inst->refreshMask();
     if (inst->sprite_.valid()) {  // set before the instance joined the world
         SpriteId early = inst->sprite_;
         inst->sprite_ = SpriteId{};
@@ -154,6 +155,7 @@ Instance* World::adopt(std::unique_ptr<Instance> owned, KindId kind, double px, 
     const std::string& spr = kinds_.info(kind).defaultSprite;
     if (!spr.empty()) inst->setSprite(assets_.sprite(spr));
     order_.push_back(inst);
+    drawListStale_ = true;
     if (byKind_.size() < kinds_.size()) byKind_.resize(kinds_.size());
     for (KindId k = kind; k != kNoKind; k = kinds_.info(k).parent) byKind_[k].push_back(inst);
     markDirty(*inst);
@@ -223,6 +225,7 @@ void World::markDirty(Instance& inst) {
 void World::reclaim() {
     if (!anyDead_) return;
     anyDead_ = false;
+    drawListStale_ = true;
     auto dead = [](Instance* i) { return !i->alive_; };
     for (auto& list : byKind_) list.erase(std::remove_if(list.begin(), list.end(), dead), list.end());
     dirty_.erase(std::remove_if(dirty_.begin(), dirty_.end(), dead), dirty_.end());
@@ -266,6 +269,15 @@ void World::flushDirty() const {
     dirty_.clear();
 }
 
+namespace {
+// The box test reads only the candidate's hot bounding box; rotated masks go on to the
+// exact test.
+inline bool touches(const Shape& s, const Instance& i) {
+    if (!s.aabb.overlaps(i.bounds())) return false;
+    return (!s.rotated && !i.rotatedMask()) || shapesOverlap(s, i.shape());
+}
+}  // namespace
+
 template <class F>
 void World::forCandidates(const Box& box, F&& f) const {
     flushDirty();
@@ -291,7 +303,7 @@ Instance* World::firstOverlap(const Shape& s, KindId kind, const Instance* self)
         if (i == self || !i->alive_) return;
         if (kind != kNoKind && !kinds_.isA(i->kind_, kind)) return;
         if (best && i->serial_ > best->serial_) return;
-        if (shapesOverlap(s, i->shape())) best = i;
+        if (touches(s, *i)) best = i;
     });
     return best;
 }
@@ -306,7 +318,7 @@ void World::allOverlaps(const Shape& s, KindId kind, const Instance* self, std::
     forCandidates(s.aabb, [&](Instance* i) {
         if (i == self || !i->alive_) return;
         if (kind != kNoKind && !kinds_.isA(i->kind_, kind)) return;
-        if (shapesOverlap(s, i->shape())) out.push_back(i);
+        if (touches(s, *i)) out.push_back(i);
     });
     std::sort(out.begin(), out.end(), [](Instance* a, Instance* b) { return a->serial_ < b->serial_; });
 }
@@ -327,7 +339,7 @@ bool World::solidAt(const Shape& s, const Instance* self) const {
     bool found = false;
     forCandidates(s.aabb, [&](Instance* i) {
         if (found || i == self || !i->alive_ || !i->solid) return;
-        if (shapesOverlap(s, i->shape())) found = true;
+        if (touches(s, *i)) found = true;
     });
     return found;
 }
@@ -468,26 +480,40 @@ void World::overlapPhase() {
 void World::draw(Renderer& renderer) {
     renderer_ = &renderer;
     renderer.begin(static_cast<int>(std::lround(view_.w)), static_cast<int>(std::lround(view_.h)), background_);
-    std::vector<Instance*>& list = drawList_;
-    list.clear();
-    for (Instance* i : order_)
-        if (i->alive_) list.push_back(i);
     // Larger depth is further back; equal depths draw in creation order.
-    auto deeper = [](Instance* a, Instance* b) { return a->depth > b->depth; };
-    if (!std::is_sorted(list.begin(), list.end(), deeper)) std::stable_sort(list.begin(), list.end(), deeper);
+    bool resort = drawListStale_;
+    if (drawListStale_) {
+        drawList_.clear();
+        for (Instance* i : order_)
+            if (i->alive_) drawList_.push_back({i, i->depth});
+        drawListStale_ = false;
+    } else {
+        for (DrawEntry& e : drawList_)
+            if (e.inst->depth != e.depth) {
+                e.depth = e.inst->depth;
+                resort = true;
+            }
+    }
+    if (resort)
+        std::sort(drawList_.begin(), drawList_.end(), [](const DrawEntry& a, const DrawEntry& b) {
+            return a.depth != b.depth ? a.depth > b.depth : a.inst->serial_ < b.inst->serial_;
+        });
     // Instances destroyed while drawing keep their memory until the frame ends, so the
     // list can hold plain pointers; the alive check skips them.
     inGui_ = false;
     drawSparks(renderer, false);
-    for (Instance* i : list) {
+    for (const DrawEntry& e : drawList_) {
+        Instance* i = e.inst;
         if (!i->alive_ || !i->visible) continue;
         if (draws_[i->kind_]) i->draw();
         else drawSelf(*i);  // the default draw, without the virtual call
     }
     drawSparks(renderer, true);
     inGui_ = true;
-    for (Instance* i : list)
+    for (const DrawEntry& e : drawList_) {
+        Instance* i = e.inst;
         if (drawsGui_[i->kind_] && i->alive_ && i->visible) i->drawGui();
+    }
     inGui_ = false;
     renderer.end();
     renderer_ = nullptr;
@@ -550,10 +576,10 @@ void World::drawSprite(SpriteId s, double frameIndex, double px, double py, doub
 }
 
 void World::drawSelf(const Instance& inst) {
-    if (!inst.sprite().valid() || !renderer_) return;
+    if (inst.spriteFrames_ == 0 || !renderer_) return;  // no sprite
     if (!inGui_) {
         // Skip pictures wholly outside the view (a generous circle around the origin).
-        double reach = inst.spriteReach_ * std::max(std::fabs(inst.xscale()), std::fabs(inst.yscale()));
+        double reach = inst.drawReach_;
         if (inst.x + reach < view_.x || inst.x - reach > view_.x + view_.w || inst.y + reach < view_.y ||
             inst.y - reach > view_.y + view_.h)
             return;

@@ -285,10 +285,17 @@ private:
     VAlign valign_ = VAlign::Top;
     std::vector<Spark> sparks_;
     std::vector<Instance*> scratch_;
-    std::vector<bool> reacts_;  // per kind: has overlap partners
-    std::vector<bool> steps_, draws_, drawsGui_;  // per kind: defines Step / Draw / screen-space Draw
+    // Per kind: has overlap partners; defines Step / Draw / screen-space Draw.
+    std::vector<std::uint8_t> reacts_, steps_, draws_, drawsGui_;
     std::vector<Handle> hovered_;  // under the pointer last frame
-    std::vector<Instance*> drawList_;
+    // Drawing order, kept between frames: re-sorted only when an instance came or went or a
+    // depth changed since the last sort.
+    struct DrawEntry {
+        Instance* inst;
+        int depth;  // as sorted
+    };
+    std::vector<DrawEntry> drawList_;
+    bool drawListStale_ = true;
     std::map<std::string, std::string> config_;
 };
 
