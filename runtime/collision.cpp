@@ -160,15 +160,38 @@ void SpatialGrid::cellRange(const Box& box, int& cx0, int& cy0, int& cx1, int& c
     cy1 = std::max(cy0, lastCell((box.bottom + pad) * inv, rows_));
 }
 
+void SpatialGrid::Cell::add(Instance* i) {
+    if (count < kInline) items[count] = i;
+    else more.push_back(i);
+    ++count;
+}
+
+void SpatialGrid::Cell::remove(Instance* i) {
+    std::uint32_t inlineCount = count < kInline ? count : kInline;
+    for (std::uint32_t k = 0; k < inlineCount; ++k) {
+        if (items[k] != i) continue;
+        // Fill the hole with the last entry (from the spill list when there is one).
+        if (!more.empty()) {
+            items[k] = more.back();
+            more.pop_back();
+        } else {
+            items[k] = items[inlineCount - 1];
+            items[inlineCount - 1] = nullptr;
+        }
+        --count;
+        return;
+    }
+    auto it = std::find(more.begin(), more.end(), i);
+    if (it == more.end()) return;
+    *it = more.back();
+    more.pop_back();
+    --count;
+}
+
 void SpatialGrid::remove(Instance* inst, int cx0, int cy0, int cx1, int cy1) {
     for (int cy = cy0; cy <= cy1; ++cy)
         for (int cx = cx0; cx <= cx1; ++cx) {
-            auto& v = cellRef(cx, cy);
-            auto it = std::find(v.begin(), v.end(), inst);
-            if (it != v.end()) {
-                *it = v.back();
-                v.pop_back();
-            }
+            cells_[index(cx, cy)].remove(inst);
         }
 }
 
@@ -178,7 +201,7 @@ void SpatialGrid::update(Instance* inst, const Box& box, int& cx0, int& cy0, int
     if (inGrid && nx0 == cx0 && ny0 == cy0 && nx1 == cx1 && ny1 == cy1) return;
     if (inGrid) remove(inst, cx0, cy0, cx1, cy1);
     for (int cy = ny0; cy <= ny1; ++cy)
-        for (int cx = nx0; cx <= nx1; ++cx) cellRef(cx, cy).push_back(inst);
+        for (int cx = nx0; cx <= nx1; ++cx) cells_[index(cx, cy)].add(inst);
     cx0 = nx0;
     cy0 = ny0;
     cx1 = nx1;

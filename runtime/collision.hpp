@@ -38,18 +38,34 @@ public:
     void remove(Instance* inst, int cx0, int cy0, int cx1, int cy1);
     // Cells covering a box (widened by pad), clamped to the grid.
     void cellRange(const Box& box, int& cx0, int& cy0, int& cx1, int& cy1, double pad = 0) const;
-    const std::vector<Instance*>& cell(int cx, int cy) const {
-        return cells_[static_cast<std::size_t>(cy) * static_cast<std::size_t>(cols_) + static_cast<std::size_t>(cx)];
+    // Calls f(Instance*) for everything filed in the cell.
+    template <class F>
+    void forEachIn(int cx, int cy, F&& f) const {
+        const Cell& c = cells_[index(cx, cy)];
+        std::uint32_t inlineCount = c.count < kInline ? c.count : kInline;
+        for (std::uint32_t k = 0; k < inlineCount; ++k) f(c.items[k]);
+        for (Instance* i : c.more) f(i);
     }
+    std::size_t countIn(int cx, int cy) const { return cells_[index(cx, cy)].count; }
     int cols() const { return cols_; }
     int rows() const { return rows_; }
 
 private:
-    std::vector<Instance*>& cellRef(int cx, int cy) {
-        return cells_[static_cast<std::size_t>(cy) * static_cast<std::size_t>(cols_) + static_cast<std::size_t>(cx)];
+    // A cell holds its first few instances inline (one cache line with the count), so a
+    // query reads the cell itself and no separate buffer; crowded cells spill into `more`.
+    static constexpr std::uint32_t kInline = 4;
+    struct Cell {
+        std::uint32_t count = 0;
+        Instance* items[kInline] = {nullptr, nullptr, nullptr, nullptr};
+        std::vector<Instance*> more;
+        void add(Instance* i);
+        void remove(Instance* i);
+    };
+    std::size_t index(int cx, int cy) const {
+        return static_cast<std::size_t>(cy) * static_cast<std::size_t>(cols_) + static_cast<std::size_t>(cx);
     }
     int cols_, rows_;
-    std::vector<std::vector<Instance*>> cells_;
+    std::vector<Cell> cells_;
 };
 
 }  // namespace rt

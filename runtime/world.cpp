@@ -289,11 +289,11 @@ void World::forCandidates(const Box& box, F&& f) const {
     grid_->cellRange(box, cx0, cy0, cx1, cy1, SpatialGrid::kQueryPad);
     for (int cy = cy0; cy <= cy1; ++cy)
         for (int cx = cx0; cx <= cx1; ++cx)
-            for (Instance* i : grid_->cell(cx, cy)) {
-                if (i->queryStamp_ == queryStamp_) continue;
+            grid_->forEachIn(cx, cy, [&](Instance* i) {
+                if (i->queryStamp_ == queryStamp_) return;
                 i->queryStamp_ = queryStamp_;
                 f(i);
-            }
+            });
 }
 
 Instance* World::firstOverlap(const Shape& s, KindId kind, const Instance* self) const {
