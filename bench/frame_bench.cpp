@@ -6,7 +6,7 @@
 #include <cmath>
 #include <memory>
 
-#include "runtime/renderer.hpp"
+#include "runtime/recording.hpp"
 #include "runtime/world.hpp"
 
 namespace {
@@ -51,20 +51,11 @@ public:
     }
 };
 
-class NullRenderer : public rt::Renderer {
-public:
-    void begin(int, int, rt::Colour) override {}
-    void sprite(const rt::SpriteDraw&) override {}
-    void rect(const rt::Box&, rt::Colour, double, bool) override {}
-    void text(const rt::TextDraw&) override {}
-    void end() override {}
-};
-
 struct Scene {
     rt::KindRegistry kinds;
     rt::Manifest assets;
     std::unique_ptr<rt::World> world;
-    NullRenderer renderer;
+    rt::NullRenderer renderer;
 
     explicit Scene(int roomLength) {
         rt::SpriteInfo tile{"btile", "", 0, 0, 40, 40, 1, 0, 0, 0, 0, 40, 40};

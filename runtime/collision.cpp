@@ -138,35 +138,60 @@ SpatialGrid::SpatialGrid(int roomW, int roomH)
       rows_(std::max(1, (std::max(roomH, 1) + kCellSize - 1) / kCellSize)),
       cells_(static_cast<std::size_t>(cols_) * static_cast<std::size_t>(rows_)) {}
 
-void SpatialGrid::cellRange(const Box& box, int& cx0, int& cy0, int& cx1, int& cy1) const {
-    auto clampCell = [](double v, int n) {
-        double c = std::floor(v / kCellSize);
-        if (!(c >= 0)) return 0;  // also catches NaN
-        if (c >= n - 1) return n - 1;
-        return static_cast<int>(c);
+void SpatialGrid::cellRange(const Box& box, int& cx0, int& cy0, int& cx1, int& cy1, double pad) const {
+    constexpr double inv = 1.0 / kCellSize;
+    // floor(v) clamped to [0, n - 1], without a library call on the hot path.
+    auto firstCell = [](double v, int n) {
+        if (!(v >= 0)) return 0;  // also catches NaN
+        if (v >= n - 1) return n - 1;
+        return static_cast<int>(v);
     };
-    cx0 = clampCell(box.left, cols_);
-    cy0 = clampCell(box.top, rows_);
-    // The right and bottom edges are open: a box ending exactly on a cell line stays out of it.
+    // ceil(v) - 1, clamped: the right and bottom edges are open, so a box ending exactly on
+    // a cell line stays out of the next cell.
     auto lastCell = [](double v, int n) {
-        double c = std::ceil(v / kCellSize) - 1;
-        if (!(c >= 0)) return 0;
-        if (c >= n - 1) return n - 1;
-        return static_cast<int>(c);
+        if (!(v > 1)) return 0;
+        if (v > n) return n - 1;
+        int i = static_cast<int>(v);
+        return i == v ? i - 1 : i;
     };
-    cx1 = std::max(cx0, lastCell(box.right, cols_));
-    cy1 = std::max(cy0, lastCell(box.bottom, rows_));
+    cx0 = firstCell((box.left - pad) * inv, cols_);
+    cy0 = firstCell((box.top - pad) * inv, rows_);
+    cx1 = std::max(cx0, lastCell((box.right + pad) * inv, cols_));
+    cy1 = std::max(cy0, lastCell((box.bottom + pad) * inv, rows_));
+}
+
+void SpatialGrid::Cell::add(Instance* i) {
+    if (count < kInline) items[count] = i;
+    else more.push_back(i);
+    ++count;
+}
+
+void SpatialGrid::Cell::remove(Instance* i) {
+    std::uint32_t inlineCount = count < kInline ? count : kInline;
+    for (std::uint32_t k = 0; k < inlineCount; ++k) {
+        if (items[k] != i) continue;
+        // Fill the hole with the last entry (from the spill list when there is one).
+        if (!more.empty()) {
+            items[k] = more.back();
+            more.pop_back();
+        } else {
+            items[k] = items[inlineCount - 1];
+            items[inlineCount - 1] = nullptr;
+        }
+        --count;
+        return;
+    }
+    auto it = std::find(more.begin(), more.end(), i);
+    if (it == more.end()) return;
+    *it = more.back();
+    more.pop_back();
+    --count;
 }
 
 void SpatialGrid::remove(Instance* inst, int cx0, int cy0, int cx1, int cy1) {
     for (int cy = cy0; cy <= cy1; ++cy)
         for (int cx = cx0; cx <= cx1; ++cx) {
-            auto& v = cellRef(cx, cy);
-            auto it = std::find(v.begin(), v.end(), inst);
-            if (it != v.end()) {
-                *it = v.back();
-                v.pop_back();
-            }
+            cells_[index(cx, cy)].remove(inst);
         }
 }
 
@@ -176,7 +201,7 @@ void SpatialGrid::update(Instance* inst, const Box& box, int& cx0, int& cy0, int
     if (inGrid && nx0 == cx0 && ny0 == cy0 && nx1 == cx1 && ny1 == cy1) return;
     if (inGrid) remove(inst, cx0, cy0, cx1, cy1);
     for (int cy = ny0; cy <= ny1; ++cy)
-        for (int cx = nx0; cx <= nx1; ++cx) cellRef(cx, cy).push_back(inst);
+        for (int cx = nx0; cx <= nx1; ++cx) cells_[index(cx, cy)].add(inst);
     cx0 = nx0;
     cy0 = ny0;
     cx1 = nx1;

@@ -26,26 +26,46 @@ Shape translated(const Shape& s, double dx, double dy);
 // touches; boxes beyond the room are filed in the edge cells, so nothing is ever lost.
 class SpatialGrid {
 public:
-    static constexpr int kCellSize = 64;
+    // The size of a terrain tile: a tile at its place fills exactly one cell.
+    static constexpr int kCellSize = 40;
+    // Queries widen their cell range by this much, so a rounding error in the cell of a
+    // box edge that lies on a cell line can never lose a candidate.
+    static constexpr double kQueryPad = 1e-6;
 
     SpatialGrid(int roomW, int roomH);
     // Files the instance under the cells of box (removing it from its old cells first).
     void update(Instance* inst, const Box& box, int& cx0, int& cy0, int& cx1, int& cy1, bool& inGrid);
     void remove(Instance* inst, int cx0, int cy0, int cx1, int cy1);
-    // Cells covering a box, clamped to the grid.
-    void cellRange(const Box& box, int& cx0, int& cy0, int& cx1, int& cy1) const;
-    const std::vector<Instance*>& cell(int cx, int cy) const {
-        return cells_[static_cast<std::size_t>(cy) * static_cast<std::size_t>(cols_) + static_cast<std::size_t>(cx)];
+    // Cells covering a box (widened by pad), clamped to the grid.
+    void cellRange(const Box& box, int& cx0, int& cy0, int& cx1, int& cy1, double pad = 0) const;
+    // Calls f(Instance*) for everything filed in the cell.
+    template <class F>
+    void forEachIn(int cx, int cy, F&& f) const {
+        const Cell& c = cells_[index(cx, cy)];
+        std::uint32_t inlineCount = c.count < kInline ? c.count : kInline;
+        for (std::uint32_t k = 0; k < inlineCount; ++k) f(c.items[k]);
+        for (Instance* i : c.more) f(i);
     }
+    std::size_t countIn(int cx, int cy) const { return cells_[index(cx, cy)].count; }
     int cols() const { return cols_; }
     int rows() const { return rows_; }
 
 private:
-    std::vector<Instance*>& cellRef(int cx, int cy) {
-        return cells_[static_cast<std::size_t>(cy) * static_cast<std::size_t>(cols_) + static_cast<std::size_t>(cx)];
+    // A cell holds its first few instances inline (one cache line with the count), so a
+    // query reads the cell itself and no separate buffer; crowded cells spill into `more`.
+    static constexpr std::uint32_t kInline = 4;
+    struct Cell {
+        std::uint32_t count = 0;
+        Instance* items[kInline] = {nullptr, nullptr, nullptr, nullptr};
+        std::vector<Instance*> more;
+        void add(Instance* i);
+        void remove(Instance* i);
+    };
+    std::size_t index(int cx, int cy) const {
+        return static_cast<std::size_t>(cy) * static_cast<std::size_t>(cols_) + static_cast<std::size_t>(cx);
     }
     int cols_, rows_;
-    std::vector<std::vector<Instance*>> cells_;
+    std::vector<Cell> cells_;
 };
 
 }  // namespace rt

@@ -33,12 +33,17 @@ void Instance::setSprite(SpriteId s) {
         spriteFrames_ = info.frames;
         spriteReach_ = info.reach;
     }
-    if (!mask_.valid()) boundsChanged();
+    drawReach_ = spriteReach_ * std::max(std::fabs(xscale_), std::fabs(yscale_));
+    if (!mask_.valid()) {
+        refreshMask();
+        boundsChanged();
+    }
 }
 
 void Instance::setMask(SpriteId s) {
     if (s == mask_) return;
     mask_ = s;
+    refreshMask();
     boundsChanged();
 }
 
@@ -46,12 +51,15 @@ void Instance::setScale(double sx, double sy) {
     if (sx == xscale_ && sy == yscale_) return;
     xscale_ = sx;
     yscale_ = sy;
+    drawReach_ = spriteReach_ * std::max(std::fabs(xscale_), std::fabs(yscale_));
+    refreshMask();
     boundsChanged();
 }
 
 void Instance::setImageAngle(double degrees) {
     if (degrees == imageAngle_) return;
     imageAngle_ = degrees;
+    refreshMask();
     boundsChanged();
 }
 
@@ -96,11 +104,22 @@ void Instance::moveTowards(double tx, double ty, double s) {
 
 bool Instance::is(KindId family) const { return world_ && world_->kinds().isA(kind_, family); }
 
-bool Instance::hasMask() const { return mask().valid() && world_ != nullptr; }
+bool Instance::hasMask() const { return hasMask_; }
+
+void Instance::refreshMask() {
+    hasMask_ = mask().valid() && world_ != nullptr;
+    if (!hasMask_) return;
+    const SpriteInfo& m = world_->assets().info(mask());
+    Shape local = placeMask(m.maskLeft, m.maskTop, m.maskRight, m.maskBottom, m.originX, m.originY, 0, 0, xscale_,
+                            yscale_, imageAngle_);
+    maskRotated_ = local.rotated;
+    maskBox_ = local.aabb;
+}
 
 const Shape& Instance::shape() const {
     if (!shapeValid_) {
         shape_ = shapeAt(x, y);
+        bounds_ = shape_.aabb;
         shapeValid_ = true;
     }
     return shape_;
@@ -111,6 +130,11 @@ Shape Instance::shapeAt(double px, double py) const {
         Shape none;
         none.aabb = Box{px, py, px, py};  // empty: overlaps nothing
         return none;
+    }
+    if (!maskRotated_) {
+        Shape s;
+        s.aabb = Box{px + maskBox_.left, py + maskBox_.top, px + maskBox_.right, py + maskBox_.bottom};
+        return s;
     }
     const SpriteInfo& m = world_->assets().info(mask());
     return placeMask(m.maskLeft, m.maskTop, m.maskRight, m.maskBottom, m.originX, m.originY, px, py, xscale_, yscale_,

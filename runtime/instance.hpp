@@ -41,23 +41,58 @@ private:
 struct Shape {
     Box aabb;  // bounding box (exact when not rotated)
     bool rotated = false;
-    double cx[4] = {0, 0, 0, 0}, cy[4] = {0, 0, 0, 0};  // corners, when rotated
+    double cx[4], cy[4];  // corners, only when rotated
 };
 
 class Instance {
     friend class World;
     friend class Coord;
 
-    // Hot state first: the per-frame passes read these for every instance.
-    World* world_ = nullptr;
+    // Layout matters here: the frame's passes visit every instance, so what they read sits
+    // together at the front, in cache lines of 64 bytes.
+    //   line 1 (with the vtable pointer): liveness, kind, drawing order, motion
+    //   line 2: position (Step, motion and the drawing cull)
+    //   line 3: what a query reads of a candidate: creation order and the mask's box
     bool alive_ = false;
     bool dirty_ = false;  // mask moved since the broad phase last saw it
     bool inGrid_ = false;
+    mutable bool shapeValid_ = false;
     KindId kind_ = kNoKind;
-    int spriteFrames_ = 0;  // of the current sprite, cached for the per-frame animation
+
+public:
+    bool visible = true;
+    bool solid = false;
+    int depth = 0;  // larger depth draws further back
+
+private:
+    int spriteFrames_ = 0;  // of the current sprite (0: none), for the per-frame animation
+
+public:
+    double hspeed = 0, vspeed = 0;
+    double gravity = 0;  // added to vspeed every frame by the automatic motion (downward)
+    double animSpeed = 1;  // frames advanced per frame
+
+private:
+    std::uint32_t queryStamp_ = 0;
+
+public:
+    Coord x{this}, y{this};
+    double xprevious = 0, yprevious = 0;
+    double frame = 0;  // image index; drawn as floor(frame) modulo the sprite's frames
+
+private:
+    double drawReach_ = 0;  // farthest a drawn pixel can be from the origin, scale included
+    std::uint64_t serial_ = 0;
+    mutable Box bounds_;  // the mask's bounding box at the current position (with shape_)
+    bool hasMask_ = false;
+    bool maskRotated_ = false;
+    World* world_ = nullptr;
     SpriteId sprite_, mask_;
     double spriteReach_ = 0;
     double xscale_ = 1, yscale_ = 1, imageAngle_ = 0;
+    // The mask relative to the origin, scale applied (used while not rotated).
+    Box maskBox_;
+    mutable Shape shape_;  // the mask placed at the current position
 
 public:
     Instance();
@@ -77,19 +112,10 @@ public:
     virtual void onPointerReleased() {}
     virtual void onPointerLeft() {}
 
-    // ---- built-in fields -----------------------------------------------------------------
-    Coord x{this}, y{this};
+    // ---- built-in fields (x, y, speeds, depth, ... stand at the top of the class) -----------
     double xstart = 0, ystart = 0;
-    double xprevious = 0, yprevious = 0;
-    double hspeed = 0, vspeed = 0;
-    double gravity = 0;  // added to vspeed every frame by the automatic motion (downward)
-    double frame = 0;  // image index; drawn as floor(frame) modulo the sprite's frames
-    double animSpeed = 1;  // frames advanced per frame
     double alpha = 1;
     Colour blend = colours::white;
-    int depth = 0;  // larger depth draws further back
-    bool solid = false;
-    bool visible = true;
     bool persistent = false;  // lives across rooms (set from the kind, may be changed)
 
     SpriteId sprite() const { return sprite_; }
@@ -135,20 +161,22 @@ public:
 
     // The mask as placed in the room at the current position, or at (px, py).
     const Shape& shape() const;
+    const Box& bounds() const {
+        if (!shapeValid_) shape();
+        return bounds_;
+    }
+    bool rotatedMask() const { return maskRotated_; }
     Shape shapeAt(double px, double py) const;
     bool hasMask() const;
 
 private:
     void boundsChanged();
+    void refreshMask();  // after the sprite, mask, scale or angle changed
     double contactGap(double dx, double dy, double stepLen, KindId kind) const;
 
     Handle handle_;
-    std::uint64_t serial_ = 0;
     int cellX0_ = 0, cellY0_ = 0, cellX1_ = -1, cellY1_ = -1;  // cells it is filed under
-    std::uint32_t queryStamp_ = 0;
 
-    mutable Shape shape_;
-    mutable bool shapeValid_ = false;
 };
 
 inline Coord& Coord::operator=(double v) {

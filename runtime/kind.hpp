@@ -14,6 +14,7 @@
 #pragma once
 
 #include <bitset>
+#include <type_traits>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -61,6 +62,11 @@ struct KindInfo {
     std::vector<std::string> partnerNames;
     KindSet partners;  // resolved when the registry is sealed
     bool persistent = false;  // lives across rooms
+    // Whether the class (or a family class between it and Instance) defines these handlers;
+    // the frame skips the empty defaults.
+    bool hasStep = true;
+    bool hasDraw = true;  // false: the default draw of the instance's own sprite
+    bool hasDrawGui = true;
     std::string defaultSprite;  // sprite name given at creation, if any
 };
 
@@ -96,6 +102,10 @@ public:
     template <class T>
     KindBuilder<T> add(const std::string& name, const std::string& parent = {}) {
         KindId id = addKind(name, parent, [] { return std::unique_ptr<Instance>(new T()); });
+        // &T::step names the nearest class that declares step: Instance itself means none does.
+        kinds_[id].hasStep = !std::is_same_v<decltype(&T::step), void (Instance::*)()>;
+        kinds_[id].hasDraw = !std::is_same_v<decltype(&T::draw), void (Instance::*)()>;
+        kinds_[id].hasDrawGui = !std::is_same_v<decltype(&T::drawGui), void (Instance::*)()>;
         std::size_t t = typeIndex<T>();
         if (byType_.size() <= t) byType_.resize(t + 1, kNoKind);
         byType_[t] = id;

@@ -80,45 +80,8 @@ bool wholeNumber(const json& v, std::int64_t& out) {
     return false;
 }
 
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-// Tiled writes colours as "#rrggbb" or "#aarrggbb" (alpha first); "r,g,b" is accepted too.
-// (A small local reader, so that maps do not depend on the text helpers being linked in.)
-bool readColour(const std::string& raw, Colour& out) {
-    std::string text = trim(raw);
-    if (!text.empty() && text[0] == '#') {
-        std::string hex = text.substr(1);
-        if (hex.size() != 6 && hex.size() != 8) return false;
-        int bytes[4] = {255, 0, 0, 0};
-        std::size_t n = hex.size() / 2;
-        for (std::size_t i = 0; i < n; ++i) {
-            int hi = hexDigit(hex[2 * i]), lo = hexDigit(hex[2 * i + 1]);
-            if (hi < 0 || lo < 0) return false;
-            bytes[4 - n + i] = hi * 16 + lo;
-        }
-        out = Colour{static_cast<std::uint8_t>(bytes[1]), static_cast<std::uint8_t>(bytes[2]),
-                     static_cast<std::uint8_t>(bytes[3]), static_cast<std::uint8_t>(bytes[0])};
-        return true;
-    }
-    int parts[3] = {0, 0, 0};
-    std::size_t start = 0;
-    for (int i = 0; i < 3; ++i) {
-        std::size_t end = i < 2 ? text.find(',', start) : text.size();
-        if (end == std::string::npos) return false;
-        std::string part = trim(text.substr(start, end - start));
-        if (part.empty()) return false;
-        auto [ptr, ec] = std::from_chars(part.data(), part.data() + part.size(), parts[i]);
-        if (ec != std::errc() || ptr != part.data() + part.size() || parts[i] < 0 || parts[i] > 255) return false;
-        start = end + 1;
-    }
-    out = Colour::rgb(parts[0], parts[1], parts[2]);
-    return true;
-}
+// Tiled writes colours as "#rrggbb" or "#aarrggbb" (alpha first).
+bool readColour(const std::string& text, Colour& out) { return parseColour(trim(text), out); }
 
 // "layer 3 (terrain)", "object 12", "layer (ground)".
 std::string label(const char* what, std::optional<std::int64_t> id, const std::string& name) {
@@ -342,7 +305,8 @@ private:
         PropValue out;
         const json& v = p.value;
         auto wrong = [&](const char* expected) {
-            fail(where, "a " + p.type + " property must hold " + expected + ", not " + describe(v));
+            std::string article = p.type == "int" ? "an " : "a ";
+            fail(where, article + p.type + " property must hold " + expected + ", not " + describe(v));
         };
         if (p.type == "int") {
             std::int64_t n = 0;
@@ -672,7 +636,7 @@ private:
             obj.fail("is made from a template, which is not read; detach the template in Tiled");
         double x = obj.number("x"), y = obj.number("y");
         double w = obj.number("width", 0), h = obj.number("height", 0);
-        if (w < 0 || h < 0) obj.fail("negative size " + std::to_string(w) + " x " + std::to_string(h));
+        if (w < 0 || h < 0) obj.fail("negative size " + describe(json(w)) + " x " + describe(json(h)));
 
         const json* polyline = obj.get("polyline");
         const json* polygon = obj.get("polygon");
@@ -706,9 +670,11 @@ private:
             pi.y -= ay * h;
         }
         KindId kind = placeableKind(kindName, obj.where());
+        const auto fromTile = static_cast<std::ptrdiff_t>(props.size());
         for (Property& own : readProperties(obj)) {
-            auto same = std::find_if(props.begin(), props.end(), [&](const Property& p) { return p.name == own.name; });
-            if (same != props.end()) *same = std::move(own);
+            auto tileEnd = props.begin() + fromTile;
+            auto same = std::find_if(props.begin(), tileEnd, [&](const Property& p) { return p.name == own.name; });
+            if (same != tileEnd) *same = std::move(own);
             else props.push_back(std::move(own));
         }
         pi.kind = kindName;

@@ -22,7 +22,7 @@
 // - Tilesets are embedded in the map, or external JSON tilesets (.tsj) next to the map.
 //
 // A custom property sets the published field of the same name on the placed instance, in
-// the order the properties appear. Its declared type decides how its value is read: int,
+// the order the properties appear in the file (Tiled itself saves them sorted by name). Its declared type decides how its value is read: int,
 // float (2 is a float), bool (1 or 0), string, color (its "#aarrggbb" text); object and
 // file properties are refused. A number field takes a number, a bool, or a string holding a
 // number; a text field (the built-in `sprite`) takes the name of a sprite in the manifest.

@@ -17,7 +17,13 @@ constexpr int kSparksPerBurst = 10;
 World::World(const KindRegistry& kinds, const Manifest& assets, Services services, std::uint64_t seed)
     : kinds_(kinds), assets_(assets), services_(services), random_(seed), effectRandom_(seed ^ 0x5eed5eedULL) {
     byKind_.resize(kinds_.size());
-    for (std::size_t k = 0; k < kinds_.size(); ++k) reacts_.push_back(kinds_.info(static_cast<KindId>(k)).partners.any());
+    for (std::size_t k = 0; k < kinds_.size(); ++k) {
+        const KindInfo& info = kinds_.info(static_cast<KindId>(k));
+        reacts_.push_back(info.partners.any());
+        steps_.push_back(info.hasStep);
+        draws_.push_back(info.hasDraw);
+        drawsGui_.push_back(info.hasDrawGui);
+    }
     grid_ = std::make_unique<SpatialGrid>(1, 1);
 }
 
@@ -140,6 +146,7 @@ Instance* World::adopt(std::unique_ptr<Instance> owned, KindId kind, double px, 
     inst->y = py;
     inst->xstart = inst->xprevious = px;
     inst->ystart = inst->yprevious = py;
+    inst->refreshMask();
     if (inst->sprite_.valid()) {  // set before the instance joined the world
         SpriteId early = inst->sprite_;
         inst->sprite_ = SpriteId{};
@@ -148,6 +155,7 @@ Instance* World::adopt(std::unique_ptr<Instance> owned, KindId kind, double px, 
     const std::string& spr = kinds_.info(kind).defaultSprite;
     if (!spr.empty()) inst->setSprite(assets_.sprite(spr));
     order_.push_back(inst);
+    drawListStale_ = true;
     if (byKind_.size() < kinds_.size()) byKind_.resize(kinds_.size());
     for (KindId k = kind; k != kNoKind; k = kinds_.info(k).parent) byKind_[k].push_back(inst);
     markDirty(*inst);
@@ -217,6 +225,7 @@ void World::markDirty(Instance& inst) {
 void World::reclaim() {
     if (!anyDead_) return;
     anyDead_ = false;
+    drawListStale_ = true;
     auto dead = [](Instance* i) { return !i->alive_; };
     for (auto& list : byKind_) list.erase(std::remove_if(list.begin(), list.end(), dead), list.end());
     dirty_.erase(std::remove_if(dirty_.begin(), dirty_.end(), dead), dirty_.end());
@@ -260,6 +269,15 @@ void World::flushDirty() const {
     dirty_.clear();
 }
 
+namespace {
+// The box test reads only the candidate's hot bounding box; rotated masks go on to the
+// exact test.
+inline bool touches(const Shape& s, const Instance& i) {
+    if (!s.aabb.overlaps(i.bounds())) return false;
+    return (!s.rotated && !i.rotatedMask()) || shapesOverlap(s, i.shape());
+}
+}  // namespace
+
 template <class F>
 void World::forCandidates(const Box& box, F&& f) const {
     flushDirty();
@@ -268,14 +286,14 @@ void World::forCandidates(const Box& box, F&& f) const {
         queryStamp_ = 1;
     }
     int cx0, cy0, cx1, cy1;
-    grid_->cellRange(box, cx0, cy0, cx1, cy1);
+    grid_->cellRange(box, cx0, cy0, cx1, cy1, SpatialGrid::kQueryPad);
     for (int cy = cy0; cy <= cy1; ++cy)
         for (int cx = cx0; cx <= cx1; ++cx)
-            for (Instance* i : grid_->cell(cx, cy)) {
-                if (i->queryStamp_ == queryStamp_) continue;
+            grid_->forEachIn(cx, cy, [&](Instance* i) {
+                if (i->queryStamp_ == queryStamp_) return;
                 i->queryStamp_ = queryStamp_;
                 f(i);
-            }
+            });
 }
 
 Instance* World::firstOverlap(const Shape& s, KindId kind, const Instance* self) const {
@@ -285,7 +303,7 @@ Instance* World::firstOverlap(const Shape& s, KindId kind, const Instance* self)
         if (i == self || !i->alive_) return;
         if (kind != kNoKind && !kinds_.isA(i->kind_, kind)) return;
         if (best && i->serial_ > best->serial_) return;
-        if (shapesOverlap(s, i->shape())) best = i;
+        if (touches(s, *i)) best = i;
     });
     return best;
 }
@@ -300,7 +318,7 @@ void World::allOverlaps(const Shape& s, KindId kind, const Instance* self, std::
     forCandidates(s.aabb, [&](Instance* i) {
         if (i == self || !i->alive_) return;
         if (kind != kNoKind && !kinds_.isA(i->kind_, kind)) return;
-        if (shapesOverlap(s, i->shape())) out.push_back(i);
+        if (touches(s, *i)) out.push_back(i);
     });
     std::sort(out.begin(), out.end(), [](Instance* a, Instance* b) { return a->serial_ < b->serial_; });
 }
@@ -321,7 +339,7 @@ bool World::solidAt(const Shape& s, const Instance* self) const {
     bool found = false;
     forCandidates(s.aabb, [&](Instance* i) {
         if (found || i == self || !i->alive_ || !i->solid) return;
-        if (shapesOverlap(s, i->shape())) found = true;
+        if (touches(s, *i)) found = true;
     });
     return found;
 }
@@ -407,7 +425,7 @@ void World::update() {
         if (!i->alive_) continue;
         i->xprevious = i->x;
         i->yprevious = i->y;
-        i->step();
+        if (steps_[i->kind_]) i->step();
     }
     automaticMotion();
     overlapPhase();
@@ -462,23 +480,40 @@ void World::overlapPhase() {
 void World::draw(Renderer& renderer) {
     renderer_ = &renderer;
     renderer.begin(static_cast<int>(std::lround(view_.w)), static_cast<int>(std::lround(view_.h)), background_);
-    std::vector<Instance*>& list = drawList_;
-    list.clear();
-    for (Instance* i : order_)
-        if (i->alive_) list.push_back(i);
     // Larger depth is further back; equal depths draw in creation order.
-    auto deeper = [](Instance* a, Instance* b) { return a->depth > b->depth; };
-    if (!std::is_sorted(list.begin(), list.end(), deeper)) std::stable_sort(list.begin(), list.end(), deeper);
+    bool resort = drawListStale_;
+    if (drawListStale_) {
+        drawList_.clear();
+        for (Instance* i : order_)
+            if (i->alive_) drawList_.push_back({i, i->depth});
+        drawListStale_ = false;
+    } else {
+        for (DrawEntry& e : drawList_)
+            if (e.inst->depth != e.depth) {
+                e.depth = e.inst->depth;
+                resort = true;
+            }
+    }
+    if (resort)
+        std::sort(drawList_.begin(), drawList_.end(), [](const DrawEntry& a, const DrawEntry& b) {
+            return a.depth != b.depth ? a.depth > b.depth : a.inst->serial_ < b.inst->serial_;
+        });
     // Instances destroyed while drawing keep their memory until the frame ends, so the
     // list can hold plain pointers; the alive check skips them.
     inGui_ = false;
     drawSparks(renderer, false);
-    for (Instance* i : list)
-        if (i->alive_ && i->visible) i->draw();
+    for (const DrawEntry& e : drawList_) {
+        Instance* i = e.inst;
+        if (!i->alive_ || !i->visible) continue;
+        if (draws_[i->kind_]) i->draw();
+        else drawSelf(*i);  // the default draw, without the virtual call
+    }
     drawSparks(renderer, true);
     inGui_ = true;
-    for (Instance* i : list)
-        if (i->alive_ && i->visible) i->drawGui();
+    for (const DrawEntry& e : drawList_) {
+        Instance* i = e.inst;
+        if (drawsGui_[i->kind_] && i->alive_ && i->visible) i->drawGui();
+    }
     inGui_ = false;
     renderer.end();
     renderer_ = nullptr;
@@ -508,6 +543,22 @@ void World::finishFrame() {
     reclaim();
 }
 
+void World::toView(double px, double py, double xs, double ys, double& vx, double& vy, double& vxs,
+                   double& vys) const {
+    // Room coordinates go through the camera; the screen-space layer is scaled onto the view.
+    if (inGui_) {
+        vx = px * guiScaleX();
+        vy = py * guiScaleY();
+        vxs = xs * guiScaleX();
+        vys = ys * guiScaleY();
+    } else {
+        vx = px - view_.x;
+        vy = py - view_.y;
+        vxs = xs;
+        vys = ys;
+    }
+}
+
 void World::drawSprite(SpriteId s, double frameIndex, double px, double py, double xscale, double yscale,
                        double angle, Colour colour, double alpha) {
     if (!renderer_ || !s.valid()) return;
@@ -517,17 +568,7 @@ void World::drawSprite(SpriteId s, double frameIndex, double px, double py, doub
     int frames = std::max(1, info.frames);
     long long f = static_cast<long long>(std::floor(frameIndex));
     d.frame = static_cast<int>(((f % frames) + frames) % frames);
-    if (inGui_) {
-        d.x = px * guiScaleX();
-        d.y = py * guiScaleY();
-        d.xscale = xscale * guiScaleX();
-        d.yscale = yscale * guiScaleY();
-    } else {
-        d.x = px - view_.x;
-        d.y = py - view_.y;
-        d.xscale = xscale;
-        d.yscale = yscale;
-    }
+    toView(px, py, xscale, yscale, d.x, d.y, d.xscale, d.yscale);
     d.angle = angle;
     d.colour = colour;
     d.alpha = alpha * drawAlpha_;
@@ -535,10 +576,10 @@ void World::drawSprite(SpriteId s, double frameIndex, double px, double py, doub
 }
 
 void World::drawSelf(const Instance& inst) {
-    if (!inst.sprite().valid() || !renderer_) return;
+    if (inst.spriteFrames_ == 0 || !renderer_) return;  // no sprite
     if (!inGui_) {
         // Skip pictures wholly outside the view (a generous circle around the origin).
-        double reach = inst.spriteReach_ * std::max(std::fabs(inst.xscale()), std::fabs(inst.yscale()));
+        double reach = inst.drawReach_;
         if (inst.x + reach < view_.x || inst.x - reach > view_.x + view_.w || inst.y + reach < view_.y ||
             inst.y - reach > view_.y + view_.h)
             return;
@@ -553,18 +594,10 @@ void World::drawSelf(const Instance& inst) {
 
 void World::drawRect(double x1, double y1, double x2, double y2, bool outline) {
     if (!renderer_) return;
-    Box b{std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)};
-    if (inGui_) {
-        b.left *= guiScaleX();
-        b.right *= guiScaleX();
-        b.top *= guiScaleY();
-        b.bottom *= guiScaleY();
-    } else {
-        b.left -= view_.x;
-        b.right -= view_.x;
-        b.top -= view_.y;
-        b.bottom -= view_.y;
-    }
+    Box b;
+    double unused1, unused2;
+    toView(std::min(x1, x2), std::min(y1, y2), 1, 1, b.left, b.top, unused1, unused2);
+    toView(std::max(x1, x2), std::max(y1, y2), 1, 1, b.right, b.bottom, unused1, unused2);
     renderer_->rect(b, drawColour_, drawAlpha_, outline);
 }
 
@@ -573,17 +606,7 @@ void World::drawText(double px, double py, const std::string& text, double xscal
     TextDraw d;
     d.font = font_.valid() ? font_ : (assets_.fonts().empty() ? FontId{} : FontId{0});
     d.text = text;
-    if (inGui_) {
-        d.x = px * guiScaleX();
-        d.y = py * guiScaleY();
-        d.xscale = xscale * guiScaleX();
-        d.yscale = yscale * guiScaleY();
-    } else {
-        d.x = px - view_.x;
-        d.y = py - view_.y;
-        d.xscale = xscale;
-        d.yscale = yscale;
-    }
+    toView(px, py, xscale, yscale, d.x, d.y, d.xscale, d.yscale);
     d.halign = halign_;
     d.valign = valign_;
     d.colour = drawColour_;

@@ -235,6 +235,7 @@ private:
     void overlapPhase();
     void stepSparks();
     void drawSparks(Renderer& r, bool above);
+    void toView(double px, double py, double xs, double ys, double& vx, double& vy, double& vxs, double& vys) const;
     double guiScaleX() const { return guiW_ > 0 ? view_.w / guiW_ : 1; }
     double guiScaleY() const { return guiH_ > 0 ? view_.h / guiH_ : 1; }
     template <class F>
@@ -284,9 +285,17 @@ private:
     VAlign valign_ = VAlign::Top;
     std::vector<Spark> sparks_;
     std::vector<Instance*> scratch_;
-    std::vector<bool> reacts_;  // per kind: has overlap partners
+    // Per kind: has overlap partners; defines Step / Draw / screen-space Draw.
+    std::vector<std::uint8_t> reacts_, steps_, draws_, drawsGui_;
     std::vector<Handle> hovered_;  // under the pointer last frame
-    std::vector<Instance*> drawList_;
+    // Drawing order, kept between frames: re-sorted only when an instance came or went or a
+    // depth changed since the last sort.
+    struct DrawEntry {
+        Instance* inst;
+        int depth;  // as sorted
+    };
+    std::vector<DrawEntry> drawList_;
+    bool drawListStale_ = true;
     std::map<std::string, std::string> config_;
 };
 

@@ -536,7 +536,13 @@ Score parseScore(const std::string& path) {
     while (std::getline(in, line)) {
         ++lineNo;
         const std::string where = path + ":" + std::to_string(lineNo);
-        if (auto hash = line.find('#'); hash != std::string::npos) line.erase(hash);
+        // "#" starts a comment at the start of a line or after a space; inside a word it is a sharp.
+        for (std::size_t h = line.find('#'); h != std::string::npos; h = line.find('#', h + 1)) {
+            if (h == 0 || std::isspace(static_cast<unsigned char>(line[h - 1]))) {
+                line.erase(h);
+                break;
+            }
+        }
         auto words = splitWords(line);
         if (words.empty()) continue;
         if (!currentPattern.empty()) {

@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <map>
 #include <stdexcept>
 #include <thread>
@@ -21,6 +24,23 @@ using Clock = std::chrono::steady_clock;
 
 std::int64_t nanosBetween(Clock::time_point a, Clock::time_point b) {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(b - a).count();
+}
+
+// True when the renderer is OpenGL run on the processor by Mesa (llvmpipe, softpipe, swrast).
+bool emulatedGl(SDL_Renderer* r) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(r, &info) != 0 || !info.name || std::string(info.name).rfind("opengl", 0) != 0) return false;
+    using GetString = const unsigned char* (*)(unsigned int);
+    void* proc = SDL_GL_GetProcAddress("glGetString");
+    if (!proc || !SDL_GL_GetCurrentContext()) return false;
+    GetString getString;
+    std::memcpy(&getString, &proc, sizeof getString);
+    const unsigned char* name = getString(0x1F01);  // GL_RENDERER
+    if (!name) return false;
+    std::string s(reinterpret_cast<const char*>(name));
+    for (const char* soft : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"})
+        if (s.find(soft) != std::string::npos) return true;
+    return false;
 }
 
 class WorldGame : public DesktopGame {
@@ -110,8 +130,13 @@ struct DesktopShell::Impl {
                 if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
                     in.releaseAll();
                     sources.forget();
+                } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                           e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SHOWN) {
+                    renderer->invalidate();  // the window's picture is gone or stale: draw the next frame in full
                 }
                 break;
+            case SDL_RENDER_TARGETS_RESET:
+            case SDL_RENDER_DEVICE_RESET: renderer->invalidate(); break;
             case SDL_KEYDOWN:
             case SDL_KEYUP: {
                 if (e.key.repeat) break;
@@ -137,7 +162,9 @@ struct DesktopShell::Impl {
                 break;
             }
             case SDL_MOUSEMOTION: {
-                if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+                // Only a held button drags the pointer, as only a finger that touches moves:
+                // a touch game has no hovering.
+                if (e.motion.which == SDL_TOUCH_MOUSEID || !(e.motion.state & SDL_BUTTON_LMASK)) break;
                 Point2 p = toLayer(e.motion.x, e.motion.y);
                 in.mouseMove(p.x, p.y);
                 break;
@@ -209,7 +236,9 @@ struct DesktopShell::Impl {
         FrameClock clock(World::kFramesPerSecond, options.maxCatchUpFrames);
         DiscardRenderer discard;
         SDL_Event e;
-        Clock::time_point last = Clock::now();
+        // The first frame (and the first after the window comes back) is due at once.
+        const auto oneFrame = std::chrono::nanoseconds(1'000'000'000 / World::kFramesPerSecond + 1);
+        Clock::time_point last = Clock::now() - oneFrame;
 
         while (!quit && !g.ended()) {
             if (hiddenOrMinimised()) {
@@ -217,7 +246,7 @@ struct DesktopShell::Impl {
                 if (SDL_WaitEvent(&e)) handle(e, sources);
                 while (SDL_PollEvent(&e)) handle(e, sources);
                 clock.reset();
-                last = Clock::now();
+                last = Clock::now() - oneFrame;
                 continue;
             }
             while (SDL_PollEvent(&e)) handle(e, sources);
@@ -244,6 +273,14 @@ struct DesktopShell::Impl {
         }
         in.releaseAll();
         game = nullptr;
+        if (SDL_getenv("VESK_SHELL_STATS")) {
+            // For measuring: what ran, on which renderer, and how soon the first frame showed.
+            std::fprintf(stderr, "vesk shell: %s%s, first frame %.1f ms, %llu frames run, %llu drawn, %llu unchanged\n",
+                         stats.rendererName.c_str(), stats.vsync ? " (vsync)" : "", stats.firstFrameSeconds * 1000,
+                         static_cast<unsigned long long>(stats.frames),
+                         static_cast<unsigned long long>(renderer->framesDrawn()),
+                         static_cast<unsigned long long>(renderer->framesSkipped()));
+        }
         return 0;
     }
 };
@@ -266,11 +303,29 @@ DesktopShell::DesktopShell(const Manifest& assets, DesktopOptions options) : imp
                                 std::max(1, options.windowW), std::max(1, options.windowH), flags);
     if (!m.window) throw std::runtime_error(std::string("cannot open the window: ") + SDL_GetError());
 
-    if (!options.software) {
+    bool tryAccelerated = !options.software;
+#if defined(__linux__) && !defined(__ANDROID__)
+    // No graphics device node at all: OpenGL could only be emulated (see below), and merely
+    // loading the emulation costs 70 MB and a tenth of a second. Unless a driver is named.
+    if (!SDL_GetHint(SDL_HINT_RENDER_DRIVER) && !std::filesystem::exists("/dev/dri")) tryAccelerated = false;
+#endif
+    if (tryAccelerated) {
         if (options.vsync) m.sdl = SDL_CreateRenderer(m.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
         if (!m.sdl) m.sdl = SDL_CreateRenderer(m.window, -1, SDL_RENDERER_ACCELERATED);
+        // OpenGL emulated on the processor (a machine without a graphics driver, a virtual
+        // display) costs several times what SDL's own software renderer does for a 2D
+        // picture, and ten times the memory. Unless the player asked for a driver by name.
+        if (m.sdl && !SDL_GetHint(SDL_HINT_RENDER_DRIVER) && emulatedGl(m.sdl)) {
+            SDL_DestroyRenderer(m.sdl);
+            m.sdl = nullptr;
+        }
     }
-    if (!m.sdl) m.sdl = SDL_CreateRenderer(m.window, -1, SDL_RENDERER_SOFTWARE);
+    if (!m.sdl) {
+        // Present the software picture straight to the window (X shared memory and the
+        // like), not through yet another OpenGL texture.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        m.sdl = SDL_CreateRenderer(m.window, -1, SDL_RENDERER_SOFTWARE);
+    }
     if (!m.sdl) throw std::runtime_error(std::string("cannot draw in the window: ") + SDL_GetError());
     SDL_RendererInfo info{};
     if (SDL_GetRendererInfo(m.sdl, &info) == 0) {
@@ -278,6 +333,8 @@ DesktopShell::DesktopShell(const Manifest& assets, DesktopOptions options) : imp
         m.stats.vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
     }
     m.renderer = std::make_unique<SdlRenderer>(m.sdl, assets, true);
+    // In software, scaling every sprite costs more than drawing it; scale the finished view once.
+    m.renderer->setDrawAtViewSize((info.flags & SDL_RENDERER_SOFTWARE) != 0 || m.stats.rendererName == "software");
 }
 
 DesktopShell::~DesktopShell() = default;

@@ -77,11 +77,8 @@ struct SdlAudio::Impl {
     void load(std::size_t i) {
         const SoundInfo& info = assets.sounds()[i];
         state[i] = State::Failed;
-        if (!device) {
-            if (!std::filesystem::exists(info.file))
-                throw AssetError("sound " + info.name + ": file " + info.file + " is missing");
-            return;  // stays "Failed": counted in frames
-        }
+        if (!std::filesystem::exists(info.file)) throw AssetError("sound " + info.name + ": file " + info.file + " is missing");
+        if (!device) return;  // stays "Failed": counted in frames
         Mix_Chunk* c = Mix_LoadWAV(info.file.c_str());
         if (!c) throw AssetError("sound " + info.name + " (" + info.file + "): cannot load: " + Mix_GetError());
         chunks[i] = c;

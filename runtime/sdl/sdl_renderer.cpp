@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <list>
 #include <set>
+#include <type_traits>
+#include <variant>
 #include <unordered_map>
 #include <vector>
 
@@ -17,18 +19,6 @@ namespace rt {
 namespace {
 
 Uint8 toByte(double v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0, 1.0) * 255.0)); }
-
-// Splits at '#' (every '#' starts a new line, so "A##B" has an empty middle line).
-std::vector<std::string> lines(const std::string& text) {
-    std::vector<std::string> out(1);
-    for (char c : text) {
-        if (c == '#')
-            out.emplace_back();
-        else
-            out.back() += c;
-    }
-    return out;
-}
 
 struct TextKey {
     int font;
@@ -75,8 +65,30 @@ struct SdlRenderer::Impl {
     std::unordered_map<TextKey, std::list<TextBlock>::iterator, TextKeyHash> textIndex;
     std::size_t textRenders = 0;
 
-    Letterbox box;
+    // The picture being recorded: begin() to end().
+    struct RectDraw {
+        Box box;
+        Colour colour;
+        double alpha;
+        bool outline;
+    };
+    using Command = std::variant<SpriteDraw, RectDraw, TextDraw>;
+    std::vector<Command> list;
     int viewW = 0, viewH = 0;
+    Colour background;
+    std::uint64_t print = 0;  // fingerprint of the recorded picture
+
+    // What is on show.
+    std::uint64_t shownPrint = 0;
+    int shownOutW = -1, shownOutH = -1;
+    bool stale = true;  // the output must be drawn again whatever the fingerprint says
+    std::uint64_t drawn = 0, skipped = 0;
+
+    Letterbox box;  // where drawing goes: the output's letterbox, or the whole view texture
+    Letterbox shown;  // where the view lands in the output
+    bool atViewSize = false;
+    SDL_Texture* viewTex = nullptr;
+    int viewTexW = 0, viewTexH = 0;
 
     Impl(SDL_Renderer* renderer, const Manifest& m, bool p) : r(renderer), assets(m), present(p) {
         spriteState.assign(assets.sprites().size(), State::Unknown);
@@ -88,6 +100,7 @@ struct SdlRenderer::Impl {
     }
 
     ~Impl() {
+        if (viewTex) SDL_DestroyTexture(viewTex);
         for (auto& b : textLru) SDL_DestroyTexture(b.tex);
         for (auto& [file, s] : sheets) SDL_DestroyTexture(s.tex);
         for (TTF_Font* f : fonts)
@@ -185,7 +198,7 @@ struct SdlRenderer::Impl {
         const SDL_Colour white{255, 255, 255, 255};
         std::vector<SDL_Surface*> rendered;
         int width = 0;
-        for (const std::string& line : lines(text)) {
+        for (const std::string& line : splitTextLines(text)) {
             SDL_Surface* s = line.empty() ? nullptr : TTF_RenderUTF8_Blended(font, line.c_str(), white);
             rendered.push_back(s);
             if (s) width = std::max(width, s->w);
@@ -258,6 +271,120 @@ struct SdlRenderer::Impl {
         }
     }
 
+    // ---- one picture, from the recorded list ----------------------------------------------
+
+    void drawFrame(int outW, int outH) {
+        shown = fitLetterbox(outW, outH, viewW, viewH);
+        box = shown;
+        bool intoTex = atViewSize && viewW > 0 && viewH > 0 && targetTexture();
+        if (intoTex) box = Letterbox{0, 0, static_cast<double>(viewW), static_cast<double>(viewH), 1};
+
+        SDL_RenderSetClipRect(r, nullptr);
+        SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+        if (!intoTex) {  // the background below covers all of the view texture
+            SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+            SDL_RenderClear(r);
+        }
+        // Round the view's box outward to whole pixels so the clip never eats its last column.
+        SDL_Rect clip{static_cast<int>(std::floor(box.x)), static_cast<int>(std::floor(box.y)), 0, 0};
+        clip.w = static_cast<int>(std::ceil(box.x + box.w)) - clip.x;
+        clip.h = static_cast<int>(std::ceil(box.y + box.h)) - clip.y;
+        SDL_RenderSetClipRect(r, &clip);
+        SDL_SetRenderDrawColor(r, background.r, background.g, background.b, 255);
+        fill(0, 0, viewW, viewH);
+
+        for (const Command& c : list) {
+            if (auto* sd = std::get_if<SpriteDraw>(&c))
+                drawSprite(*sd);
+            else if (auto* rd = std::get_if<RectDraw>(&c))
+                drawRect(*rd);
+            else
+                drawText(std::get<TextDraw>(c));
+        }
+        SDL_RenderSetClipRect(r, nullptr);
+
+        if (intoTex) {
+            // Drawn into the view texture: now scale it into the letterbox of the output.
+            // Only the bars are cleared: the copy covers the rest (a software frame is memory
+            // bandwidth, and clearing a large window first would double it).
+            SDL_SetRenderTarget(r, nullptr);
+            SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+            SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+            auto left = static_cast<int>(std::floor(shown.x)), top = static_cast<int>(std::floor(shown.y));
+            auto right = static_cast<int>(std::ceil(shown.x + shown.w));
+            auto bottom = static_cast<int>(std::ceil(shown.y + shown.h));
+            const SDL_Rect bars[4] = {{0, 0, outW, top}, {0, bottom, outW, outH - bottom}, {0, top, left, bottom - top},
+                                      {right, top, outW - right, bottom - top}};
+            for (const SDL_Rect& bar : bars)
+                if (bar.w > 0 && bar.h > 0) SDL_RenderFillRect(r, &bar);
+            SDL_FRect dst{static_cast<float>(shown.x), static_cast<float>(shown.y), static_cast<float>(shown.w),
+                          static_cast<float>(shown.h)};
+            SDL_RenderCopyF(r, viewTex, nullptr, &dst);
+            box = shown;
+        }
+    }
+
+    // The texture the view is drawn into at its own size, made current as the target.
+    bool targetTexture() {
+        if (!viewTex || viewTexW != viewW || viewTexH != viewH) {
+            if (viewTex) SDL_DestroyTexture(viewTex);
+            // The window's own pixel format, so the final stretch is a plain copy.
+            Uint32 format = SDL_PIXELFORMAT_ARGB8888;
+            if (SDL_Window* w = SDL_RenderGetWindow(r)) format = SDL_GetWindowPixelFormat(w);
+            if (format == SDL_PIXELFORMAT_UNKNOWN) format = SDL_PIXELFORMAT_ARGB8888;
+            viewTex = SDL_CreateTexture(r, format, SDL_TEXTUREACCESS_TARGET, viewW, viewH);
+            viewTexW = viewW;
+            viewTexH = viewH;
+            if (!viewTex) return false;
+            SDL_SetTextureBlendMode(viewTex, SDL_BLENDMODE_NONE);
+            SDL_SetTextureScaleMode(viewTex, SDL_ScaleModeNearest);
+        }
+        return SDL_SetRenderTarget(r, viewTex) == 0;
+    }
+
+    void drawSprite(const SpriteDraw& d) {
+        Sheet* sheet = sheetFor(d.sprite);
+        if (!sheet) return;
+        const SpriteInfo& info = assets.info(d.sprite);
+        int frames = std::max(1, info.frames);
+        int f = ((d.frame % frames) + frames) % frames;
+        SDL_Rect src{info.sheetX + f * info.width, info.sheetY, info.width, info.height};
+        drawPicture(sheet->tex, &src, info.width, info.height, info.originX, info.originY, d.x, d.y, d.xscale,
+                    d.yscale, d.angle, d.colour, d.alpha);
+    }
+
+    void drawRect(const RectDraw& d) {
+        const Box& b = d.box;
+        Uint8 a = toByte(d.alpha * d.colour.a / 255.0);
+        if (a == 0 || b.empty()) return;
+        SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+        SDL_SetRenderDrawColor(r, d.colour.r, d.colour.g, d.colour.b, a);
+        if (!d.outline) {
+            fill(b.left, b.top, b.right, b.bottom);
+            return;
+        }
+        // One view pixel wide, inside the half-open box; the sides skip the corners so a
+        // translucent outline is not darker there.
+        double t = std::min(1.0, b.bottom - b.top), l = std::min(1.0, b.right - b.left);
+        fill(b.left, b.top, b.right, b.top + t);
+        if (b.bottom - t > b.top + t) fill(b.left, b.bottom - t, b.right, b.bottom);
+        fill(b.left, b.top + t, b.left + l, b.bottom - t);
+        if (b.right - l > b.left + l) fill(b.right - l, b.top + t, b.right, b.bottom - t);
+    }
+
+    void drawText(const TextDraw& d) {
+        if (d.text.empty()) return;
+        const TextBlock* block = textBlock(d.font, d.halign, d.text);
+        if (!block || !block->tex) return;
+        double ox = d.halign == HAlign::Left ? 0 : d.halign == HAlign::Centre ? block->w / 2.0 : block->w;
+        double oy = d.valign == VAlign::Top ? 0 : d.valign == VAlign::Middle ? block->h / 2.0 : block->h;
+        // Crisp glyphs when drawn pixel for pixel, smooth ones when the window or the game scales them.
+        bool unscaled = box.scale == 1 && std::fabs(d.xscale) == 1 && std::fabs(d.yscale) == 1;
+        SDL_SetTextureScaleMode(block->tex, unscaled ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+        drawPicture(block->tex, nullptr, block->w, block->h, ox, oy, d.x, d.y, d.xscale, d.yscale, d.angle, d.colour,
+                    d.alpha);
+    }
+
     void fill(double left, double top, double right, double bottom) {
         if (!(left < right && top < bottom)) return;
         double s = box.scale;
@@ -279,82 +406,112 @@ void SdlRenderer::preload() {
         if (impl_->fontState[i] != Impl::State::Ready) impl_->loadFont(i);
 }
 
+void SdlRenderer::setDrawAtViewSize(bool on) {
+    impl_->atViewSize = on;
+    impl_->stale = true;
+}
+
+void SdlRenderer::invalidate() { impl_->stale = true; }
+
+// ---- recording: a picture is kept as a list and drawn at end() ---------------------------
+
+namespace {
+
+// FNV-1a over the bytes of each value: enough to tell one frame's drawing from the last.
+struct Fingerprint {
+    std::uint64_t h = 14695981039346656037ull;
+    void bytes(const void* p, std::size_t n) {
+        const auto* b = static_cast<const unsigned char*>(p);
+        for (std::size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+    }
+    template <class T>
+    void add(const T& v) {
+        static_assert(std::is_trivially_copyable_v<T>);
+        bytes(&v, sizeof v);
+    }
+    void add(const std::string& s) {
+        add(s.size());
+        bytes(s.data(), s.size());
+    }
+    void add(Colour c) { add(std::uint32_t{c.r} | std::uint32_t{c.g} << 8 | std::uint32_t{c.b} << 16 | std::uint32_t{c.a} << 24); }
+};
+
+}  // namespace
+
 void SdlRenderer::begin(int viewW, int viewH, Colour background) {
     Impl& m = *impl_;
-    int outW = 0, outH = 0;
-    if (SDL_GetRendererOutputSize(m.r, &outW, &outH) != 0) outW = viewW, outH = viewH;
+    m.list.clear();
     m.viewW = viewW;
     m.viewH = viewH;
-    m.box = fitLetterbox(outW, outH, viewW, viewH);
-
-    SDL_RenderSetClipRect(m.r, nullptr);
-    SDL_SetRenderDrawBlendMode(m.r, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(m.r, 0, 0, 0, 255);
-    SDL_RenderClear(m.r);
-    // Round the view's box outward to whole pixels so the clip never eats its last column.
-    SDL_Rect clip{static_cast<int>(std::floor(m.box.x)), static_cast<int>(std::floor(m.box.y)), 0, 0};
-    clip.w = static_cast<int>(std::ceil(m.box.x + m.box.w)) - clip.x;
-    clip.h = static_cast<int>(std::ceil(m.box.y + m.box.h)) - clip.y;
-    SDL_RenderSetClipRect(m.r, &clip);
-    SDL_SetRenderDrawColor(m.r, background.r, background.g, background.b, 255);
-    m.fill(0, 0, viewW, viewH);
+    m.background = background;
+    Fingerprint f;
+    f.add(viewW);
+    f.add(viewH);
+    f.add(background);
+    m.print = f.h;
 }
 
 void SdlRenderer::sprite(const SpriteDraw& d) {
-    Impl::Sheet* sheet = impl_->sheetFor(d.sprite);
-    if (!sheet) return;
-    const SpriteInfo& info = impl_->assets.info(d.sprite);
-    int frames = std::max(1, info.frames);
-    int f = ((d.frame % frames) + frames) % frames;
-    SDL_Rect src{info.sheetX + f * info.width, info.sheetY, info.width, info.height};
-    impl_->drawPicture(sheet->tex, &src, info.width, info.height, info.originX, info.originY, d.x, d.y, d.xscale,
-                       d.yscale, d.angle, d.colour, d.alpha);
+    Fingerprint f{impl_->print};
+    f.add(0);
+    f.add(d.sprite.index);
+    f.add(d.frame);
+    f.add(d.x), f.add(d.y), f.add(d.xscale), f.add(d.yscale), f.add(d.angle), f.add(d.alpha);
+    f.add(d.colour);
+    impl_->print = f.h;
+    impl_->list.emplace_back(d);
 }
 
 void SdlRenderer::rect(const Box& b, Colour colour, double alpha, bool outline) {
-    Impl& m = *impl_;
-    Uint8 a = toByte(alpha * colour.a / 255.0);
-    if (a == 0 || b.empty()) return;
-    SDL_SetRenderDrawBlendMode(m.r, SDL_BLENDMODE_BLEND);
-    SDL_SetRenderDrawColor(m.r, colour.r, colour.g, colour.b, a);
-    if (!outline) {
-        m.fill(b.left, b.top, b.right, b.bottom);
-        return;
-    }
-    // One view pixel wide, inside the half-open box; the sides skip the corners so a
-    // translucent outline is not darker there.
-    double t = std::min(1.0, b.bottom - b.top), l = std::min(1.0, b.right - b.left);
-    m.fill(b.left, b.top, b.right, b.top + t);
-    if (b.bottom - t > b.top + t) m.fill(b.left, b.bottom - t, b.right, b.bottom);
-    m.fill(b.left, b.top + t, b.left + l, b.bottom - t);
-    if (b.right - l > b.left + l) m.fill(b.right - l, b.top + t, b.right, b.bottom - t);
+    Fingerprint f{impl_->print};
+    f.add(1);
+    f.add(b.left), f.add(b.top), f.add(b.right), f.add(b.bottom), f.add(alpha), f.add(outline);
+    f.add(colour);
+    impl_->print = f.h;
+    impl_->list.emplace_back(Impl::RectDraw{b, colour, alpha, outline});
 }
 
 void SdlRenderer::text(const TextDraw& d) {
-    if (d.text.empty()) return;
-    const Impl::TextBlock* block = impl_->textBlock(d.font, d.halign, d.text);
-    if (!block || !block->tex) return;
-    double ox = d.halign == HAlign::Left ? 0 : d.halign == HAlign::Centre ? block->w / 2.0 : block->w;
-    double oy = d.valign == VAlign::Top ? 0 : d.valign == VAlign::Middle ? block->h / 2.0 : block->h;
-    // Crisp glyphs when drawn pixel for pixel, smooth ones when the window or the game scales them.
-    bool unscaled = impl_->box.scale == 1 && std::fabs(d.xscale) == 1 && std::fabs(d.yscale) == 1;
-    SDL_SetTextureScaleMode(block->tex, unscaled ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
-    impl_->drawPicture(block->tex, nullptr, block->w, block->h, ox, oy, d.x, d.y, d.xscale, d.yscale, d.angle,
-                       d.colour, d.alpha);
+    Fingerprint f{impl_->print};
+    f.add(2);
+    f.add(d.font.index);
+    f.add(d.text);
+    f.add(d.x), f.add(d.y), f.add(d.xscale), f.add(d.yscale), f.add(d.angle), f.add(d.alpha);
+    f.add(d.halign), f.add(d.valign);
+    f.add(d.colour);
+    impl_->print = f.h;
+    impl_->list.emplace_back(d);
 }
 
 void SdlRenderer::end() {
-    SDL_RenderSetClipRect(impl_->r, nullptr);
-    if (impl_->present)
-        SDL_RenderPresent(impl_->r);
+    Impl& m = *impl_;
+    int outW = 0, outH = 0;
+    SDL_SetRenderTarget(m.r, nullptr);
+    if (SDL_GetRendererOutputSize(m.r, &outW, &outH) != 0) outW = m.viewW, outH = m.viewH;
+    // The very picture already on show, in a window of the same size: nothing to do. A
+    // paused game or a still menu then costs next to nothing.
+    if (!m.stale && m.print == m.shownPrint && outW == m.shownOutW && outH == m.shownOutH) {
+        ++m.skipped;
+        return;
+    }
+    m.drawFrame(outW, outH);
+    m.shownPrint = m.print;
+    m.shownOutW = outW;
+    m.shownOutH = outH;
+    m.stale = false;
+    ++m.drawn;
+    if (m.present)
+        SDL_RenderPresent(m.r);
     else
-        SDL_RenderFlush(impl_->r);
+        SDL_RenderFlush(m.r);
 }
 
-const Letterbox& SdlRenderer::letterbox() const { return impl_->box; }
+const Letterbox& SdlRenderer::letterbox() const { return impl_->shown; }
 int SdlRenderer::viewWidth() const { return impl_->viewW; }
 int SdlRenderer::viewHeight() const { return impl_->viewH; }
 std::size_t SdlRenderer::textCacheSize() const { return impl_->textLru.size(); }
 std::size_t SdlRenderer::textRenders() const { return impl_->textRenders; }
+std::uint64_t SdlRenderer::framesDrawn() const { return impl_->drawn; }
+std::uint64_t SdlRenderer::framesSkipped() const { return impl_->skipped; }
 
 }  // namespace rt

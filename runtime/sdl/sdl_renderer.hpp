@@ -7,6 +7,7 @@
 // its drawings are skipped: the game never stops over a picture.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -24,6 +25,13 @@ public:
     // If present is true, end() shows the picture (SDL_RenderPresent); a software
     // renderer over a surface needs no present.
     SdlRenderer(SDL_Renderer* r, const Manifest& assets, bool present = true);
+
+    // Draw the view pixel for pixel into a texture of its own size and scale that one
+    // texture into the letterbox at end(), instead of scaling every sprite and text.
+    // This is what keeps SDL's software renderer cheap in a large window (one stretch per
+    // frame instead of a scaled blend per sprite); accelerated renderers draw directly,
+    // which keeps text sharp at any window size. Off by default.
+    void setDrawAtViewSize(bool on);
     ~SdlRenderer() override;
     SdlRenderer(const SdlRenderer&) = delete;
     SdlRenderer& operator=(const SdlRenderer&) = delete;
@@ -33,11 +41,19 @@ public:
     void preload();
 
     // The view is letterboxed into the renderer's output (see letterbox.hpp); the bars are black.
+    // A picture is recorded from begin() and drawn at end(); when it is exactly the picture
+    // already on show, in an output of the same size, end() draws and presents nothing.
     void begin(int viewW, int viewH, Colour background) override;
     void sprite(const SpriteDraw& d) override;
     void rect(const Box& box, Colour colour, double alpha, bool outline) override;
     void text(const TextDraw& d) override;
     void end() override;
+
+    // The output lost its picture (the window was exposed, the device was reset): the
+    // next end() draws whatever it holds.
+    void invalidate();
+    std::uint64_t framesDrawn() const;
+    std::uint64_t framesSkipped() const;  // ends that found the picture unchanged
 
     // The placement of the last begun picture, and its view size.
     const Letterbox& letterbox() const;

@@ -106,6 +106,26 @@ TEST_F(Binary, BadFilesExitWithOneAndNameTheFile) {
     }
 }
 
+TEST_F(Binary, AMissingAssetFileIsAnErrorAtStartUpNamingIt) {
+    // The build's manifest, pointing into a folder where one picture sheet is missing.
+    fs::path assets = dir_ / "assets";
+    fs::copy(VESK_ASSETS_DIR, assets, fs::copy_options::recursive);
+    fs::path manifest = assets / "manifest.json";
+    std::string text = slurp(manifest);
+    auto at = text.find("\"sheet\": \"");
+    ASSERT_NE(at, std::string::npos);
+    at += 10;
+    std::string sheet = text.substr(at, text.find('"', at) - at);
+    fs::remove(assets / sheet);
+    Result r = run("--headless --frames 2 --assets '" + assets.string() + "' --screenshot '1:" +
+                   (dir_ / "x.png").string() + "'");
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find(sheet), std::string::npos) << r.err;
+    // Without pictures to draw, the simulator needs only the masks: it runs.
+    Result masksOnly = run("--headless --frames 2 --assets '" + assets.string() + "'");
+    EXPECT_EQ(masksOnly.exitCode, 0) << masksOnly.err;
+}
+
 TEST_F(Binary, SameSeedAndScriptReplayByteForByte) {
     fs::path script = file("play.txt",
                            "# a little of everything\n"

@@ -159,4 +159,26 @@ TEST(Collision, BroadPhaseFollowsInstancesMovedDuringAFrame) {
     EXPECT_EQ(w.instanceAt(f.id("oblock"), -5000, 0), mover);
 }
 
+TEST(Collision, CrowdedCellsKeepEveryInstanceAsTheyComeAndGo) {
+    Fixture f;
+    rt::World& w = *f.world;
+    // Ten balls on one spot: more than a cell holds inline.
+    std::vector<Ball*> balls;
+    for (int i = 0; i < 10; ++i) balls.push_back(w.create<Ball>(100, 100));
+    auto* probe = w.create<Block>(0, 300);
+    std::vector<rt::Instance*> found;
+    w.allOverlaps(probe->shapeAt(90, 90), f.id("oball"), probe, found);
+    EXPECT_EQ(found.size(), 10u);
+    // Move every other ball away, destroy two of the rest, and bring one back.
+    for (int i = 0; i < 10; i += 2) balls[static_cast<std::size_t>(i)]->x = 1000;
+    w.destroy(*balls[1]);
+    w.destroy(*balls[9]);
+    balls[4]->x = 100;
+    w.allOverlaps(probe->shapeAt(90, 90), f.id("oball"), probe, found);
+    std::vector<rt::Instance*> expect = {balls[3], balls[4], balls[5], balls[7]};
+    EXPECT_EQ(found, expect) << "in creation order";
+    w.allOverlaps(probe->shapeAt(990, 90), f.id("oball"), probe, found);
+    EXPECT_EQ(found.size(), 4u);
+}
+
 }  // namespace

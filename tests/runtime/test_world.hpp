@@ -5,19 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "runtime/renderer.hpp"
+#include "runtime/recording.hpp"
 #include "runtime/world.hpp"
 
 namespace rttest {
-
-class NullDraw : public rt::Renderer {
-public:
-    void begin(int, int, rt::Colour) override {}
-    void sprite(const rt::SpriteDraw&) override {}
-    void rect(const rt::Box&, rt::Colour, double, bool) override {}
-    void text(const rt::TextDraw&) override {}
-    void end() override {}
-};
 
 // Sprites: "box40" 40x40 origin top-left, "box20c" 20x20 origin at its centre,
 // "bar" 100x10 origin at its left middle (turns about its fixed end).
@@ -33,7 +24,7 @@ struct TestWorld {
     rt::Manifest assets = testManifest();
     rt::KindRegistry kinds;
     std::unique_ptr<rt::World> world;
-    NullDraw draw;
+    rt::NullRenderer draw;
 
     // Register kinds on `kinds` first, then call build().
     rt::World& build(std::vector<rt::RoomDef> rooms = {}) {

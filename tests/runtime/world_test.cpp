@@ -101,6 +101,36 @@ TEST(Lifecycle, FamilyHandlersAreInheritedAndCreationDataFollowsCreate) {
     EXPECT_EQ(f.world->first<Family>(), m) << "reading through the family finds the member";
 }
 
+// The room's set-up runs once every placed instance has run Create and its creation data.
+class SetupHooks : public rt::GameHooks {
+public:
+    std::vector<std::string> seen;
+    void roomSetup(rt::World& w) override {
+        seen.push_back(w.roomName() + ": " + std::to_string(w.count<Family>()) + " placed, hp " +
+                       rt::formatNumber(w.first<Family>() ? w.first<Family>()->hp : -1));
+        g_log.push_back("setup");
+    }
+};
+
+TEST(Lifecycle, RoomSetupRunsAfterEveryPlacedInstanceAndItsCreationData) {
+    Fixture f;
+    rt::RoomDef r;
+    r.name = "rtest";
+    r.instances.push_back({"omember", 0, 0, {{"hp", 7.0}}, "a"});
+    r.instances.push_back({"ofamily", 0, 0, {}, "b"});
+    SetupHooks hooks;
+    f.kinds.seal();
+    f.world = std::make_unique<rt::World>(f.kinds, f.assets, rt::Services{}, 1);
+    f.world->setGame(&hooks);
+    f.world->setRooms({r});
+    f.world->start();
+    EXPECT_EQ(hooks.seen, std::vector<std::string>{"rtest: 2 placed, hp 7"});
+    EXPECT_EQ(g_log.back(), "setup");
+    f.world->restartRoom();
+    f.frames(1);
+    EXPECT_EQ(hooks.seen.size(), 2u) << "a restart runs the set-up again";
+}
+
 TEST(Lifecycle, CreationAndDestructionDuringAFrame) {
     Fixture f;
     f.build();
@@ -159,10 +189,11 @@ TEST(Frame, OverlapHandlersRunForBothPartnersEvenWhenOneDestroysItself) {
     auto* coin2 = w.create<Coin>(100, 100);
     auto* hero2 = w.create<Hero>(100, 100);
     coin2->dieOnTouch = true;
+    rt::Handle coinHandle = coin2->handle();
     hero->x = 1000;
     f.frames(1);
     EXPECT_EQ(hero2->touches, 1);
-    EXPECT_EQ(coin2->alive(), false);
+    EXPECT_EQ(w.get(coinHandle), nullptr);
 }
 
 TEST(Frame, AutomaticMotionAddsGravityBeforeMoving) {
