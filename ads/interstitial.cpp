@@ -47,37 +47,10 @@ void Ads::step() {
 void SInterst::create() {
     timer = kWait;
     depth = -100000;
-    if (!sprite().valid()) {
-        // Until the placeholder has its own picture: a 400x240 panel centred on its position.
-        setSprite(res(world()).spr.sblock);
-        setScale(10, 6);
-        x = x - 200;
-        y = y - 120;
-    }
 }
 
 void SInterst::step() {
     if (timer > 0) timer -= 1;
-}
-
-void SInterst::draw() {
-    rt::World& w = world();
-    const Res& r = res(w);
-    if (sprite() != r.spr.sblock) {
-        w.drawSelf(*this);
-        return;
-    }
-    w.setAlpha(0.9);
-    w.setColour(rt::Colour::rgb(30, 30, 40));
-    w.drawRect(x, y, x + 400, y + 240);
-    w.setAlpha(1);
-    w.setColour(rt::colours::white);
-    w.setFont(r.font0);
-    w.setHAlign(rt::HAlign::Centre);
-    w.setVAlign(rt::VAlign::Middle);
-    w.drawText(x + 200, y + 120, timer > 0 ? "NO CONNECTION" : "NO CONNECTION#TAP TO CLOSE");
-    w.setHAlign(rt::HAlign::Left);
-    w.setVAlign(rt::VAlign::Top);
 }
 
 void SInterst::onPointerPressed() {
@@ -99,7 +72,7 @@ void ensureAdLoaders(rt::World& w) {
 void registerAdKinds(rt::KindRegistry& kinds) {
     kinds.add<Interst>("ointerst").persistent().field("refresh", &Interst::refresh).field("times", &Interst::times);
     kinds.add<Ads>("oads").persistent().field("refresh", &Ads::refresh).field("interon", &Ads::interon);
-    kinds.add<SInterst>("osinterst").sprite("sinterst").field("timer", &SInterst::timer);
+    kinds.add<SInterst>("osinterst").sprite("ssinterst").field("timer", &SInterst::timer);
 }
 
 }  // namespace vesk

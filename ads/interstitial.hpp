@@ -37,7 +37,6 @@ public:
     double timer = kWait;
     void create() override;
     void step() override;
-    void draw() override;
     void onPointerPressed() override;
 };
 

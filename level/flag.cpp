@@ -12,11 +12,6 @@ namespace vesk {
 
 void Flag0::create() {
     rt::World& w = world();
-    if (!sprite().valid()) {
-        // Until the pole has its own picture: a 10x320 bar standing on the pole's position.
-        setSprite(res(w).spr.sblock);
-        setScale(0.25, -8);
-    }
     Flag1* banner = w.create<Flag1>(x, y);
     banner_ = banner->handle();
     start = 0;
@@ -64,10 +59,6 @@ void Flag1::create() {
     finaly = y;
     start = 0;
     depth = -1;
-    if (!sprite().valid()) {
-        setSprite(res(world()).spr.sblock);
-        setScale(1, 0.5);
-    }
 }
 
 int flagBonus(double finaly) {

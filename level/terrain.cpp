@@ -55,12 +55,6 @@ void SlantR::create() {
 void Tube::create() {
     solid = true;
     animSpeed = 0;
-    if (!sprite().valid()) {
-        // Until the tube has its own picture: an 80x80 block.
-        const Res& r = res(world());
-        setSprite(r.spr.sblock);
-        setScale(2, 2);
-    }
 }
 
 void registerTerrainKinds(rt::KindRegistry& kinds) {

@@ -29,25 +29,7 @@ void TouchControl::draw() {
     Layout l = layout(v.w, v.h);
     x = xv + l.dx;
     y = v.y + l.dy;
-    if (sprite().valid()) {
-        w.drawSelf(*this);
-        return;
-    }
-    // Until the buttons have their pictures: a round-cornered plate with a sign.
-    if (alpha <= 0) return;
-    w.setAlpha(alpha * 0.6);
-    w.setColour(rt::colours::white);
-    w.drawRect(x, y, x + 70, y + 70);
-    w.setAlpha(alpha);
-    w.setColour(rt::colours::black);
-    w.drawRect(x, y, x + 70, y + 70, true);
-    w.setFont(res(w).font0);
-    w.setHAlign(rt::HAlign::Centre);
-    w.setVAlign(rt::VAlign::Middle);
-    w.drawText(x + 35, y + 35, label());
-    w.setHAlign(rt::HAlign::Left);
-    w.setVAlign(rt::VAlign::Top);
-    w.setAlpha(1);
+    w.drawSelf(*this);
 }
 
 TouchControl::Layout OLeft::layout(double, double h) const { return {rt::keys::left, 0, h - 150, 140, 240, 0, h - 85}; }

@@ -20,23 +20,19 @@ public:
         double dx, dy;          // picture, from the camera's left edge (xview) and top
     };
     virtual Layout layout(double w, double h) const = 0;
-    virtual const char* label() const = 0;
 };
 
 class OLeft : public TouchControl {
 public:
     Layout layout(double w, double h) const override;
-    const char* label() const override { return "<"; }
 };
 class ORight : public TouchControl {
 public:
     Layout layout(double w, double h) const override;
-    const char* label() const override { return ">"; }
 };
 class OJump : public TouchControl {
 public:
     Layout layout(double w, double h) const override;
-    const char* label() const override { return "^"; }
 };
 // Shown only while the hero has the fire power; its region stays registered.
 class OFireTouch : public TouchControl {
@@ -44,7 +40,6 @@ public:
     void create() override;
     void draw() override;
     Layout layout(double w, double h) const override;
-    const char* label() const override { return "*"; }
 };
 
 void registerTouchKinds(rt::KindRegistry& kinds);

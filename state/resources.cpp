@@ -43,7 +43,7 @@ void Res::resolve(const rt::Manifest& m, const rt::KindRegistry& k) {
     VESK_SPRITE(sright);
     VESK_SPRITE(sjump);
     VESK_SPRITE(sfiretouch);
-    VESK_SPRITE(sinterst);
+    VESK_SPRITE(ssinterst);
 #undef VESK_SPRITE
 #define VESK_SOUND(n) snd.n = m.sound(#n)
     VESK_SOUND(sndjump);

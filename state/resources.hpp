@@ -19,7 +19,7 @@ struct Sprites {
     // HUD
     rt::SpriteId slives, sheart, sstars, scoins, s_chardieend;
     // stars, goal flag, touch buttons, the offline advert
-    rt::SpriteId sstar, sflag0, sflag1, sflag2, sleft, sright, sjump, sfiretouch, sinterst;
+    rt::SpriteId sstar, sflag0, sflag1, sflag2, sleft, sright, sjump, sfiretouch, ssinterst;
 };
 
 struct Sounds {

@@ -183,7 +183,8 @@ TEST(HeroPlatforms, StandsOnATubeAndJumpsFromIt) {
     b.place("otube", 200, 320);
     g.start(b);
     g.frames(40);
-    const double onTube = 320 - 30;
+    const rt::SpriteInfo& tube = g.assets.info(g.sprite("stube"));
+    const double onTube = 320 + tube.maskTop - 30;
     for (int i = 0; i < 10; ++i) {
         g.frames(1);
         EXPECT_NEAR(g.hero().y, onTube, 0.41);  // gravity pulls, the tube lands it again
@@ -207,7 +208,7 @@ TEST(HeroPlatforms, TheTubeStopsTheHeroSideways) {
     g.start(b);
     g.keyDown(keys::right);
     g.frames(30);
-    EXPECT_NEAR(g.hero().x, 200 - 12, 1e-9);
+    EXPECT_NEAR(g.hero().x, 200 + g.assets.info(g.sprite("stube")).maskLeft - 12, 1e-9);
 }
 
 TEST(HeroFall, BelowTheRoomFallsAtConstantSpeedAndDiesOnce) {
