@@ -56,8 +56,14 @@ std::vector<rt::RoomDef> gameRooms(const rt::KindRegistry& kinds, const rt::Mani
         rooms.push_back(std::move(r));
     }
     if (!absent.empty()) {
+        // "rlevel3 to rlevel30" when the missing ones follow each other, else all of them.
+        bool run = levelNumber(absent.back()) - levelNumber(absent.front()) + 1 == static_cast<int>(absent.size());
         std::string list = absent.front();
-        if (absent.size() > 1) list += (absent.size() == 2 ? " and " : " to ") + absent.back();
+        if (run && absent.size() > 1) {
+            list += (absent.size() == 2 ? " and " : " to ") + absent.back();
+        } else {
+            for (std::size_t i = 1; i < absent.size(); ++i) list += ", " + absent[i];
+        }
         std::cerr << "vesk: no map yet for " << list << " in " << levelsDir
                   << "; left out of the room order (the last level leads to rmenu4)\n";
     }
