@@ -295,6 +295,12 @@ private:
         int depth;  // as sorted
     };
     std::vector<DrawEntry> drawList_;
+    std::vector<Instance*> reactors_;  // instances whose kind has overlap partners, creation order
+    struct Contact {
+        Handle self;
+        Instance* other;
+    };
+    std::vector<Contact> contacts_;
     bool drawListStale_ = true;
     std::map<std::string, std::string> config_;
 };
