@@ -493,10 +493,14 @@ void World::draw(Renderer& renderer) {
                 resort = true;
             }
     }
-    if (resort)
+    if (resort) {
         std::sort(drawList_.begin(), drawList_.end(), [](const DrawEntry& a, const DrawEntry& b) {
             return a.depth != b.depth ? a.depth > b.depth : a.inst->serial_ < b.inst->serial_;
         });
+        guiList_.clear();
+        for (const DrawEntry& e : drawList_)
+            if (drawsGui_[e.inst->kind_]) guiList_.push_back(e.inst);
+    }
     // Instances destroyed while drawing keep their memory until the frame ends, so the
     // list can hold plain pointers; the alive check skips them.
     inGui_ = false;
@@ -509,10 +513,8 @@ void World::draw(Renderer& renderer) {
     }
     drawSparks(renderer, true);
     inGui_ = true;
-    for (const DrawEntry& e : drawList_) {
-        Instance* i = e.inst;
-        if (drawsGui_[i->kind_] && i->alive_ && i->visible) i->drawGui();
-    }
+    for (Instance* i : guiList_)
+        if (i->alive_ && i->visible) i->drawGui();
     inGui_ = false;
     renderer.end();
     renderer_ = nullptr;

@@ -295,6 +295,7 @@ private:
         int depth;  // as sorted
     };
     std::vector<DrawEntry> drawList_;
+    std::vector<Instance*> guiList_;  // the same order, only kinds with a screen-space Draw
     std::vector<Instance*> reactors_;  // instances whose kind has overlap partners, creation order
     struct Contact {
         Handle self;
