@@ -50,7 +50,7 @@ class Instance {
 
     // Layout matters here: the frame's passes visit every instance, so what they read sits
     // together at the front, in cache lines of 64 bytes.
-    //   line 1 (with the vtable pointer): liveness, kind, drawing order, motion
+    //   line 1 (with the vtable pointer): liveness, kind, drawing order, motion, the world
     //   line 2: position (Step, motion and the drawing cull)
     //   line 3: what a query reads of a candidate: creation order and the mask's box
     bool alive_ = false;
@@ -73,7 +73,7 @@ public:
     double animSpeed = 1;  // frames advanced per frame
 
 private:
-    std::uint32_t queryStamp_ = 0;
+    World* world_ = nullptr;
 
 public:
     Coord x{this}, y{this};
@@ -84,9 +84,9 @@ private:
     double drawReach_ = 0;  // farthest a drawn pixel can be from the origin, scale included
     std::uint64_t serial_ = 0;
     mutable Box bounds_;  // the mask's bounding box at the current position (with shape_)
+    std::uint32_t queryStamp_ = 0;
     bool hasMask_ = false;
     bool maskRotated_ = false;
-    World* world_ = nullptr;
     SpriteId sprite_, mask_;
     double spriteReach_ = 0;
     double xscale_ = 1, yscale_ = 1, imageAngle_ = 0;

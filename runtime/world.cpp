@@ -155,6 +155,7 @@ Instance* World::adopt(std::unique_ptr<Instance> owned, KindId kind, double px, 
     const std::string& spr = kinds_.info(kind).defaultSprite;
     if (!spr.empty()) inst->setSprite(assets_.sprite(spr));
     order_.push_back(inst);
+    if (reacts_[kind]) reactors_.push_back(inst);
     drawListStale_ = true;
     if (byKind_.size() < kinds_.size()) byKind_.resize(kinds_.size());
     for (KindId k = kind; k != kNoKind; k = kinds_.info(k).parent) byKind_[k].push_back(inst);
@@ -229,6 +230,7 @@ void World::reclaim() {
     auto dead = [](Instance* i) { return !i->alive_; };
     for (auto& list : byKind_) list.erase(std::remove_if(list.begin(), list.end(), dead), list.end());
     dirty_.erase(std::remove_if(dirty_.begin(), dirty_.end(), dead), dirty_.end());
+    reactors_.erase(std::remove_if(reactors_.begin(), reactors_.end(), dead), reactors_.end());
     std::vector<Instance*> keep;
     keep.reserve(order_.size());
     for (Instance* i : order_) {
@@ -452,16 +454,13 @@ void World::automaticMotion() {
 }
 
 void World::overlapPhase() {
-    struct Contact {
-        Handle self;
-        Instance* other;
-    };
-    std::vector<Contact> contacts;
-    std::size_t n = order_.size();
+    std::vector<Contact>& contacts = contacts_;
+    contacts.clear();
+    // Only instances with overlap handlers look for partners (in creation order).
+    std::size_t n = reactors_.size();
     for (std::size_t idx = 0; idx < n; ++idx) {
-        Instance* a = order_[idx];
-        if (!a->alive_) continue;
-        if (!reacts_[a->kind_] || !a->hasMask()) continue;
+        Instance* a = reactors_[idx];
+        if (!a->alive_ || !a->hasMask()) continue;
         const KindSet& partners = kinds_.info(a->kind_).partners;
         allOverlaps(a->shape(), kNoKind, a, scratch_);
         for (Instance* b : scratch_)
@@ -494,10 +493,14 @@ void World::draw(Renderer& renderer) {
                 resort = true;
             }
     }
-    if (resort)
+    if (resort) {
         std::sort(drawList_.begin(), drawList_.end(), [](const DrawEntry& a, const DrawEntry& b) {
             return a.depth != b.depth ? a.depth > b.depth : a.inst->serial_ < b.inst->serial_;
         });
+        guiList_.clear();
+        for (const DrawEntry& e : drawList_)
+            if (drawsGui_[e.inst->kind_]) guiList_.push_back(e.inst);
+    }
     // Instances destroyed while drawing keep their memory until the frame ends, so the
     // list can hold plain pointers; the alive check skips them.
     inGui_ = false;
@@ -510,10 +513,8 @@ void World::draw(Renderer& renderer) {
     }
     drawSparks(renderer, true);
     inGui_ = true;
-    for (const DrawEntry& e : drawList_) {
-        Instance* i = e.inst;
-        if (drawsGui_[i->kind_] && i->alive_ && i->visible) i->drawGui();
-    }
+    for (Instance* i : guiList_)
+        if (i->alive_ && i->visible) i->drawGui();
     inGui_ = false;
     renderer.end();
     renderer_ = nullptr;

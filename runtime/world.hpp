@@ -295,6 +295,13 @@ private:
         int depth;  // as sorted
     };
     std::vector<DrawEntry> drawList_;
+    std::vector<Instance*> guiList_;  // the same order, only kinds with a screen-space Draw
+    std::vector<Instance*> reactors_;  // instances whose kind has overlap partners, creation order
+    struct Contact {
+        Handle self;
+        Instance* other;
+    };
+    std::vector<Contact> contacts_;
     bool drawListStale_ = true;
     std::map<std::string, std::string> config_;
 };
