@@ -176,6 +176,18 @@ TEST(HeroPlatforms, OneWayIsLandedOnFromAboveAndPassedFromBelow) {
     }
 }
 
+TEST(HeroPlatforms, LandsFlushOnTheGroundWhateverElseStandsThere) {
+    // Landing moves to contact with terrain and tubes only: a banner standing on the ground
+    // where the hero comes down does not hold it up in the air.
+    GameWorld g;
+    RoomBuilder b("rlevel3");
+    b.ground(0, 49).level(100, 250);
+    b.place("oflag1", 80, 400);  // 40 high, on the ground
+    g.start(b);
+    g.framesUntil([&] { return g.hero().vspd == 0 && g.hero().y > 300; }, 200);
+    EXPECT_DOUBLE_EQ(g.hero().y, kGroundY);
+}
+
 TEST(HeroPlatforms, StandsOnATubeAndJumpsFromIt) {
     GameWorld g;
     RoomBuilder b("rlevel3");
