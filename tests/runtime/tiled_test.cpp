@@ -573,7 +573,7 @@ TEST_F(TiledMap, TextThatIsNotJsonIsAnError) {
     }
 }
 
-// ---- the demo level --------------------------------------------------------------------
+// ---- a hand-made map -------------------------------------------------------------------
 
 struct DemoBlock : rt::Instance {};
 struct DemoHero : rt::Instance {};
@@ -586,7 +586,7 @@ TEST(TiledDemoMap, IsAWideRoomWithAGroundGapBlocksAHeroAndCoins) {
     kinds.add<DemoCoin>("odemo_coin");
     kinds.seal();
     rt::Manifest assets;
-    rt::RoomDef room = rt::loadTiledMap(VESK_SOURCE_DIR "/levels/demo.tmj", kinds, assets);
+    rt::RoomDef room = rt::loadTiledMap(VESK_FIXTURES_DIR "/maps/demo.tmj", kinds, assets);
     EXPECT_EQ(room.name, "rdemo");
     EXPECT_EQ(room.width, 3200);
     EXPECT_EQ(room.height, 480);
