@@ -1,4 +1,5 @@
 #include "runtime/sdl/desktop.hpp"
+#include "runtime/sdl/sheet_decoder.hpp"
 
 #include <SDL.h>
 
@@ -66,6 +67,7 @@ struct DesktopShell::Impl {
     bool sdlVideo = false, sdlPads = false;
     SDL_Window* window = nullptr;
     SDL_Renderer* sdl = nullptr;
+    std::unique_ptr<SheetDecoder> decoder;  // declared first: outlives the renderer
     std::unique_ptr<SdlRenderer> renderer;
     DesktopStats stats;
     std::map<SDL_JoystickID, SDL_GameController*> pads;
@@ -288,6 +290,8 @@ struct DesktopShell::Impl {
 DesktopShell::DesktopShell(const Manifest& assets, DesktopOptions options) : impl_(std::make_unique<Impl>()) {
     Impl& m = *impl_;
     m.options = options;
+    // The sprite sheets unpack on worker threads while the window opens.
+    m.decoder = std::make_unique<SheetDecoder>(assets);
     // Every finger and every click arrives once, as itself.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
@@ -333,6 +337,7 @@ DesktopShell::DesktopShell(const Manifest& assets, DesktopOptions options) : imp
         m.stats.vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
     }
     m.renderer = std::make_unique<SdlRenderer>(m.sdl, assets, true);
+    m.renderer->useDecoder(m.decoder.get());
     // In software, scaling every sprite costs more than drawing it; scale the finished view once.
     m.renderer->setDrawAtViewSize((info.flags & SDL_RENDERER_SOFTWARE) != 0 || m.stats.rendererName == "software");
 }

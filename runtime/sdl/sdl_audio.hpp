@@ -21,8 +21,10 @@ class SdlAudio : public Audio {
 public:
     struct Options {
         bool openDevice = true;  // false: silent from the start (tests, --mute)
-        int frequency = 44100;
-        int bufferFrames = 1024;  // mixer buffer; about 23 ms at 44.1 kHz
+        // The rate the game's sounds are made at: loading a sound then never resamples it
+        // (a 32-second music loop would otherwise cost tens of milliseconds at start-up).
+        int frequency = 22050;
+        int bufferFrames = 512;  // mixer buffer; about 23 ms at 22.05 kHz
     };
 
     explicit SdlAudio(const Manifest& assets);

@@ -1,4 +1,5 @@
 #include "runtime/sdl/sdl_renderer.hpp"
+#include "runtime/sdl/sheet_decoder.hpp"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -111,11 +112,19 @@ struct SdlRenderer::Impl {
     // ---- loading --------------------------------------------------------------------------
     // Each loader throws AssetError; the drawing paths catch it, report once and skip.
 
+    SheetDecoder* decoder = nullptr;  // pictures decoded ahead, on worker threads
+
     Sheet& loadSheet(const std::string& file, const std::string& entry) {
         auto it = sheets.find(file);
         if (it != sheets.end()) return it->second;
-        SDL_Surface* surf = IMG_Load(file.c_str());
-        if (!surf) throw AssetError("sprite sheet " + file + " (sprite " + entry + "): cannot load: " + IMG_GetError());
+        SDL_Surface* surf = nullptr;
+        std::string error;
+        if (decoder) surf = decoder->take(file, error);
+        if (!surf) {
+            surf = IMG_Load(file.c_str());
+            if (!surf) error = IMG_GetError();
+        }
+        if (!surf) throw AssetError("sprite sheet " + file + " (sprite " + entry + "): cannot load: " + error);
         SDL_Texture* tex = SDL_CreateTextureFromSurface(r, surf);
         Sheet s{tex, surf->w, surf->h};
         SDL_FreeSurface(surf);
@@ -398,6 +407,8 @@ SdlRenderer::SdlRenderer(SDL_Renderer* r, const Manifest& assets, bool present)
     : impl_(std::make_unique<Impl>(r, assets, present)) {}
 
 SdlRenderer::~SdlRenderer() = default;
+
+void SdlRenderer::useDecoder(SheetDecoder* decoder) { impl_->decoder = decoder; }
 
 void SdlRenderer::preload() {
     for (std::size_t i = 0; i < impl_->spriteState.size(); ++i)

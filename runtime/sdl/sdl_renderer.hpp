@@ -19,6 +19,8 @@ struct SDL_Renderer;
 
 namespace rt {
 
+class SheetDecoder;
+
 class SdlRenderer : public Renderer {
 public:
     // Draws with r (not owned; it must outlive this object) the assets of the manifest.
@@ -35,6 +37,10 @@ public:
     ~SdlRenderer() override;
     SdlRenderer(const SdlRenderer&) = delete;
     SdlRenderer& operator=(const SdlRenderer&) = delete;
+
+    // Takes sheets from the decoder (which must outlive this renderer) instead of reading
+    // them itself.
+    void useDecoder(SheetDecoder* decoder);
 
     // Loads every sprite sheet and font of the manifest now. Throws AssetError naming the
     // first file that is missing or unreadable, or a sprite whose frames leave its sheet.
