@@ -31,7 +31,10 @@ struct SheetDecoder::Impl {
     void work() {
         for (;;) {
             std::size_t i = next.fetch_add(1);
-            if (i >= jobs.size()) return;
+            if (i >= jobs.size()) {
+                SDL_TLSCleanup();  // SDL's per-thread error text, for a thread SDL did not start
+                return;
+            }
             SDL_Surface* s = IMG_Load(jobs[i].file.c_str());
             std::lock_guard<std::mutex> lock(mutex);
             jobs[i].surface = s;
