@@ -1,4 +1,5 @@
 #include "runtime/sdl/desktop.hpp"
+#include "runtime/recording.hpp"
 #include "runtime/sdl/sheet_decoder.hpp"
 
 #include <SDL.h>
@@ -236,7 +237,8 @@ struct DesktopShell::Impl {
                 in.keyUp(key);
         });
         FrameClock clock(World::kFramesPerSecond, options.maxCatchUpFrames);
-        DiscardRenderer discard;
+        // Catch-up frames still run their Draw handlers, into nothing; only the last is shown.
+        NullRenderer discard;
         SDL_Event e;
         // The first frame (and the first after the window comes back) is due at once.
         const auto oneFrame = std::chrono::nanoseconds(1'000'000'000 / World::kFramesPerSecond + 1);

@@ -77,15 +77,4 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
-// Draws nothing: the desktop loop runs catch-up frames through it, so every logic frame
-// still runs its Draw handlers but only the last one is shown.
-class DiscardRenderer : public Renderer {
-public:
-    void begin(int, int, Colour) override {}
-    void sprite(const SpriteDraw&) override {}
-    void rect(const Box&, Colour, double, bool) override {}
-    void text(const TextDraw&) override {}
-    void end() override {}
-};
-
 }  // namespace rt
