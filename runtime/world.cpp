@@ -595,10 +595,11 @@ void World::drawSelf(const Instance& inst) {
 
 void World::drawRect(double x1, double y1, double x2, double y2, bool outline) {
     if (!renderer_) return;
+    // A box is its two corners, each mapped like a picture's origin.
     Box b;
-    double unused1, unused2;
-    toView(std::min(x1, x2), std::min(y1, y2), 1, 1, b.left, b.top, unused1, unused2);
-    toView(std::max(x1, x2), std::max(y1, y2), 1, 1, b.right, b.bottom, unused1, unused2);
+    double sx, sy;
+    toView(std::min(x1, x2), std::min(y1, y2), 1, 1, b.left, b.top, sx, sy);
+    toView(std::max(x1, x2), std::max(y1, y2), 1, 1, b.right, b.bottom, sx, sy);
     renderer_->rect(b, drawColour_, drawAlpha_, outline);
 }
 
