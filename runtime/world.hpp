@@ -268,7 +268,6 @@ private:
     std::vector<std::uint32_t> freeSlots_;
     std::vector<Instance*> order_;  // creation order, dead ones until reclaimed
     std::vector<std::vector<Instance*>> byKind_;  // per kind and family, creation order
-    std::vector<std::unique_ptr<Instance>> graveyard_;  // destroyed, freed after the frame
     bool anyDead_ = false;
 
     std::unique_ptr<SpatialGrid> grid_;
