@@ -4,7 +4,7 @@
 #include <iostream>
 #include <memory>
 
-#include "app/game_setup.hpp"
+#include "wiring/game.hpp"
 #include "app/options.hpp"
 #include "runtime/ads.hpp"
 #include "runtime/ini_store.hpp"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/game_setup.hpp"
+#include "wiring/game.hpp"
 #include "level/controller.hpp"
 #include "player/hero.hpp"
 #include "runtime/ads.hpp"

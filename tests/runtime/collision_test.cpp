@@ -1,7 +1,7 @@
 // Masks and queries: half-open boxes, rotated boxes, points, free tests and move to contact.
 #include <gtest/gtest.h>
 
-#include "runtime/collision.hpp"
+#include "collision.hpp"
 #include "test_world.hpp"
 
 namespace {

@@ -2,7 +2,7 @@
 #include <cctype>
 
 #include "ads/interstitial.hpp"
-#include "app/game_setup.hpp"
+#include "wiring/game.hpp"
 #include "items/star.hpp"
 #include "level/background.hpp"
 #include "level/controller.hpp"

@@ -1,4 +1,4 @@
-#include "runtime/collision.hpp"
+#include "collision.hpp"
 
 #include <algorithm>
 #include <cmath>

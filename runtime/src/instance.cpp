@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "runtime/collision.hpp"
+#include "collision.hpp"
 #include "runtime/world.hpp"
 
 namespace rt {

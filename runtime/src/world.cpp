@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numeric>
 
-#include "runtime/collision.hpp"
+#include "collision.hpp"
 
 namespace rt {
 
