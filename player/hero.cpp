@@ -179,7 +179,8 @@ void Hero::ceilingBounce() {
 }
 
 void Hero::jumpCut() {
-    if (jumpup == 0 && world().input().released(rt::keys::up)) {
+    // Only a jump or a fall in progress is cut: a release while standing changes nothing.
+    if (jumpup == 0 && (jumped != 0 || vspd != 0) && world().input().released(rt::keys::up)) {
         vspd = vspd / 2;
         jumpup = 1;
     }
