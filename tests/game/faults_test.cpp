@@ -52,4 +52,26 @@ TEST(JumpCut, AReleaseOnTheGroundLeavesTheNextJumpShortenable) {
     EXPECT_DOUBLE_EQ(apexOfJump(g, 5), shortApex);
 }
 
+TEST(OneWayPlatform, WalkingUnderALowOneStaysOnTheGroundAndWalksOn) {
+    // Platforms whose underside is below the hero's head (its mask reaches 26 above its y).
+    for (double top : {330.0, 340.0, 360.0, 380.0}) {
+        GameWorld g;
+        RoomBuilder b("rlevel3");
+        b.ground(0, 49).level(100);
+        b.place("o_platform_oneway", 200, top).place("o_platform_oneway", 240, top);
+        g.start(b);
+        g.keyDown(keys::right);
+        double lowest = 0;
+        for (int i = 0; i < 60; ++i) {
+            g.frames(1);
+            lowest = std::max<double>(lowest, g.hero().y);
+        }
+        EXPECT_LE(lowest, kGroundY + 1) << "platform top " << top;
+        EXPECT_GT(g.hero().x, 300) << "platform top " << top;  // walked out from under it
+        g.keyUp(keys::right);
+        g.frames(10);
+        EXPECT_DOUBLE_EQ(g.hero().y, kGroundY) << "platform top " << top;
+    }
+}
+
 }  // namespace
