@@ -23,6 +23,8 @@ void Flag0::onOverlap(rt::Instance& other) {
     GameState& g = state(w);
     const Res& r = res(w);
     auto& hero = static_cast<Hero&>(other);
+    // A hero with no hearts left, or already dying, does not complete the level.
+    if (g.colpi == 0 || hero.restart != 0) return;
     const int level = levelNumber(w.roomName());
 
     // 1. The advert cadence counts this completion.

@@ -83,8 +83,8 @@ void Hero::step() {
         applyGravity();
     }
 
-    // 10. Fallen out of the level.
-    if (y > w.roomHeight() + kFallOut) {
+    // 10. Fallen out of the level, unless it was completed first.
+    if (vend == 0 && y > w.roomHeight() + kFallOut) {
         g.colpi = 0;
         playSound(w, r.snd.sndhit1);
     }
@@ -260,7 +260,8 @@ void Hero::applyGravity() {
 void Hero::finishWalk() {
     rt::World& w = world();
     if (finish == 0) {
-        if (!overlaps(terrainKind(w), x, y + kFinishSlide))
+        // Down to the ground, or out of the bottom of the room where the pole has no ground.
+        if (!overlaps(terrainKind(w), x, y + kFinishSlide) && y < w.roomHeight())
             y = y + kFinishSlide;
         else
             finish = 1;

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "../game/game_world.hpp"
+#include "ads/interstitial.hpp"
 
 namespace {
 
@@ -72,6 +73,69 @@ TEST(OneWayPlatform, WalkingUnderALowOneStaysOnTheGroundAndWalksOn) {
         g.frames(10);
         EXPECT_DOUBLE_EQ(g.hero().y, kGroundY) << "platform top " << top;
     }
+}
+
+// Level 5, 1200 wide, with its pole at (600, poleY), the hero placed at (603, heroY) and
+// ground under columns c0 to c1; level 6 follows.
+GameWorld& poleLevel(GameWorld& g, double poleY, double heroY, int c0 = 0, int c1 = 29) {
+    RoomBuilder b("rlevel5", 1200);
+    b.ground(c0, c1);
+    b.place("controller", 0, 0).place("o_char", 603, heroY).place("oflag0", 600, poleY);
+    RoomBuilder next("rlevel6");
+    next.ground(0, 20).level();
+    g.start({b.room, next.room}, "rlevel5");
+    return g;
+}
+
+bool completed(GameWorld& g) {
+    return g.state().levels[5] != 0 || g.state().levelpass != 0 || g.hero().vend != 0 || g.played("sndflag") != 0;
+}
+
+TEST(GoalPole, IgnoresAHeroWithNoHeartsOrWhoseDeathHasBegun) {
+    struct Case {
+        const char* what;
+        int colpi;
+        double restart;
+    };
+    for (Case c : {Case{"no hearts left", 0, 0}, Case{"dying with a heart back", 3, 1}}) {
+        GameWorld g;
+        poleLevel(g, 400, 370);  // the hero stands touching the pole
+        g.state().colpi = c.colpi;
+        g.hero().restart = c.restart;
+        g.frames(3);
+        EXPECT_FALSE(completed(g)) << c.what;
+        EXPECT_EQ(g.world->first<vesk::Interst>()->times, 0) << c.what;
+        EXPECT_EQ(g.memoryIni.text("veskstats.ini", "stats", "levels[5]"), "") << c.what;
+    }
+}
+
+TEST(GoalPole, AFallOutInTheFrameOfTheTouchIsADeathOnly) {
+    // The pole reaches below the room; the hero falls past the fall-out line inside it.
+    GameWorld g;
+    poleLevel(g, 800, 575, 0, 5);
+    g.hero().vspd = 8;
+    g.frames(1);
+    ASSERT_EQ(g.state().colpi, 0);
+    g.frames(2);
+    EXPECT_FALSE(completed(g));
+    EXPECT_NE(g.controller().restart, 0);  // the death goes on
+}
+
+TEST(GoalPole, TheHeroOfACompletedLevelCannotDie) {
+    // A pole over a pit: the hero slides down it and out of the room, and still goes on.
+    GameWorld g;
+    poleLevel(g, 400, 200, 0, 10);
+    g.frames(1);
+    ASSERT_EQ(g.hero().vend, 1);
+    bool died = false;
+    g.framesUntil([&] {
+        died = died || g.state().colpi == 0 || g.controller().restart != 0;
+        return g.world->roomName() != "rlevel5";
+    });
+    EXPECT_FALSE(died);
+    EXPECT_EQ(g.world->roomName(), "rlevel6");
+    EXPECT_EQ(g.played("sndhit1"), 0);
+    EXPECT_EQ(g.state().levels[5], 1);
 }
 
 }  // namespace
