@@ -104,7 +104,7 @@ void Flag2::step() {
 
 void leaveCompletedLevel(rt::World& w) {
     GameState& g = state(w);
-    if (g.levelpass == 2) {
+    if (g.levelpass >= 2) {
         w.ads().showInterstitial();
         g.levelpass = 0;
     }

@@ -138,4 +138,26 @@ TEST(GoalPole, TheHeroOfACompletedLevelCannotDie) {
     EXPECT_EQ(g.state().levels[5], 1);
 }
 
+TEST(AdvertCadence, CountersPastTheirMarkStillShowAndReset) {
+    // The completions counter at 1 or already past its mark: the walk's end shows the advert.
+    for (int levelpass : {1, 2, 5}) {
+        GameWorld g;
+        poleLevel(g, 400, 370);
+        g.state().levelpass = levelpass;
+        int shows = g.ads.counters().showsRequested;
+        g.world->first<vesk::Interst>()->times = 0;
+        g.framesUntil([&] { return g.world->roomName() != "rlevel5"; });
+        EXPECT_EQ(g.ads.counters().showsRequested, shows + 1) << "levelpass " << levelpass;
+        EXPECT_EQ(g.state().levelpass, 0) << "levelpass " << levelpass;
+    }
+    // Deaths and completions together, past their mark when a level starts.
+    GameWorld g;
+    poleLevel(g, 400, 370);
+    g.world->first<vesk::Interst>()->times = 3;
+    int shows = g.ads.counters().showsRequested;
+    g.enter("rlevel6");
+    EXPECT_EQ(g.ads.counters().showsRequested, shows + 1);
+    EXPECT_EQ(g.world->first<vesk::Interst>()->times, 0);
+}
+
 }  // namespace
