@@ -1,6 +1,7 @@
 #include "level/flag.hpp"
 
 #include <cmath>
+#include <string>
 
 #include "ads/interstitial.hpp"
 #include "level/controller.hpp"
@@ -108,9 +109,11 @@ void leaveCompletedLevel(rt::World& w) {
         w.ads().showInterstitial();
         g.levelpass = 0;
     }
+    // On to the next level when it has a map; a level with none yet ends the game, as the last does.
     int here = w.roomIndex(w.roomName());
     bool last = here + 1 >= static_cast<int>(w.rooms().size());
-    if (w.roomName() != "rlevel30" && !last && !isFrontEndRoom(w.rooms()[static_cast<std::size_t>(here + 1)].name))
+    const std::string next = "rlevel" + std::to_string(levelNumber(w.roomName()) + 1);
+    if (w.roomName() != "rlevel30" && !last && w.rooms()[static_cast<std::size_t>(here + 1)].name == next)
         w.gotoNextRoom();
     else
         w.gotoRoom("rmenu4");

@@ -160,4 +160,18 @@ TEST(AdvertCadence, CountersPastTheirMarkStillShowAndReset) {
     EXPECT_EQ(g.world->first<vesk::Interst>()->times, 0);
 }
 
+TEST(LevelOrder, ACompletionWhoseNextLevelHasNoMapLeadsToTheClosingPage) {
+    // Levels 2 and 4 have maps, level 3 none.
+    GameWorld g;
+    RoomBuilder two("rlevel2", 1200);
+    two.ground(0, 29).place("controller", 0, 0).place("o_char", 603, 370).place("oflag0", 600, 400);
+    RoomBuilder four("rlevel4");
+    four.ground(0, 20).level();
+    g.start({two.room, four.room}, "rlevel2");
+    g.framesUntil([&] { return g.world->roomName() != "rlevel2"; });
+    EXPECT_EQ(g.world->roomName(), "rmenu4");
+    EXPECT_EQ(g.state().levels[2], 1);  // level 3 is unlocked all the same
+    EXPECT_EQ(g.state().levels[3], 0);
+}
+
 }  // namespace
