@@ -1,6 +1,7 @@
 #include "level/flag.hpp"
 
 #include <cmath>
+#include <string>
 
 #include "ads/interstitial.hpp"
 #include "level/controller.hpp"
@@ -23,6 +24,8 @@ void Flag0::onOverlap(rt::Instance& other) {
     GameState& g = state(w);
     const Res& r = res(w);
     auto& hero = static_cast<Hero&>(other);
+    // A hero with no hearts left, or already dying, does not complete the level.
+    if (g.colpi == 0 || hero.restart != 0) return;
     const int level = levelNumber(w.roomName());
 
     // 1. The advert cadence counts this completion.
@@ -102,13 +105,15 @@ void Flag2::step() {
 
 void leaveCompletedLevel(rt::World& w) {
     GameState& g = state(w);
-    if (g.levelpass == 2) {
+    if (g.levelpass >= 2) {
         w.ads().showInterstitial();
         g.levelpass = 0;
     }
+    // On to the next level when it has a map; a level with none yet ends the game, as the last does.
     int here = w.roomIndex(w.roomName());
     bool last = here + 1 >= static_cast<int>(w.rooms().size());
-    if (w.roomName() != "rlevel30" && !last && !isFrontEndRoom(w.rooms()[static_cast<std::size_t>(here + 1)].name))
+    const std::string next = "rlevel" + std::to_string(levelNumber(w.roomName()) + 1);
+    if (w.roomName() != "rlevel30" && !last && w.rooms()[static_cast<std::size_t>(here + 1)].name == next)
         w.gotoNextRoom();
     else
         w.gotoRoom("rmenu4");

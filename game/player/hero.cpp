@@ -1,6 +1,7 @@
 #include "player/hero.hpp"
 
 #include <cmath>
+#include <vector>
 
 #include "level/flag.hpp"
 #include "level/terrain.hpp"
@@ -13,6 +14,21 @@ namespace {
 rt::KindId terrainKind(const rt::World& w) { return w.kinds().of<PlatformParent>(); }
 rt::KindId tubeKind(const rt::World& w) { return w.kinds().of<Tube>(); }
 rt::KindId onewayKind(const rt::World& w) { return w.kinds().of<OneWay>(); }
+
+// What stops the hero from above and from below alike: the terrain family but for the
+// one-way platforms, and the tube.
+std::vector<rt::KindId> groundKinds(const rt::World& w) {
+    std::vector<rt::KindId> out{tubeKind(w)};
+    for (rt::KindId k = 0; k < w.kinds().size(); ++k)
+        if (w.kinds().info(k).parent == terrainKind(w) && k != onewayKind(w)) out.push_back(k);
+    return out;
+}
+
+bool groundAt(const rt::Instance& i, double px, double py) {
+    for (rt::KindId k : groundKinds(i.world()))
+        if (i.overlaps(k, px, py)) return true;
+    return false;
+}
 
 // The level-wide pause flag: `pause` of the pause button, 0 while there is none.
 bool paused(rt::World& w) {
@@ -67,8 +83,8 @@ void Hero::step() {
         applyGravity();
     }
 
-    // 10. Fallen out of the level.
-    if (y > w.roomHeight() + kFallOut) {
+    // 10. Fallen out of the level, unless it was completed first.
+    if (vend == 0 && y > w.roomHeight() + kFallOut) {
         g.colpi = 0;
         playSound(w, r.snd.sndhit1);
     }
@@ -179,7 +195,8 @@ void Hero::ceilingBounce() {
 }
 
 void Hero::jumpCut() {
-    if (jumpup == 0 && world().input().released(rt::keys::up)) {
+    // Only a jump or a fall in progress is cut: a release while standing changes nothing.
+    if (jumpup == 0 && (jumped != 0 || vspd != 0) && world().input().released(rt::keys::up)) {
         vspd = vspd / 2;
         jumpup = 1;
     }
@@ -196,7 +213,8 @@ void Hero::verticalMove() {
     }
     rt::KindId ow = onewayKind(w);
     bool onewayAtTarget = overlaps(ow, x, ty);
-    if ((vspd > 0 && onewayAtTarget && !overlaps(ow, x, y)) || !onewayAtTarget) {
+    // A one-way platform lets the hero through, but never into the ground beneath it.
+    if ((vspd > 0 && onewayAtTarget && !overlaps(ow, x, y)) || !onewayAtTarget || groundAt(*this, x, ty)) {
         // Land, or bump the head.
         moveToGround(vspd);
         vspd = 0;
@@ -219,15 +237,19 @@ void Hero::verticalMove() {
 }
 
 void Hero::moveToGround(double dist) {
-    // Move to contact with each of the two kinds that stop the hero; the nearer one wins.
+    // Move to contact with each kind that stops the hero; the nearest one wins. A one-way
+    // platform the hero is already inside does not stop it.
     const rt::World& w = world();
     const double dir = dist > 0 ? 270 : 90, len = std::fabs(dist), from = y;
-    moveContact(dir, len, terrainKind(w));
-    const double toTerrain = y;
-    y = from;
-    moveContact(dir, len, tubeKind(w));
-    const double toTube = y;
-    y = dist > 0 ? std::min(toTerrain, toTube) : std::max(toTerrain, toTube);
+    std::vector<rt::KindId> stops{terrainKind(w), tubeKind(w)};
+    if (overlaps(onewayKind(w), x, y)) stops = groundKinds(w);
+    double to = dist > 0 ? from + len : from - len;
+    for (rt::KindId k : stops) {
+        y = from;
+        moveContact(dir, len, k);
+        to = dist > 0 ? std::min<double>(to, y) : std::max<double>(to, y);
+    }
+    y = to;
 }
 
 void Hero::applyGravity() {
@@ -238,7 +260,8 @@ void Hero::applyGravity() {
 void Hero::finishWalk() {
     rt::World& w = world();
     if (finish == 0) {
-        if (!overlaps(terrainKind(w), x, y + kFinishSlide))
+        // Down to the ground, or out of the bottom of the room where the pole has no ground.
+        if (!overlaps(terrainKind(w), x, y + kFinishSlide) && y < w.roomHeight())
             y = y + kFinishSlide;
         else
             finish = 1;

@@ -65,7 +65,7 @@ std::vector<rt::RoomDef> gameRooms(const rt::KindRegistry& kinds, const rt::Mani
             for (std::size_t i = 1; i < absent.size(); ++i) list += ", " + absent[i];
         }
         std::cerr << "vesk: no map yet for " << list << " in " << levelsDir
-                  << "; left out of the room order (the last level leads to rmenu4)\n";
+                  << "; left out of the room order (a level whose next has no map leads to rmenu4)\n";
     }
     return rooms;
 }
