@@ -4,7 +4,9 @@
 #include <iostream>
 #include <memory>
 
+#include "app/data_dirs.hpp"
 #include "wiring/game.hpp"
+#include "wiring/rooms.hpp"
 #include "app/options.hpp"
 #include "runtime/ads.hpp"
 #include "runtime/ini_store.hpp"
@@ -39,17 +41,6 @@ private:
     rt::ScreenshotRenderer r_;
 };
 
-std::string assetsDir(const vesk::Options& o) {
-    if (!o.assetsDir.empty()) return o.assetsDir;
-    if (const char* env = std::getenv("VESK_ASSETS")) return env;
-    return VESK_ASSETS_DIR;
-}
-
-std::string levelsDir() {
-    if (const char* env = std::getenv("VESK_LEVELS")) return env;
-    return std::string(VESK_SOURCE_DIR) + "/levels";
-}
-
 // Puts the --map room into the room order: in place of a room of the same name, else last.
 void addMapRoom(std::vector<rt::RoomDef>& rooms, rt::RoomDef room) {
     for (auto& r : rooms)
@@ -60,8 +51,9 @@ void addMapRoom(std::vector<rt::RoomDef>& rooms, rt::RoomDef room) {
     rooms.push_back(std::move(room));
 }
 
-int run(const vesk::Options& opt) {
-    const std::string adir = assetsDir(opt);
+int run(const vesk::Options& opt, const std::string& programDir) {
+    const std::string adir = vesk::findDataDir("assets", opt.assetsDir, "VESK_ASSETS", programDir);
+    const std::string ldir = vesk::findDataDir("levels", opt.levelsDir, "VESK_LEVELS", programDir);
     rt::Manifest assets = rt::Manifest::load(adir + "/manifest.json");
     // Every file must be there before the first frame, not discovered missing mid-game.
     if (!opt.headless || !opt.screenshots.empty()) {
@@ -89,13 +81,18 @@ int run(const vesk::Options& opt) {
     rt::KindRegistry kinds;
     game->registerKinds(kinds);
     kinds.seal();
-    std::vector<rt::RoomDef> rooms = game->rooms(kinds, assets, levelsDir());
+    std::vector<rt::RoomDef> rooms = game->rooms(kinds, assets, ldir);
+    if (opt.verbose)
+        if (std::string absent = vesk::absentLevels(ldir); !absent.empty())
+            std::cerr << "vesk: no map yet for " << absent << " in " << ldir
+                      << "; a completion whose next level has no map leads to the closing page\n";
     std::string startRoom = opt.room;
     if (!opt.map.empty()) {
         rt::RoomDef r = game->mapRoom(rt::loadTiledMap(opt.map, kinds, assets));
         startRoom = r.name;
         addMapRoom(rooms, std::move(r));
     }
+    game->checkRooms(rooms);
 
     // Services. The progress file: --data-dir, else the user's data folder for the game,
     // and for the simulator an in-memory store so a test never touches a player's file.
@@ -185,7 +182,7 @@ int main(int argc, char** argv) {
             std::fputs(vesk::usageText(), stdout);
             return 0;
         }
-        return run(opt);
+        return run(opt, vesk::programDir(argv[0]));
     } catch (const vesk::UsageError& e) {
         std::fprintf(stderr, "vesk: %s\n\n%s", e.what(), vesk::usageText());
         return 2;

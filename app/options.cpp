@@ -44,7 +44,10 @@ const char* usageText() {
            "  --window WxH            window size (default 1280x720)\n"
            "  --data-dir DIR          keep the progress file in DIR (default: the user's data folder;\n"
            "                          headless: an in-memory store unless given)\n"
-           "  --assets DIR            read assets from DIR (default: the build's assets)\n"
+           "  --assets DIR            read assets from DIR (default: beside the program, or its\n"
+           "                          installed share folder; the environment's VESK_ASSETS)\n"
+           "  --levels DIR            read the level maps from DIR (likewise; VESK_LEVELS)\n"
+           "  --verbose               say which levels have no map yet, and other notes for developers\n"
            "  --headless              run without a display, as a simulator:\n"
            "    --room NAME           start in that room after the boot set-up\n"
            "    --map FILE.tmj        load a map file as a level room and start in it\n"
@@ -99,6 +102,10 @@ Options parseOptions(const std::vector<std::string>& args) {
             o.screenshots.emplace_back(wholeNumber(a, v.substr(0, colon), 0), v.substr(colon + 1));
         } else if (a == "--assets") {
             o.assetsDir = value();
+        } else if (a == "--levels") {
+            o.levelsDir = value();
+        } else if (a == "--verbose") {
+            o.verbose = true;
         } else if (a == "--fullscreen") {
             o.fullscreen = true;
         } else if (a == "--window") {

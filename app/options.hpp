@@ -27,7 +27,9 @@ struct Options {
     std::vector<std::string> trace;
     long long traceEvery = 1;
     std::vector<std::pair<long long, std::string>> screenshots;
-    std::string assetsDir;  // empty: the build's assets
+    std::string assetsDir;  // empty: found beside the program
+    std::string levelsDir;  // empty: found beside the program
+    bool verbose = false;
     bool fullscreen = false;
     int windowW = 1280, windowH = 720;
 };

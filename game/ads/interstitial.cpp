@@ -1,38 +1,44 @@
 #include "ads/interstitial.hpp"
 
 #include "runtime/ads.hpp"
-#include "state/vesk.hpp"
+#include "state/context.hpp"
 
 namespace vesk {
 
-void Interst::create() {
+void InterstitialScheduler::create() {
     world().ads().initialise(world().config("ad_unit"));
     refresh = 0;
     times = 0;
 }
 
-void Interst::step() {
+void InterstitialScheduler::step() {
     if (refresh > 0) {
         refresh -= 1;
         return;
     }
-    rt::World& w = world();
+    rt::Context& w = world();
     if (w.ads().interstitialStatus() != rt::adstatus::ready && w.connectivity().online()) w.ads().loadInterstitial();
     refresh = kCheckEvery;
 }
 
-void Ads::create() {
+void InterstitialScheduler::showIfDue() {
+    if (times < kDue) return;
+    showOrSubstitute(world());
+    times = 0;
+}
+
+void AdvertLoader::create() {
     world().ads().initialise(world().config("ad_unit"));
     refresh = 0;
     interon = 0;
 }
 
-void Ads::step() {
+void AdvertLoader::step() {
     if (refresh > 0) {
         refresh -= 1;
         return;
     }
-    rt::World& w = world();
+    rt::Context& w = world();
     if (w.connectivity().online()) {
         if (interon == 0) {
             w.ads().loadInterstitial();
@@ -44,35 +50,49 @@ void Ads::step() {
     }
 }
 
-void SInterst::create() {
+void OfflineAdvert::create() {
     timer = kWait;
     depth = -100000;
 }
 
-void SInterst::step() {
+void OfflineAdvert::step() {
     if (timer > 0) timer -= 1;
 }
 
-void SInterst::onPointerPressed() {
+void OfflineAdvert::onPointerPressed() {
     if (timer == 0) destroySelf();
 }
 
-void showOrSubstitute(rt::World& w) {
+void showOrSubstitute(rt::Context& w) {
     if (w.connectivity().online())
         w.ads().showInterstitial();
     else
-        w.create<SInterst>(w.roomWidth() / 2.0, w.roomHeight() / 2.0);
+        w.create<OfflineAdvert>(w.roomWidth() / 2.0, w.roomHeight() / 2.0);
 }
 
-void ensureAdLoaders(rt::World& w) {
-    if (!w.first<Interst>()) w.create<Interst>(0, 0);
-    if (!w.first<Ads>()) w.create<Ads>(0, 0);
+void ensureAdLoaders(rt::Context& w) {
+    if (!w.first<InterstitialScheduler>()) w.create<InterstitialScheduler>(0, 0);
+    if (!w.first<AdvertLoader>()) w.create<AdvertLoader>(0, 0);
+}
+
+void completionAdvert(rt::Context& w) {
+    GameState& g = state(w);
+    if (g.levelpass >= 2) {
+        w.ads().showInterstitial();
+        g.levelpass = 0;
+    }
 }
 
 void registerAdKinds(rt::KindRegistry& kinds) {
-    kinds.add<Interst>("ointerst").persistent().field("refresh", &Interst::refresh).field("times", &Interst::times);
-    kinds.add<Ads>("oads").persistent().field("refresh", &Ads::refresh).field("interon", &Ads::interon);
-    kinds.add<SInterst>("osinterst").sprite("ssinterst").field("timer", &SInterst::timer);
+    kinds.add<InterstitialScheduler>(InterstitialScheduler::kKind)
+        .persistent()
+        .field("refresh", &InterstitialScheduler::refresh)
+        .field("times", &InterstitialScheduler::times);
+    kinds.add<AdvertLoader>(AdvertLoader::kKind)
+        .persistent()
+        .field("refresh", &AdvertLoader::refresh)
+        .field("interon", &AdvertLoader::interon);
+    kinds.add<OfflineAdvert>(OfflineAdvert::kKind).sprite("ssinterst").field("timer", &OfflineAdvert::timer);
 }
 
 }  // namespace vesk

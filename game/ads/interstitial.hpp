@@ -3,26 +3,34 @@
 // placeholder shown instead while the device has no connection.
 #pragma once
 
-#include "runtime/instance.hpp"
+#include "runtime/context.hpp"
 #include "runtime/kind.hpp"
-#include "runtime/world.hpp"
 
 namespace vesk {
 
 // ointerst: checks every 181 frames that an advert is loaded. `times` counts deaths and
 // goal-flag touches since the controller last showed (or substituted) an advert.
-class Interst : public rt::Instance {
+class InterstitialScheduler : public rt::Instance {
 public:
+    static constexpr const char* kKind = "ointerst";
     static constexpr double kCheckEvery = 180;
+    static constexpr double kDue = 2;  // deaths and completions between two adverts
     double refresh = 0;
     double times = 0;
     void create() override;
     void step() override;
+
+    // A death or a completion happened.
+    void count() { times += 1; }
+    // When enough have happened: the advert (or the offline placeholder), and the count
+    // starts again.
+    void showIfDue();
 };
 
 // oads: asks for a load once per online stretch; offline, looks again every 601 frames.
-class Ads : public rt::Instance {
+class AdvertLoader : public rt::Instance {
 public:
+    static constexpr const char* kKind = "oads";
     static constexpr double kOfflineWait = 600;
     double refresh = 0;
     double interon = 0;
@@ -31,8 +39,9 @@ public:
 };
 
 // osinterst: the offline placeholder; a press removes it once it has stood 120 frames.
-class SInterst : public rt::Instance {
+class OfflineAdvert : public rt::Instance {
 public:
+    static constexpr const char* kKind = "osinterst";
     static constexpr double kWait = 120;
     double timer = kWait;
     void create() override;
@@ -41,10 +50,13 @@ public:
 };
 
 // Shows the interstitial when online, otherwise puts the placeholder at the room's centre.
-void showOrSubstitute(rt::World& world);
+void showOrSubstitute(rt::Context& world);
 
 // Creates the two loaders if they do not exist yet (boot does this once per run).
-void ensureAdLoaders(rt::World& world);
+void ensureAdLoaders(rt::Context& world);
+
+// Every second completion shows an interstitial as the level is left.
+void completionAdvert(rt::Context& world);
 
 void registerAdKinds(rt::KindRegistry& kinds);
 

@@ -4,21 +4,19 @@
 
 #include "level/controller.hpp"
 #include "player/hero.hpp"
-#include "state/vesk.hpp"
+#include "state/context.hpp"
 
 namespace vesk {
 
 void Star::create() { animSpeed = 0.3; }
 
 void Star::step() {
-    rt::World& w = world();
+    rt::Context& w = world();
     if (start == 0) {
         // The number comes with the creation data, after Create: look at the saved stars now.
-        int level = levelNumber(w.roomName());
-        int n = static_cast<int>(number);
-        if (level >= 1 && level <= kLevelCount && n >= 0 && n < kStarsPerLevel &&
-            state(w).levelstars[level - 1][n] == 1)
-            alpha = 0.5;
+        const int level = facts(w).level;
+        const int n = static_cast<int>(number);
+        if (level >= 1 && n >= 0 && n < kStarsPerLevel && state(w).levelstars[level - 1][n] == 1) alpha = 0.5;
         start = 1;
         return;
     }
@@ -27,23 +25,21 @@ void Star::step() {
     angle += kPulseStep;
 }
 
-void Star::onOverlap(rt::Instance& other) {
-    if (!other.is<Hero>()) return;
-    rt::World& w = world();
+void Star::collect(Hero&) {
+    rt::Context& w = world();
     w.sparkBurst(x, y, 5, rt::colours::yellow);
-    int n = static_cast<int>(number);
-    if (Controller* c = w.first<Controller>(); c && n >= 0 && n < kStarsPerLevel) c->stars[n] = 1;
+    if (LevelController* c = w.first<LevelController>()) c->takeStar(static_cast<int>(number));
     playSound(w, res(w).snd.sndsuccess);
     destroySelf();
 }
 
 void registerStarKinds(rt::KindRegistry& kinds) {
-    kinds.add<Star>("ostar")
+    kinds.add<Star>(Star::kKind)
         .sprite("sstar")
         .field("number", &Star::number)
         .field("start", &Star::start)
         .field("angle", &Star::angle)
-        .partners({"o_char"});
+        .partners({Hero::kKind});
 }
 
 }  // namespace vesk

@@ -2,13 +2,14 @@
 // half opacity and can be taken again; taking one marks it in the controller's stars.
 #pragma once
 
-#include "runtime/instance.hpp"
+#include "items/pickup.hpp"
 #include "runtime/kind.hpp"
 
 namespace vesk {
 
-class Star : public rt::Instance {
+class Star : public Pickup {
 public:
+    static constexpr const char* kKind = "ostar";
     static constexpr double kPulseStep = 0.05;  // radians per frame
 
     double number = 0;
@@ -17,7 +18,7 @@ public:
 
     void create() override;
     void step() override;
-    void onOverlap(rt::Instance& other) override;
+    void collect(Hero& hero) override;
 };
 
 void registerStarKinds(rt::KindRegistry& kinds);

@@ -1,30 +1,30 @@
 // The level controller: one per level room. It owns the attempt (the stars taken, the death
-// stage, the boss stage), moves the camera forward only, runs the death sequence and draws
-// the HUD.
+// stage, the boss stage), sets the camera to follow the hero, runs the death sequence and
+// draws the HUD.
 #pragma once
 
-#include "runtime/instance.hpp"
+#include "runtime/context.hpp"
 #include "runtime/kind.hpp"
-#include "runtime/world.hpp"
 
 namespace vesk {
 
-class Controller : public rt::Instance {
+class LevelController : public rt::Instance {
 public:
-    static constexpr double kDeathHop = -7;        // the dead hero's hop, pixels per frame
-    static constexpr double kDeathGravity = 0.2;
-    static constexpr double kMenuBelow = 100;      // the menu comes once the hero is this far below the room
-    static constexpr int kDrawFirst = 1000000;     // the camera moves before anything is drawn
+    static constexpr const char* kKind = "controller";
+    static constexpr double kMenuBelow = 100;  // the menu comes once the hero is this far below the room
 
-    double xview = 0;
     double stars[3] = {0, 0, 0};
     double boss = 0;
     double restart = 0;
 
     void create() override;
     void step() override;
-    void draw() override;     // the camera
     void drawGui() override;  // the HUD
+
+    // The camera's left edge: the view never scrolls back past it.
+    double xview() const { return world().camera().leftEdge(); }
+    // A star of the level was taken in this attempt.
+    void takeStar(int number);
 
 private:
     void freezeForDeath();

@@ -1,33 +1,36 @@
 #include "level/hud.hpp"
 
 #include "level/controller.hpp"
-#include "state/vesk.hpp"
+#include "state/context.hpp"
 
 namespace vesk {
 
-void scrTextStroke(rt::World& w, const std::string& text, double x, double y, rt::Colour fill, double scale) {
+void scrTextStroke(rt::Context& w, const std::string& text, double x, double y, const rt::TextStyle& style,
+                   rt::Colour fill) {
     static constexpr double kOutline[8][2] = {{2, 2}, {-2, -2}, {0, 2}, {2, 0}, {0, -2}, {-2, 0}, {-2, 2}, {2, -2}};
-    for (const auto& o : kOutline) w.drawText(x + o[0], y + o[1], text, scale, scale);
-    w.drawText(x, y, text, scale, scale);
-    w.setColour(fill);
-    w.drawText(x, y, text, scale, scale);
+    for (const auto& o : kOutline) w.drawText(x + o[0], y + o[1], text, style);
+    w.drawText(x, y, text, style);
+    rt::TextStyle filled = style;
+    filled.colour = fill;
+    w.drawText(x, y, text, filled);
 }
 
-void drawHud(Controller& c) {
-    rt::World& w = c.world();
+void drawHud(LevelController& c) {
+    rt::Context& w = c.world();
     const Res& r = res(w);
     const GameState& g = state(w);
     const double vw = w.view().w;
-    const rt::Colour white = rt::colours::white, black = rt::colours::black;
+    const rt::Colour white = rt::colours::white;
 
-    w.setFont(r.font0);
-    w.setHAlign(rt::HAlign::Left);
-    w.setVAlign(rt::VAlign::Top);
-    w.setAlpha(1);
-    w.setColour(white);
+    rt::TextStyle small;
+    small.font = r.font0;
+    small.colour = rt::colours::black;
+    small.xscale = small.yscale = 0.7;
+    rt::TextStyle large = small;
+    large.xscale = large.yscale = 1;
+
     w.drawSprite(r.spr.slives, 0, vw - 830, 10);
-    w.setColour(black);
-    scrTextStroke(w, "x " + rt::formatNumber(g.lifes), vw - 780, 5, white, 0.7);
+    scrTextStroke(w, "x " + rt::formatNumber(g.lifes), vw - 780, 5, small, white);
 
     // The rightmost heart is lost first.
     const double heartX[3] = {vw - 790, vw - 765, vw - 740};
@@ -42,17 +45,14 @@ void drawHud(Controller& c) {
     }
 
     w.drawSprite(r.spr.scoins, 0, vw - 600, 10);
-    w.setColour(black);
-    scrTextStroke(w, "x " + rt::formatNumber(g.coins), vw - 560, 20, white, 1);
-    w.setColour(black);
-    scrTextStroke(w, "LEVEL " + std::to_string(levelNumber(w.roomName())), vw - 683, 0, white, 0.7);
+    scrTextStroke(w, "x " + rt::formatNumber(g.coins), vw - 560, 20, large, white);
+    scrTextStroke(w, "LEVEL " + std::to_string(facts(w).level), vw - 683, 0, small, white);
 
     if (c.restart == 2) {
-        w.setHAlign(rt::HAlign::Centre);
-        w.setColour(black);
-        scrTextStroke(w, g.lifes > 0 ? "YOU LOST ONE LIFE!" : "NO MORE LIVES!", vw / 2, 80, white, 1);
+        rt::TextStyle centred = large;
+        centred.halign = rt::HAlign::Centre;
+        scrTextStroke(w, g.lifes > 0 ? "YOU LOST ONE LIFE!" : "NO MORE LIVES!", vw / 2, 80, centred, white);
         w.drawSprite(r.spr.s_chardieend, 0, vw * 0.5, 200);
-        w.setHAlign(rt::HAlign::Left);
     }
 }
 

@@ -3,18 +3,19 @@
 
 #include <string>
 
-#include "runtime/world.hpp"
+#include "runtime/context.hpp"
 
 namespace vesk {
 
-class Controller;
+class LevelController;
 
-// Outlined text: the outline in the current drawing colour, 2 pixels wide whatever the
-// scale, then the fill. Leaves the drawing colour set to the fill.
-void scrTextStroke(rt::World& world, const std::string& text, double x, double y, rt::Colour fill, double scale);
+// Outlined text: the outline in `style`'s colour, 2 pixels wide whatever the scale, then the
+// text again in the fill colour.
+void scrTextStroke(rt::Context& world, const std::string& text, double x, double y, const rt::TextStyle& style,
+                   rt::Colour fill);
 
 // Lives, hearts, stars, coins and the level number, and the death message once the death
 // menu is shown. Positions are offsets from the view's right edge.
-void drawHud(Controller& controller);
+void drawHud(LevelController& controller);
 
 }  // namespace vesk

@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <map>
 
-#include "level/background.hpp"
-#include "level/terrain.hpp"
+#include "level/sky.hpp"
 #include "player/touch_controls.hpp"
-#include "state/vesk.hpp"
+#include "runtime/tiled.hpp"
+#include "state/context.hpp"
+#include "terrain/terrain.hpp"
 
 namespace vesk {
 
@@ -14,18 +15,12 @@ namespace {
 
 constexpr double kTile = 40;
 
-bool isBossLevel(int level) { return level == 10 || level == 20 || level == 30; }
-
-bool hasBanner(int level) {
-    return (level >= 2 && level <= 9) || (level >= 11 && level <= 19) || (level >= 21 && level <= 30);
-}
-
 // The terrain under a slope at a point; the slope's own turned mask reaches below its tile,
 // so slopes are left out.
-bool isSlope(const rt::Instance& i) { return i.is<SlantL>() || i.is<SlantR>(); }
+bool isSlope(const rt::Instance& i) { return i.is<SlopeUp>() || i.is<SlopeDown>(); }
 
-rt::Instance* footAt(rt::World& w, double px, double py) {
-    rt::KindId terrain = w.kinds().of<PlatformParent>();
+rt::Instance* footAt(rt::Context& w, double px, double py) {
+    rt::KindId terrain = w.kinds().of<Terrain>();
     rt::Instance* found = w.instanceAt(terrain, px, py);
     if (!found || !isSlope(*found)) return found;
     found = nullptr;
@@ -37,9 +32,9 @@ rt::Instance* footAt(rt::World& w, double px, double py) {
 
 }  // namespace
 
-void autotile(rt::World& w, rt::Instance& tile) {
+void autotile(rt::Context& w, rt::Instance& tile) {
     const Sprites& s = res(w).spr;
-    rt::KindId terrain = w.kinds().of<PlatformParent>();
+    rt::KindId terrain = w.kinds().of<Terrain>();
     const double x = tile.x, y = tile.y;
     bool above = w.instanceAt(terrain, x, y - kTile) != nullptr;
     bool right = w.instanceAt(terrain, x + kTile, y) != nullptr;
@@ -57,46 +52,38 @@ void autotile(rt::World& w, rt::Instance& tile) {
         tile.setSprite(s.sblock);
 }
 
-void levelSetup(rt::World& w) {
+void levelSetup(rt::Context& w) {
     const Res& r = res(w);
     GameState& g = state(w);
-    const int level = levelNumber(w.roomName());
+    const RoomFacts& f = facts(w);
 
-    // 1. The touch controls.
-    w.create<OLeft>(0, 0);
-    w.create<ORight>(0, 0);
-    w.create<OJump>(0, 0);
-    w.create<OFireTouch>(0, 0);
+    w.create<LeftButton>(0, 0);
+    w.create<RightButton>(0, 0);
+    w.create<JumpButton>(0, 0);
+    w.create<FireButton>(0, 0);
 
-    // 2. The banner advert, or the boss backdrop.
-    if (hasBanner(level))
-        w.ads().enableBanner(0, 0, 0);
-    else if (level == 10 || level == 20)
-        w.each<Background>([](Background& b) { b.boss = 1; });
+    if (f.banner) w.ads().enableBanner(0, 0, 0);
+    if (f.backdrop == Backdrop::Boss) w.each<Sky>([](Sky& s) { s.boss = 1; });
 
-    // 3. Autotiling.
-    w.each<Platform>([&](Platform& p) { autotile(w, p); });
+    w.each<GroundTile>([&](GroundTile& p) { autotile(w, p); });
 
-    // 4. Slope feet: right slopes first, then left ones.
-    w.each<SlantR>([&](SlantR& sl) {
+    // Slope feet: the terrain under the low end of each slope, right slopes first.
+    w.each<SlopeDown>([&](SlopeDown& sl) {
         if (rt::Instance* foot = footAt(w, sl.x, sl.tileY() + kTile)) foot->setSprite(r.spr.s_slope1);
     });
-    w.each<SlantL>([&](SlantL& sl) {
+    w.each<SlopeUp>([&](SlopeUp& sl) {
         if (rt::Instance* foot = footAt(w, sl.x, sl.tileY() + kTile)) foot->setSprite(r.spr.s_slope0);
     });
 
-    // 5. The boss levels.
-    if (isBossLevel(level)) {
-        if (level == 30) w.each<Background>([](Background& b) { b.boss = 1; });
-        w.each<PlatformParent>([](PlatformParent& t) { t.frame = 1; });
-        if (g.music == 1 && !soundPlaying(w, r.snd.sndost2)) {
-            stopSound(w, r.snd.sndost);
-            playSound(w, r.snd.sndost2, true);
-        }
+    // The boss look replaces any other look of the terrain.
+    if (f.boss) w.each<Terrain>([](Terrain& t) { t.frame = 1; });
+    if (f.music == Music::Boss && g.music == 1 && !soundPlaying(w, r.snd.sndost2)) {
+        stopSound(w, r.snd.sndost);
+        playSound(w, r.snd.sndost2, true);
     }
 }
 
-std::vector<std::string> missingContents(const rt::RoomDef& room, int level) {
+std::vector<std::string> missingContents(const rt::RoomDef& room, const RoomFacts& f) {
     std::map<std::string, int> count;
     std::vector<double> starNumbers;
     for (const rt::PlacedInstance& p : room.instances) {
@@ -117,19 +104,31 @@ std::vector<std::string> missingContents(const rt::RoomDef& room, int level) {
     exactlyOne("obackground");
     exactlyOne("oflag0");
     std::sort(starNumbers.begin(), starNumbers.end());
-    std::vector<double> want = level == 13 ? std::vector<double>{0, 1, 1, 2} : std::vector<double>{0, 1, 2};
+    std::vector<double> want = f.level == 13 ? std::vector<double>{0, 1, 1, 2} : std::vector<double>{0, 1, 2};
     if (starNumbers != want) {
         std::string have;
         for (double n : starNumbers) have += (have.empty() ? "" : ", ") + rt::formatNumber(n);
-        out.push_back(std::string("needs ostar instances numbered ") + (level == 13 ? "0, 1, 1 and 2" : "0, 1 and 2") +
+        out.push_back(std::string("needs ostar instances numbered ") + (f.level == 13 ? "0, 1, 1 and 2" : "0, 1 and 2") +
                       ", has " + (have.empty() ? "none" : have));
     }
-    if (isBossLevel(level)) {
+    if (f.boss) {
         exactlyOne("oboss");
         exactlyOne("ochain");
         exactlyOne("obossview");
     }
     return out;
+}
+
+}  // namespace vesk
+
+namespace vesk {
+
+void checkLevelRoom(const rt::RoomDef& room, const std::vector<rt::RoomDef>& rooms) {
+    std::vector<std::string> missing = missingContents(room, roomFacts(room, rooms));
+    if (missing.empty()) return;
+    std::string msg = (room.source.empty() ? room.name : room.source) + ": not a complete level:";
+    for (const std::string& m : missing) msg += "\n  " + m;
+    throw rt::MapError(msg);
 }
 
 }  // namespace vesk

@@ -6,20 +6,25 @@
 #include <vector>
 
 #include "runtime/room.hpp"
-#include "runtime/world.hpp"
+#include "runtime/context.hpp"
+#include "state/room_facts.hpp"
 
 namespace vesk {
 
-// The level set-up: touch controls, the banner advert, autotiling, slope feet, and in the
-// boss levels the boss look and the boss music.
-void levelSetup(rt::World& world);
+// The level set-up: touch controls, the banner advert, the boss backdrop, autotiling, slope
+// feet, and in the boss levels the boss look and the boss music.
+void levelSetup(rt::Context& world);
 
 // Gives one o_platform tile the picture that fits the terrain around it.
-void autotile(rt::World& world, rt::Instance& tile);
+void autotile(rt::Context& world, rt::Instance& tile);
 
 // What a level room lacks of the instances the game relies on (one controller, one hero,
 // one background, one goal flag, the three stars numbered 0, 1 and 2, the boss, its gate
 // and the camera marker in levels 10, 20 and 30), one line each; empty when complete.
-std::vector<std::string> missingContents(const rt::RoomDef& room, int level);
+std::vector<std::string> missingContents(const rt::RoomDef& room, const RoomFacts& facts);
+
+// Checks a level room read from a map, its map properties among it (`rooms` is the room
+// order, empty while it is not known yet); throws rt::MapError naming its source.
+void checkLevelRoom(const rt::RoomDef& room, const std::vector<rt::RoomDef>& rooms = {});
 
 }  // namespace vesk

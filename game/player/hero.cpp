@@ -1,46 +1,23 @@
 #include "player/hero.hpp"
 
+#include <algorithm>
 #include <cmath>
-#include <vector>
 
-#include "level/flag.hpp"
-#include "level/terrain.hpp"
-#include "state/vesk.hpp"
+#include "state/context.hpp"
+#include "terrain/terrain.hpp"
 
 namespace vesk {
 
-namespace {
-
-rt::KindId terrainKind(const rt::World& w) { return w.kinds().of<PlatformParent>(); }
-rt::KindId tubeKind(const rt::World& w) { return w.kinds().of<Tube>(); }
-rt::KindId onewayKind(const rt::World& w) { return w.kinds().of<OneWay>(); }
-
-// What stops the hero from above and from below alike: the terrain family but for the
-// one-way platforms, and the tube.
-std::vector<rt::KindId> groundKinds(const rt::World& w) {
-    std::vector<rt::KindId> out{tubeKind(w)};
-    for (rt::KindId k = 0; k < w.kinds().size(); ++k)
-        if (w.kinds().info(k).parent == terrainKind(w) && k != onewayKind(w)) out.push_back(k);
-    return out;
-}
-
-bool groundAt(const rt::Instance& i, double px, double py) {
-    for (rt::KindId k : groundKinds(i.world()))
-        if (i.overlaps(k, px, py)) return true;
-    return false;
-}
-
-// The level-wide pause flag: `pause` of the pause button, 0 while there is none.
-bool paused(rt::World& w) {
-    rt::KindId k = res(w).kind.opause;
-    return k != rt::kNoKind && fieldOf(w.first(k), "pause") != 0;
-}
-
-}  // namespace
-
 void Hero::create() {
-    rt::World& w = world();
+    rt::Context& w = world();
     const Res& r = res(w);
+    const rt::KindRegistry& k = w.kinds();
+    terrain_ = k.of<Terrain>();
+    tube_ = k.of<Tube>();
+    oneway_ = k.of<OneWayPlatform>();
+    ground_ = {tube_};
+    for (rt::KindId id = 0; id < k.size(); ++id)
+        if (id != terrain_ && k.isA(id, terrain_) && !k.isA(id, oneway_)) ground_.push_back(id);
     animSpeed = 0.2;
     setSprite(r.spr.s_charr);
     if (state(w).fire == 1) {
@@ -49,18 +26,21 @@ void Hero::create() {
     }
 }
 
-bool Hero::blockedAt(double px, double py) const {
-    const rt::World& w = world();
-    return overlaps(terrainKind(w), px, py) || overlaps(tubeKind(w), px, py);
+bool Hero::blockedAt(double px, double py) const { return overlaps(terrain_, px, py) || overlaps(tube_, px, py); }
+
+bool Hero::groundAt(double px, double py) const {
+    return std::any_of(ground_.begin(), ground_.end(), [&](rt::KindId k) { return overlaps(k, px, py); });
 }
+
+bool Hero::dead() const { return restart != 0 || state(world()).colpi == 0; }
 
 void Hero::step() {
     if (restart != 0) return;
-    rt::World& w = world();
+    rt::Context& w = world();
     const Res& r = res(w);
     GameState& g = state(w);
 
-    // 1. The hero never leaves the view to the left.
+    // The hero never leaves the view to the left.
     double left = w.view().x + spriteWidth() / 2.0;
     if (x < left) x = left;
 
@@ -77,24 +57,21 @@ void Hero::step() {
             startJump();
             walk();
         }
-        ceilingBounce();
         jumpCut();
         verticalMove();
         applyGravity();
     }
 
-    // 10. Fallen out of the level, unless it was completed first.
+    // Fallen out of the level, unless it was completed first.
     if (vend == 0 && y > w.roomHeight() + kFallOut) {
         g.colpi = 0;
         playSound(w, r.snd.sndhit1);
     }
-    // 11. The death picture.
     if (g.colpi == 0) setSprite(r.spr.s_chardie);
 }
 
 void Hero::blink() {
-    rt::World& w = world();
-    if (timelife > 0 && !paused(w)) {
+    if (timelife > 0 && !world().paused()) {
         solid = false;
         alpha = std::fabs(std::sin(angle));
         angle += 0.5;
@@ -109,48 +86,30 @@ void Hero::throwFire() {
         timefire -= 1;
         return;
     }
-    rt::World& w = world();
+    rt::Context& w = world();
     if (!w.input().pressed(rt::keys::space)) return;
-    const Res& r = res(w);
-    double fy = y - 5 + 2 * vspd;
-    rt::SpriteId s = sprite();
-    if (r.kind.ofire != rt::kNoKind) {
-        if (s == r.spr.s_charfirer || s == r.spr.s_charfirejumpr) {
-            w.create(r.kind.ofire, x + 20, fy)->hspeed = kFireSpeed;
-        } else if (s == r.spr.s_charfirel || s == r.spr.s_charfirejumpl) {
-            w.create(r.kind.ofire, x - 20, fy)->hspeed = -kFireSpeed;
-        }
-    }
-    playSound(w, r.snd.sndfirechar);
+    playSound(w, res(w).snd.sndfirechar);
     timefire = kFireCooldown;
 }
 
 void Hero::choosePicture() {
-    rt::World& w = world();
+    rt::Context& w = world();
     const Sprites& s = res(w).spr;
     const rt::Input& in = w.input();
-    bool powered = fire == 1;
-    if (jumped == 0) {
-        if (in.held(rt::keys::right))
-            setSprite(powered ? s.s_charfirer : s.s_charr);
-        else if (in.held(rt::keys::left))
-            setSprite(powered ? s.s_charfirel : s.s_charl);
-        else
-            frame = 0;
-    } else {
-        if (in.held(rt::keys::right))
-            setSprite(powered ? s.s_charfirejumpr : s.s_charjumpr);
-        else if (in.held(rt::keys::left))
-            setSprite(powered ? s.s_charfirejumpl : s.s_charjumpl);
-        else
-            frame = 0;
-    }
+    const bool powered = fire == 1;
+    const bool inAir = jumped != 0;
+    if (in.held(rt::keys::right))
+        setSprite(inAir ? (powered ? s.s_charfirejumpr : s.s_charjumpr) : (powered ? s.s_charfirer : s.s_charr));
+    else if (in.held(rt::keys::left))
+        setSprite(inAir ? (powered ? s.s_charfirejumpl : s.s_charjumpl) : (powered ? s.s_charfirel : s.s_charl));
+    else
+        frame = 0;
 }
 
 void Hero::startJump() {
-    rt::World& w = world();
+    rt::Context& w = world();
     if (!w.input().pressed(rt::keys::up) || jumped != 0) return;
-    if (!overlaps(terrainKind(w), x, y + kJumpProbe) && !overlaps(tubeKind(w), x, y + 1)) return;
+    if (!overlaps(terrain_, x, y + kJumpProbe) && !overlaps(tube_, x, y + 1)) return;
     const Res& r = res(w);
     jumped = 1;
     playSound(w, r.snd.sndjump);
@@ -186,14 +145,6 @@ void Hero::walk() {
     }
 }
 
-void Hero::ceilingBounce() {
-    rt::KindId ud = res(world()).kind.o_platform_ud;
-    if (ud == rt::kNoKind || !overlaps(ud, x, y)) return;
-    vspd = -vspd;
-    jumped = 0;
-    jumpup = 0;
-}
-
 void Hero::jumpCut() {
     // Only a jump or a fall in progress is cut: a release while standing changes nothing.
     if (jumpup == 0 && (jumped != 0 || vspd != 0) && world().input().released(rt::keys::up)) {
@@ -204,23 +155,21 @@ void Hero::jumpCut() {
 
 void Hero::verticalMove() {
     if (vspd == 0) return;
-    rt::World& w = world();
     double ty = y + vspd;
     if (!blockedAt(x, ty)) {
         if (jumped == 0) frame = 1;
         y = ty;
         return;
     }
-    rt::KindId ow = onewayKind(w);
-    bool onewayAtTarget = overlaps(ow, x, ty);
+    bool onewayAtTarget = overlaps(oneway_, x, ty);
     // A one-way platform lets the hero through, but never into the ground beneath it.
-    if ((vspd > 0 && onewayAtTarget && !overlaps(ow, x, y)) || !onewayAtTarget || groundAt(*this, x, ty)) {
+    if ((vspd > 0 && onewayAtTarget && !overlaps(oneway_, x, y)) || !onewayAtTarget || groundAt(x, ty)) {
         // Land, or bump the head.
         moveToGround(vspd);
         vspd = 0;
         jumped = 0;
         jumpup = 0;
-        const Sprites& s = res(w).spr;
+        const Sprites& s = res(world()).spr;
         rt::SpriteId cur = sprite();
         if (cur == s.s_charjumpr)
             setSprite(s.s_charr);
@@ -239,29 +188,29 @@ void Hero::verticalMove() {
 void Hero::moveToGround(double dist) {
     // Move to contact with each kind that stops the hero; the nearest one wins. A one-way
     // platform the hero is already inside does not stop it.
-    const rt::World& w = world();
     const double dir = dist > 0 ? 270 : 90, len = std::fabs(dist), from = y;
-    std::vector<rt::KindId> stops{terrainKind(w), tubeKind(w)};
-    if (overlaps(onewayKind(w), x, y)) stops = groundKinds(w);
+    const rt::KindId both[] = {terrain_, tube_};
+    const bool inOneWay = overlaps(oneway_, x, y);
+    const rt::KindId* stops = inOneWay ? ground_.data() : both;
+    const std::size_t count = inOneWay ? ground_.size() : 2;
     double to = dist > 0 ? from + len : from - len;
-    for (rt::KindId k : stops) {
+    for (std::size_t i = 0; i < count; ++i) {
         y = from;
-        moveContact(dir, len, k);
+        moveContact(dir, len, stops[i]);
         to = dist > 0 ? std::min<double>(to, y) : std::max<double>(to, y);
     }
     y = to;
 }
 
 void Hero::applyGravity() {
-    rt::World& w = world();
-    if (!overlaps(terrainKind(w), x, y + 1) || overlaps(onewayKind(w), x, y)) vspd += grav;
+    if (!overlaps(terrain_, x, y + 1) || overlaps(oneway_, x, y)) vspd += grav;
 }
 
 void Hero::finishWalk() {
-    rt::World& w = world();
+    rt::Context& w = world();
     if (finish == 0) {
         // Down to the ground, or out of the bottom of the room where the pole has no ground.
-        if (!overlaps(terrainKind(w), x, y + kFinishSlide) && y < w.roomHeight())
+        if (!overlaps(terrain_, x, y + kFinishSlide) && y < w.roomHeight())
             y = y + kFinishSlide;
         else
             finish = 1;
@@ -271,13 +220,73 @@ void Hero::finishWalk() {
         setSprite(fire == 1 ? s.s_charfirer : s.s_charr);
         x = x + kFinishWalk;
         if (x > w.roomWidth() + spriteWidth()) timer -= 1;
-        if (timer <= 0 && !w.roomChangePending()) leaveCompletedLevel(w);
     }
 }
 
+// ---- verbs ----------------------------------------------------------------------------------
+
+void Hero::loseFirePower() {
+    rt::Context& w = world();
+    const Sprites& s = res(w).spr;
+    fire = 0;
+    state(w).fire = 0;
+    // Only the powered right-facing picture keeps its facing; every other look turns left.
+    setSprite(sprite() == s.s_charfirer ? s.s_charr : s.s_charl);
+    timelife = kGrace;
+}
+
+void Hero::heartHit() {
+    state(world()).colpi -= 1;
+    loseFirePower();
+}
+
+void Hero::lifeHit() {
+    rt::Context& w = world();
+    GameState& g = state(w);
+    if (g.lifes == 0)
+        w.restartGame();
+    else
+        g.lifes -= 1;
+    loseFirePower();
+}
+
+void Hero::grabPole(double poleX) {
+    const Sprites& s = res(world()).spr;
+    x = poleX - kPoleOffset;
+    spd = 0;
+    vspd = 0;
+    grav = 0;
+    vend = 1;
+    solid = false;
+    setSprite(state(world()).fire == 1 ? s.s_charfiregrab : s.s_chargrab);
+}
+
+void Hero::freeze(rt::Freeze why) {
+    if (why == rt::Freeze::Pause) {
+        grav = 0;
+        spd = 0;
+        vspd = 0;
+        return;
+    }
+    // The death toss: a hop out of the room, unless it is below the room already.
+    rt::Context& w = world();
+    spd = 0;
+    if (y < w.roomHeight()) vspeed = kDeathHop;
+    gravity = kDeathGravity;
+    alpha = 1;
+    restart = 1;
+}
+
+void Hero::unfreeze() {
+    grav = kGravity;
+    spd = kRunAfterPause;
+    vspd = 0;
+}
+
 void registerHeroKinds(rt::KindRegistry& kinds) {
-    kinds.add<Hero>("o_char")
+    kinds.add<Hero>(Hero::kKind)
         .sprite("s_charr")
+        .freezes()
         .field("grav", &Hero::grav)
         .field("spd", &Hero::spd)
         .field("jump", &Hero::jump)

@@ -2,19 +2,25 @@
 // jump key is held, lands on terrain, tubes and one-way platforms, blinks while it cannot
 // be hurt, throws fireballs with the fire power, dies below the room, and after the goal
 // flag slides down the pole and walks off to the right.
+//
+// Other kinds act on the hero only through its verbs (heartHit, lifeHit, bounce, grabPole,
+// and the pause and death freezes), never by writing its fields one by one.
 #pragma once
 
-#include "runtime/instance.hpp"
+#include <vector>
+
+#include "runtime/context.hpp"
 #include "runtime/kind.hpp"
-#include "runtime/world.hpp"
 
 namespace vesk {
 
 class Hero : public rt::Instance {
 public:
+    static constexpr const char* kKind = "o_char";
     // Tuning, in pixels per frame and frames.
     static constexpr double kGravity = 0.4;
     static constexpr double kWalk = 3.5;
+    static constexpr double kRunAfterPause = 4;  // the run speed after a continue
     static constexpr double kTakeOff = 10;
     static constexpr int kStepUp = 8;          // highest step climbed while walking
     static constexpr double kJumpProbe = 20;   // terrain this close below still allows a jump
@@ -24,6 +30,11 @@ public:
     static constexpr double kFinishSlide = 2;
     static constexpr double kFinishTimer = 300;
     static constexpr double kFallOut = 100;    // this far below the room, the hero is dead
+    static constexpr double kGrace = 120;      // frames the hero cannot be hurt after a hit
+    static constexpr double kStompBounce = -5;
+    static constexpr double kPoleOffset = 20;  // the hero holds the pole this far to its left
+    static constexpr double kDeathHop = -7;    // the dying hero's hop
+    static constexpr double kDeathGravity = 0.2;
 
     double grav = kGravity;
     double spd = kWalk;
@@ -43,20 +54,52 @@ public:
     void create() override;
     void step() override;
 
+    // ---- what other kinds do to the hero ---------------------------------------------------
+    // Whether a hazard may hurt it now: not blinking after a hit, not dying.
+    bool vulnerable() const { return timelife == 0 && restart == 0; }
+    // A heart hit: one heart less, the fire power lost, the hurt look, the grace period.
+    void heartHit();
+    // A life hit: a whole life less (with none left, the game starts again from boot), the
+    // hearts kept, the fire power lost, the hurt look, the grace period.
+    void lifeHit();
+    // The bounce off a stomped enemy.
+    void bounce(double speed = kStompBounce) { vspd = speed; }
+    // The goal pole at poleX was grabbed: the hero holds on and its finish slide begins.
+    void grabPole(double poleX);
+    // After a stop (a boss arena's gate opening): the hero runs again, at the faster speed.
+    void runAgain() {
+        spd = kRunAfterPause;
+        grav = kGravity;
+    }
+    // The pause stops the hero through its speeds; the death freeze tosses it out of the
+    // room. (Kinds registered as freezing get these from the runtime.)
+    void freeze(rt::Freeze why) override;
+    void unfreeze() override;
+
+    // ---- what other kinds read ---------------------------------------------------------------
+    bool dead() const;  // no hearts left, or the death sequence has begun
+    bool completedLevel() const { return vend != 0; }
+    // The finish walk has taken the hero out of the room and its timer has run out.
+    bool finishWalkOver() const { return vend != 0 && finish == 1 && timer <= 0; }
+
 private:
     void blink();
     void throwFire();
     void choosePicture();
     void startJump();
     void walk();
-    void ceilingBounce();
     void jumpCut();
     void verticalMove();
     void applyGravity();
     void finishWalk();
-    // Moves up or down by up to dist, stopping flush against terrain or a tube.
+    void loseFirePower();
+    // Moves up or down by up to dist, stopping flush against what stops the hero there.
     void moveToGround(double dist);
     bool blockedAt(double px, double py) const;  // terrain family or tube at (px, py)
+    bool groundAt(double px, double py) const;   // as blockedAt, one-way platforms left out
+
+    rt::KindId terrain_ = rt::kNoKind, tube_ = rt::kNoKind, oneway_ = rt::kNoKind;
+    std::vector<rt::KindId> ground_;  // every kind that stops the hero from above and below
 };
 
 void registerHeroKinds(rt::KindRegistry& kinds);

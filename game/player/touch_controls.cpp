@@ -1,8 +1,7 @@
 #include "player/touch_controls.hpp"
 
-#include "level/controller.hpp"
 #include "player/hero.hpp"
-#include "state/vesk.hpp"
+#include "state/context.hpp"
 
 namespace vesk {
 
@@ -11,8 +10,8 @@ constexpr double kAlpha = 0.5;
 constexpr int kOnTop = -10000;
 }  // namespace
 
-void TouchControl::create() {
-    rt::World& w = world();
+void TouchButton::create() {
+    rt::Context& w = world();
     alpha = kAlpha;
     depth = kOnTop;
     const rt::View& v = w.view();
@@ -21,47 +20,48 @@ void TouchControl::create() {
     w.input().addTouchRegion({l.key, l.rx, l.ry, l.rw, l.rh});
 }
 
-void TouchControl::draw() {
-    rt::World& w = world();
+void TouchButton::step() {
+    rt::Context& w = world();
     const rt::View& v = w.view();
-    const Controller* c = w.first<Controller>();
-    double xv = c ? c->xview : v.x;
+    // In a level the camera follows the hero and the buttons keep to its left edge.
+    const double left = w.camera().followed() != rt::kNoKind ? w.camera().leftEdge() : v.x;
     Layout l = layout(v.w, v.h);
-    x = xv + l.dx;
+    x = left + l.dx;
     y = v.y + l.dy;
-    w.drawSelf(*this);
 }
 
-TouchControl::Layout OLeft::layout(double, double h) const { return {rt::keys::left, 0, h - 150, 140, 240, 0, h - 85}; }
+TouchButton::Layout LeftButton::layout(double, double h) const {
+    return {rt::keys::left, 0, h - 150, 140, 240, 0, h - 85};
+}
 
-TouchControl::Layout ORight::layout(double, double h) const {
+TouchButton::Layout RightButton::layout(double, double h) const {
     return {rt::keys::right, 140, h - 150, 170, 240, 160, h - 85};
 }
 
-TouchControl::Layout OJump::layout(double w, double h) const {
+TouchButton::Layout JumpButton::layout(double w, double h) const {
     return {rt::keys::up, w - 200, h - 100, w, h, w - 160, h - 100};
 }
 
-TouchControl::Layout OFireTouch::layout(double w, double h) const {
+TouchButton::Layout FireButton::layout(double w, double h) const {
     return {rt::keys::space, w - 200, h - 200, w, 90, w - 120, h - 180};
 }
 
-void OFireTouch::create() {
-    TouchControl::create();
+void FireButton::create() {
+    TouchButton::create();
     alpha = 0;
 }
 
-void OFireTouch::draw() {
+void FireButton::step() {
     const Hero* hero = world().first<Hero>();
     alpha = hero && hero->fire != 0 ? kAlpha : 0;
-    TouchControl::draw();
+    TouchButton::step();
 }
 
 void registerTouchKinds(rt::KindRegistry& kinds) {
-    kinds.add<OLeft>("oleft").sprite("sleft");
-    kinds.add<ORight>("oright").sprite("sright");
-    kinds.add<OJump>("ojump").sprite("sjump");
-    kinds.add<OFireTouch>("ofiretouch").sprite("sfiretouch");
+    kinds.add<LeftButton>(LeftButton::kKind).sprite("sleft").phase(rt::Phase::BeforeDraw);
+    kinds.add<RightButton>(RightButton::kKind).sprite("sright").phase(rt::Phase::BeforeDraw);
+    kinds.add<JumpButton>(JumpButton::kKind).sprite("sjump").phase(rt::Phase::BeforeDraw);
+    kinds.add<FireButton>(FireButton::kKind).sprite("sfiretouch").phase(rt::Phase::BeforeDraw);
 }
 
 }  // namespace vesk

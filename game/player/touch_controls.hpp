@@ -1,4 +1,4 @@
-// The four touch controls: screen regions that act as the left, right, jump and fire keys,
+// The four touch buttons: screen regions that act as the left, right, jump and fire keys,
 // each drawing its button at the bottom of the view.
 #pragma once
 
@@ -8,37 +8,42 @@
 
 namespace vesk {
 
-class TouchControl : public rt::Instance {
+class TouchButton : public rt::Instance {
 public:
     void create() override;
-    void draw() override;
+    // Before drawing, the button moves to its place at the bottom of the view.
+    void step() override;
 
     // Where a button's region and picture go, for a view of w x h.
     struct Layout {
         int key;
         double rx, ry, rw, rh;  // region, screen-space layer
-        double dx, dy;          // picture, from the camera's left edge (xview) and top
+        double dx, dy;          // picture, from the camera's left edge and the view's top
     };
     virtual Layout layout(double w, double h) const = 0;
 };
 
-class OLeft : public TouchControl {
+class LeftButton : public TouchButton {
 public:
+    static constexpr const char* kKind = "oleft";
     Layout layout(double w, double h) const override;
 };
-class ORight : public TouchControl {
+class RightButton : public TouchButton {
 public:
+    static constexpr const char* kKind = "oright";
     Layout layout(double w, double h) const override;
 };
-class OJump : public TouchControl {
+class JumpButton : public TouchButton {
 public:
+    static constexpr const char* kKind = "ojump";
     Layout layout(double w, double h) const override;
 };
 // Shown only while the hero has the fire power; its region stays registered.
-class OFireTouch : public TouchControl {
+class FireButton : public TouchButton {
 public:
+    static constexpr const char* kKind = "ofiretouch";
     void create() override;
-    void draw() override;
+    void step() override;
     Layout layout(double w, double h) const override;
 };
 

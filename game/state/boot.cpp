@@ -1,12 +1,11 @@
 #include "state/boot.hpp"
 
-#include "ads/interstitial.hpp"
+#include "state/context.hpp"
 #include "state/progress.hpp"
-#include "state/vesk.hpp"
 
 namespace vesk {
 
-void boot(rt::World& w) {
+void boot(rt::Context& w) {
     GameState& g = state(w);
     w.device().setPowerSaving(false);
     w.device().setDoubleTapEmulation(false);
@@ -15,12 +14,10 @@ void boot(rt::World& w) {
     g.holiday.clear();
     g.levelpass = 0;
     g.halloclick = 0;
-    // The advert loaders live for the whole run; a restart from boot makes them anew.
-    ensureAdLoaders(w);
     w.gotoNextRoom();
 }
 
-void titleMusicRule(rt::World& w, bool stopBoss) {
+void titleMusicRule(rt::Context& w, bool stopBoss) {
     const Sounds& s = res(w).snd;
     if (state(w).music == 1 && !soundPlaying(w, s.sndost)) {
         playSound(w, s.sndost, true);
@@ -28,21 +25,30 @@ void titleMusicRule(rt::World& w, bool stopBoss) {
     }
 }
 
-void frontEndReset(rt::World& w, const std::string& room) {
+void splashReset(rt::Context& w) {
     GameState& g = state(w);
-    if (room == "rtrevolan") {
-        g.lifes = 3;
-        g.fire = 0;
-        g.hidden = 0;
-        titleMusicRule(w, false);
-    } else if (room == "rmenu" || room == "rmenu1" || room == "rmenu4") {
-        g.lifes = 3;
-        g.fire = 0;
-        g.hidden = 0;
-        g.coins = 0;
-        g.colpi = 3;
-        titleMusicRule(w, true);
-    }
+    g.lifes = 3;
+    g.fire = 0;
+    g.hidden = 0;
+    titleMusicRule(w, false);
+}
+
+void menuReset(rt::Context& w) {
+    GameState& g = state(w);
+    g.lifes = 3;
+    g.fire = 0;
+    g.hidden = 0;
+    g.coins = 0;
+    g.colpi = GameState::kHearts;
+    titleMusicRule(w, true);
+}
+
+void frontEndReset(rt::Context& w) {
+    const RoomFacts& f = facts(w);
+    if (f.role == RoomRole::Splash)
+        splashReset(w);
+    else if (f.role == RoomRole::Menu || f.role == RoomRole::Closing || (f.role == RoomRole::LevelSelect && f.world == 1))
+        menuReset(w);
 }
 
 }  // namespace vesk

@@ -12,6 +12,9 @@ inline constexpr int kLevelSlots = 31;  // levels[30] and levelstars[30] belong 
 inline constexpr int kStarsPerLevel = 3;
 inline constexpr const char* kHalloween = "halloween";
 
+// What a coin brought when it was counted.
+enum class CoinResult { Counted, HundredthCoin };
+
 struct GameState {
     int music = 1;             // 1 music on, 0 off
     std::string holiday;       // "" or kHalloween
@@ -24,6 +27,35 @@ struct GameState {
     int coins = 0;   // 0..99
     int fire = 0;    // the fireball power
     int hidden = 0;  // the hidden block of this level was found
+
+    static constexpr int kCoinsPerLife = 100;
+    static constexpr int kMostLives = 99;  // coins and potions add no life beyond this
+    static constexpr int kHearts = 3;
+
+    // The coin rules. Each source of coins keeps its own rule at the hundredth coin.
+    // A coin or a pop coin: a life (up to 99), the coins start again, the hearts refill.
+    CoinResult addCoin() {
+        if (++coins < kCoinsPerLife) return CoinResult::Counted;
+        if (lifes < kMostLives) lifes += 1;
+        coins = 0;
+        colpi = kHearts;
+        return CoinResult::HundredthCoin;
+    }
+    // The last coin of a multi-coin block's bounce: a life (up to 99), the hearts unchanged.
+    CoinResult addBlockCoin() {
+        if (++coins < kCoinsPerLife) return CoinResult::Counted;
+        if (lifes < kMostLives) lifes += 1;
+        coins = 0;
+        return CoinResult::HundredthCoin;
+    }
+    // A coin of the goal banner's bonus: a life with no cap, the hearts refill.
+    CoinResult addBonusCoin() {
+        if (++coins < kCoinsPerLife) return CoinResult::Counted;
+        lifes += 1;
+        coins = 0;
+        colpi = kHearts;
+        return CoinResult::HundredthCoin;
+    }
 };
 
 }  // namespace vesk

@@ -1,11 +1,17 @@
 #include "state/resources.hpp"
 
+#include <string>
+#include <vector>
+
 namespace vesk {
 
-void Res::resolve(const rt::Manifest& m, const rt::KindRegistry& k) {
-    manifest = &m;
-    kinds = &k;
-#define VESK_SPRITE(n) spr.n = m.sprite(#n)
+void Res::resolve(const rt::Manifest& m) {
+    std::vector<std::string> missing;
+    auto need = [&missing](auto id, const char* name) {
+        if (!id.valid()) missing.emplace_back(name);
+        return id;
+    };
+#define VESK_SPRITE(n) spr.n = need(m.sprite(#n), #n)
     VESK_SPRITE(s_platform);
     VESK_SPRITE(s_ground);
     VESK_SPRITE(sendl);
@@ -45,7 +51,7 @@ void Res::resolve(const rt::Manifest& m, const rt::KindRegistry& k) {
     VESK_SPRITE(sfiretouch);
     VESK_SPRITE(ssinterst);
 #undef VESK_SPRITE
-#define VESK_SOUND(n) snd.n = m.sound(#n)
+#define VESK_SOUND(n) snd.n = need(m.sound(#n), #n)
     VESK_SOUND(sndjump);
     VESK_SOUND(sndhit1);
     VESK_SOUND(sndfirechar);
@@ -55,23 +61,13 @@ void Res::resolve(const rt::Manifest& m, const rt::KindRegistry& k) {
     VESK_SOUND(sndost);
     VESK_SOUND(sndost2);
 #undef VESK_SOUND
-    font0 = m.font("font0");
-#define VESK_KIND(n) kind.n = k.find(#n)
-    VESK_KIND(opause);
-    VESK_KIND(ofire);
-    VESK_KIND(o_platform_ud);
-    VESK_KIND(o_platform_lr);
-    VESK_KIND(oenemy);
-    VESK_KIND(ocoin);
-    VESK_KIND(osea);
-    VESK_KIND(obossview);
-    VESK_KIND(omountains);
-    VESK_KIND(orestart);
-    VESK_KIND(omenu2);
-    VESK_KIND(oblack);
-    VESK_KIND(ochain);
-    VESK_KIND(oboss);
-#undef VESK_KIND
+    font0 = need(m.font("font0"), "font0");
+    if (!missing.empty()) {
+        std::string list;
+        for (const std::string& n : missing) list += (list.empty() ? "" : ", ") + n;
+        throw rt::AssetError("the manifest lacks what the game draws and plays: " + list);
+    }
+    manifest = &m;
 }
 
 }  // namespace vesk

@@ -1,10 +1,9 @@
-// Sprites, sounds, the font and the kinds the game refers to, resolved once from the
-// manifest and the kind table when the game meets a world, so no handler looks a name up
-// per frame.
+// Sprites, sounds and the font the game refers to, resolved once from the manifest when the
+// game meets a world, so no handler looks a name up per frame. A name the manifest lacks
+// stops the game at start-up with a message naming it.
 #pragma once
 
 #include "runtime/assets.hpp"
-#include "runtime/kind.hpp"
 #include "runtime/types.hpp"
 
 namespace vesk {
@@ -26,23 +25,14 @@ struct Sounds {
     rt::SoundId sndjump, sndhit1, sndfirechar, sndflag, sndvesk, sndsuccess, sndost, sndost2;
 };
 
-// Kinds that other parts of the game add; kNoKind until they are registered.
-struct OptionalKinds {
-    rt::KindId opause = rt::kNoKind, ofire = rt::kNoKind, o_platform_ud = rt::kNoKind, o_platform_lr = rt::kNoKind,
-               oenemy = rt::kNoKind, ocoin = rt::kNoKind, osea = rt::kNoKind, obossview = rt::kNoKind,
-               omountains = rt::kNoKind, orestart = rt::kNoKind, omenu2 = rt::kNoKind, oblack = rt::kNoKind,
-               ochain = rt::kNoKind, oboss = rt::kNoKind;
-};
-
 struct Res {
     const rt::Manifest* manifest = nullptr;
-    const rt::KindRegistry* kinds = nullptr;
     Sprites spr;
     Sounds snd;
     rt::FontId font0;
-    OptionalKinds kind;
 
-    void resolve(const rt::Manifest& m, const rt::KindRegistry& k);
+    // Throws rt::AssetError naming every sprite, sound or font the manifest lacks.
+    void resolve(const rt::Manifest& m);
 };
 
 }  // namespace vesk

@@ -1,127 +1,86 @@
-// The game as the shell sees it: its kinds, its rooms and its hooks.
-#include <cctype>
+// The game as the host program sees it: every kind registered, the room order, and the
+// hooks through which the runtime tells the game that a room is entered or set up.
+#include "wiring/game.hpp"
 
 #include "ads/interstitial.hpp"
-#include "wiring/game.hpp"
+#include "enemies/enemy.hpp"
 #include "items/star.hpp"
-#include "level/background.hpp"
 #include "level/controller.hpp"
-#include "level/flag.hpp"
+#include "level/goal_flag.hpp"
 #include "level/level_setup.hpp"
-#include "level/terrain.hpp"
-#include "menus/placeholder.hpp"
+#include "level/sky.hpp"
+#include "menus/stand_in_screen.hpp"
 #include "player/hero.hpp"
 #include "player/touch_controls.hpp"
+#include "runtime/tiled.hpp"
 #include "state/boot.hpp"
-#include "state/rooms.hpp"
-#include "state/vesk.hpp"
+#include "state/context.hpp"
+#include "terrain/terrain.hpp"
+#include "wiring/rooms.hpp"
 
 namespace vesk {
 
-// ---- the context every handler reaches ---------------------------------------------------
+namespace {
 
-VeskHooks& hooks(rt::World& world) { return *static_cast<VeskHooks*>(world.game()); }
+class VeskHooks : public Game {
+public:
+    void roomEntered(rt::Context& world) override { enter(world); }
 
-const Res& res(rt::World& world) {
-    VeskHooks& h = hooks(world);
-    if (h.res.manifest != &world.assets() || h.res.kinds != &world.kinds()) h.res.resolve(world.assets(), world.kinds());
-    return h.res;
-}
-
-void playSound(rt::World& world, rt::SoundId id, bool loop) {
-    if (id.valid()) world.audio().play(id, loop);
-}
-
-void stopSound(rt::World& world, rt::SoundId id) {
-    if (id.valid()) world.audio().stop(id);
-}
-
-bool soundPlaying(rt::World& world, rt::SoundId id) { return id.valid() && world.audio().isPlaying(id); }
-
-int levelNumber(const std::string& roomName) {
-    int n = 0;
-    bool any = false;
-    for (char c : roomName) {
-        if (std::isdigit(static_cast<unsigned char>(c))) {
-            n = n * 10 + (c - '0');
-            any = true;
-            if (n > 1000000) break;
+    void roomSetup(rt::Context& world) override {
+        switch (facts().role) {
+            case RoomRole::Boot:
+                boot(world);
+                // The advert loaders live for the whole run; a restart from boot makes them anew.
+                ensureAdLoaders(world);
+                break;
+            case RoomRole::Level:
+                levelSetup(world);
+                break;
+            default:
+                frontEndReset(world);
+                break;
         }
     }
-    return any ? n : 0;
-}
 
-bool isFrontEndRoom(const std::string& name) {
-    return name == "rinit" || name == "rtrevolan" || name == "rmenu" || name == "rmenu1" || name == "rmenu2" ||
-           name == "rmenu3" || name == "rmenu4";
-}
-
-double fieldOf(const rt::Instance* inst, const std::string& name, double def) {
-    if (!inst) return def;
-    const rt::FieldAccess* fa = inst->world().kinds().field(inst->kind(), name);
-    if (!fa || fa->type != rt::FieldType::Number) return def;
-    rt::Value v = fa->get(*inst);
-    return std::holds_alternative<double>(v) ? std::get<double>(v) : def;
-}
-
-bool setFieldOf(rt::Instance& inst, const std::string& name, double value) {
-    const rt::FieldAccess* fa = inst.world().kinds().field(inst.kind(), name);
-    if (!fa || fa->type != rt::FieldType::Number) return false;
-    return fa->set(inst, rt::Value(value), inst.world()).empty();
-}
-
-// ---- hooks -------------------------------------------------------------------------------
-
-void VeskHooks::roomSetup(rt::World& world) {
-    const std::string& room = world.roomName();
-    if (room == "rinit")
-        boot(world);
-    else if (isFrontEndRoom(room))
-        frontEndReset(world, room);
-    else
-        levelSetup(world);
-}
-
-std::optional<rt::TraceValue> VeskHooks::globalField(const std::string& name) const {
-    const GameState& g = state;
-    if (name == "music") return rt::TraceValue(static_cast<double>(g.music));
-    if (name == "holiday") return rt::TraceValue(g.holiday);
-    if (name == "halloclick") return rt::TraceValue(static_cast<double>(g.halloclick));
-    if (name == "levelpass") return rt::TraceValue(static_cast<double>(g.levelpass));
-    if (name == "lifes") return rt::TraceValue(static_cast<double>(g.lifes));
-    if (name == "colpi") return rt::TraceValue(static_cast<double>(g.colpi));
-    if (name == "coins") return rt::TraceValue(static_cast<double>(g.coins));
-    if (name == "fire") return rt::TraceValue(static_cast<double>(g.fire));
-    if (name == "hidden") return rt::TraceValue(static_cast<double>(g.hidden));
-    if (name == "levels") return rt::TraceValue(std::vector<double>(g.levels.begin(), g.levels.end()));
-    if (name == "levelstars") {
-        std::vector<double> all;
-        for (const auto& row : g.levelstars) all.insert(all.end(), row.begin(), row.end());
-        return rt::TraceValue(all);
+    std::optional<rt::TraceValue> globalField(const std::string& name) const override {
+        const GameState& g = state;
+        if (name == "music") return rt::TraceValue(static_cast<double>(g.music));
+        if (name == "holiday") return rt::TraceValue(g.holiday);
+        if (name == "halloclick") return rt::TraceValue(static_cast<double>(g.halloclick));
+        if (name == "levelpass") return rt::TraceValue(static_cast<double>(g.levelpass));
+        if (name == "lifes") return rt::TraceValue(static_cast<double>(g.lifes));
+        if (name == "colpi") return rt::TraceValue(static_cast<double>(g.colpi));
+        if (name == "coins") return rt::TraceValue(static_cast<double>(g.coins));
+        if (name == "fire") return rt::TraceValue(static_cast<double>(g.fire));
+        if (name == "hidden") return rt::TraceValue(static_cast<double>(g.hidden));
+        if (name == "levels") return rt::TraceValue(std::vector<double>(g.levels.begin(), g.levels.end()));
+        if (name == "levelstars") {
+            std::vector<double> all;
+            for (const auto& row : g.levelstars) all.insert(all.end(), row.begin(), row.end());
+            return rt::TraceValue(all);
+        }
+        return std::nullopt;
     }
-    return std::nullopt;
-}
 
-void VeskHooks::gameRestarted(rt::World&) { state = GameState{}; }
+    void gameRestarted(rt::Context&) override { state = GameState{}; }
 
-void VeskHooks::prepareDirectStart(rt::World& world) { frontEndReset(world, "rmenu"); }
-
-// ---- the game ----------------------------------------------------------------------------
-
-namespace {
+    void prepareDirectStart(rt::Context& world) override { menuReset(world); }
+};
 
 class VeskGame : public GameSetup {
 public:
     void registerKinds(rt::KindRegistry& kinds) override {
+        declareRoomProperties(kinds);
         registerTerrainKinds(kinds);
-        registerBackgroundKinds(kinds);
+        registerSkyKinds(kinds);
         registerHeroKinds(kinds);
         registerTouchKinds(kinds);
         registerControllerKinds(kinds);
         registerFlagKinds(kinds);
+        registerEnemyKinds(kinds);
         registerStarKinds(kinds);
         registerAdKinds(kinds);
-        registerPlaceholderKinds(kinds);
+        registerStandInKinds(kinds);
     }
 
     std::vector<rt::RoomDef> rooms(const rt::KindRegistry& kinds, const rt::Manifest& assets,
@@ -132,8 +91,17 @@ public:
     rt::GameHooks& hooks() override { return hooks_; }
 
     rt::RoomDef mapRoom(rt::RoomDef fromMap) override {
+        for (const rt::RoomDef& fe : frontEndRooms())
+            if (fe.name == fromMap.name)
+                throw rt::MapError(fromMap.source + ": the map names its room \"" + fromMap.name +
+                                   "\", a room of the front end; a level map cannot take its place");
         checkLevelRoom(fromMap);
         return fromMap;
+    }
+
+    void checkRooms(const std::vector<rt::RoomDef>& rooms) override {
+        for (const rt::RoomDef& r : rooms)
+            if (roomFacts(r, {}).isLevel()) checkLevelRoom(r, rooms);
     }
 
 private:

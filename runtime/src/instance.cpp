@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "collision.hpp"
-#include "runtime/world.hpp"
+#include "runtime/context.hpp"
 
 namespace rt {
 

@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "runtime/instance.hpp"
-#include "runtime/world.hpp"
+#include "runtime/context.hpp"
 
 namespace rt {
 
@@ -37,7 +37,7 @@ template <class Get, class Set>
 FieldAccess numberField(Get get, Set set) {
     FieldAccess fa;
     fa.get = [get](const Instance& i) { return Value(get(i)); };
-    fa.set = [set](Instance& i, const Value& v, const World&) {
+    fa.set = [set](Instance& i, const Value& v, const Context&) {
         double d = 0;
         std::string err = detail::numberFromValue(v, d);
         if (err.empty()) set(i, d);
@@ -48,9 +48,13 @@ FieldAccess numberField(Get get, Set set) {
 
 }  // namespace
 
-std::size_t KindRegistry::nextTypeIndex() {
+std::size_t detail::nextTypeIndex() {
     static std::atomic<std::size_t> next{0};
     return next++;
+}
+
+void KindRegistry::unregistered(const char* name) {
+    throw KindError(std::string("the game refers to kind \"") + name + "\", which is not registered");
 }
 
 KindRegistry::KindRegistry() {
@@ -88,7 +92,7 @@ KindRegistry::KindRegistry() {
         if (!i.sprite().valid() || !i.alive()) return Value(std::string());
         return Value(i.world().assets().info(i.sprite()).name);
     };
-    sprite.set = [](Instance& i, const Value& v, const World& w) -> std::string {
+    sprite.set = [](Instance& i, const Value& v, const Context& w) -> std::string {
         const std::string* name = std::get_if<std::string>(&v);
         if (!name) return "a sprite must be given by name";
         SpriteId id = w.assets().sprite(*name);
@@ -117,6 +121,9 @@ KindId KindRegistry::addKind(const std::string& name, const std::string& parent,
         info.ancestry |= kinds_[it->second].ancestry;
         info.persistent = kinds_[it->second].persistent;
         info.defaultSprite = kinds_[it->second].defaultSprite;
+        // A family's pausing and phase hold for its members unless they say otherwise.
+        info.freezes = kinds_[it->second].freezes;
+        info.phase = kinds_[it->second].phase;
     }
     byName_[name] = info.id;
     kinds_.push_back(std::move(info));

@@ -124,7 +124,7 @@ void Simulator::validateTrace() const {
             throw ScriptError("--trace: \"" + item + "\" is not KIND.FIELD, KIND.count, global.FIELD, camera.x, camera.y or sounds");
         std::string kind = item.substr(0, dot), field = item.substr(dot + 1);
         if (kind == "global") {
-            if (!world_.game() || !world_.game()->globalField(field))
+            if (!world_.hooks() || !world_.hooks()->globalField(field))
                 throw ScriptError("--trace: the game state has no field \"" + field + "\"");
             continue;
         }
@@ -152,7 +152,7 @@ std::string Simulator::traceLine(long long frame) const {
             auto dot = item.find('.');
             std::string kind = item.substr(0, dot), field = item.substr(dot + 1);
             if (kind == "global") {
-                auto v = world_.game() ? world_.game()->globalField(field) : std::nullopt;
+                auto v = world_.hooks() ? world_.hooks()->globalField(field) : std::nullopt;
                 if (!v) {
                     line[item] = nullptr;
                 } else if (auto* d = std::get_if<double>(&*v)) {

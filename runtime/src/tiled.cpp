@@ -374,8 +374,17 @@ private:
                 if (v.held == Held::Number) fail(where, "must be a colour, not " + describe(p.value));
                 if (v.held == Held::Colour && trim(v.text).empty()) continue;  // an unset colour
                 if (!readColour(v.text, room.background)) fail(where, inQuotes(v.text) + " is not a colour");
+            } else if (std::find(kinds_.roomProperties().begin(), kinds_.roomProperties().end(), p.name) !=
+                       kinds_.roomProperties().end()) {
+                PropValue v = propertyValue(p, where);
+                if (v.held == Held::Number)
+                    room.properties.emplace_back(p.name, Value(v.number));
+                else
+                    room.properties.emplace_back(p.name, Value(v.text));
             } else {
-                fail(where, "is not a map property (known: name, view_width, view_height, view_x, view_y, background)");
+                std::string known = "name, view_width, view_height, view_x, view_y, background";
+                for (const std::string& n : kinds_.roomProperties()) known += ", " + n;
+                fail(where, "is not a map property (known: " + known + ")");
             }
         }
     }

@@ -14,7 +14,7 @@ constexpr int kSparkLife = 18;  // frames a spark lives
 constexpr int kSparksPerBurst = 10;
 }  // namespace
 
-World::World(const KindRegistry& kinds, const Manifest& assets, Services services, std::uint64_t seed)
+Context::Context(const KindRegistry& kinds, const Manifest& assets, Services services, std::uint64_t seed)
     : kinds_(kinds), assets_(assets), services_(services), random_(seed), effectRandom_(seed ^ 0x5eed5eedULL) {
     byKind_.resize(kinds_.size());
     for (std::size_t k = 0; k < kinds_.size(); ++k) {
@@ -23,20 +23,27 @@ World::World(const KindRegistry& kinds, const Manifest& assets, Services service
         steps_.push_back(info.hasStep);
         draws_.push_back(info.hasDraw);
         drawsGui_.push_back(info.hasDrawGui);
+        freezes_.push_back(info.freezes);
+        phase_.push_back(info.phase);
     }
     grid_ = std::make_unique<SpatialGrid>(1, 1);
 }
 
-World::~World() {
+Context::~Context() {
     // Handlers are not run when the world goes away; instances are simply freed.
     for (auto& s : slots_) s.inst.reset();
 }
+
+World::World(const KindRegistry& kinds, const Manifest& assets, Services services, std::uint64_t seed)
+    : Context(kinds, assets, services, seed) {}
+
+World::~World() = default;
 
 // ---- rooms ------------------------------------------------------------------------------
 
 void World::setRooms(std::vector<RoomDef> rooms) { rooms_ = std::move(rooms); }
 
-int World::roomIndex(const std::string& name) const {
+int Context::roomIndex(const std::string& name) const {
     for (std::size_t i = 0; i < rooms_.size(); ++i)
         if (rooms_[i].name == name) return static_cast<int>(i);
     return -1;
@@ -53,7 +60,7 @@ void World::startIn(const std::string& roomName) {
     enterRoom(i, false);
 }
 
-void World::setRoomSize(int w, int h) {
+void Context::setRoomSize(int w, int h) {
     roomW_ = std::max(1, w);
     roomH_ = std::max(1, h);
     // Re-file everything in a grid of the new size.
@@ -64,7 +71,7 @@ void World::setRoomSize(int w, int h) {
     }
 }
 
-void World::gotoNextRoom() {
+void Context::gotoNextRoom() {
     if (current_ + 1 >= static_cast<int>(rooms_.size())) {
         pending_ = {Pending::End, -1};
         return;
@@ -72,17 +79,22 @@ void World::gotoNextRoom() {
     pending_ = {Pending::Goto, current_ + 1};
 }
 
-void World::gotoRoom(const std::string& name) {
+void Context::gotoRoom(const std::string& name) {
     int i = roomIndex(name);
     if (i < 0) throw KindError("unknown room \"" + name + "\"");
     pending_ = {Pending::Goto, i};
 }
 
-void World::restartRoom() { pending_ = {Pending::Restart, current_}; }
-void World::restartGame() { pending_ = {Pending::RestartGame, 0}; }
-void World::endGame() { pending_ = {Pending::End, -1}; }
+void Context::gotoRoom(int index) {
+    if (index < 0 || index >= static_cast<int>(rooms_.size())) throw KindError("no room at " + std::to_string(index));
+    pending_ = {Pending::Goto, index};
+}
 
-void World::clearInstances(bool keepPersistent) {
+void Context::restartRoom() { pending_ = {Pending::Restart, current_}; }
+void Context::restartGame() { pending_ = {Pending::RestartGame, 0}; }
+void Context::endGame() { pending_ = {Pending::End, -1}; }
+
+void Context::clearInstances(bool keepPersistent) {
     for (Instance* i : order_) {
         if (!i->alive_) continue;
         if (keepPersistent && i->persistent) continue;
@@ -95,13 +107,16 @@ void World::clearInstances(bool keepPersistent) {
     reclaim();
 }
 
-void World::enterRoom(int index, bool restartingGame) {
+void Context::enterRoom(int index, bool restartingGame) {
     clearInstances(!restartingGame);
     if (restartingGame && game_) game_->gameRestarted(*this);
     current_ = index;
     const RoomDef& r = rooms_.at(static_cast<std::size_t>(index));
     background_ = r.background;
     view_ = View{r.viewX, r.viewY, static_cast<double>(r.viewWidth), static_cast<double>(r.viewHeight)};
+    camera_.reset();
+    paused_ = false;
+    if (game_) game_->roomEntered(*this);
     guiW_ = r.viewWidth;
     guiH_ = r.viewHeight;
     setRoomSize(r.width, r.height);
@@ -114,7 +129,7 @@ void World::enterRoom(int index, bool restartingGame) {
     if (game_) game_->roomSetup(*this);
 }
 
-void World::applyCreationData(Instance& inst, const PlacedInstance& p) {
+void Context::applyCreationData(Instance& inst, const PlacedInstance& p) {
     for (const auto& [name, value] : p.creationData) {
         const FieldAccess* fa = kinds_.field(inst.kind_, name);
         if (!fa) throw KindError(p.where + ": kind \"" + p.kind + "\" has no field \"" + name + "\"");
@@ -125,7 +140,7 @@ void World::applyCreationData(Instance& inst, const PlacedInstance& p) {
 
 // ---- instances --------------------------------------------------------------------------
 
-Instance* World::adopt(std::unique_ptr<Instance> owned, KindId kind, double px, double py) {
+Instance* Context::adopt(std::unique_ptr<Instance> owned, KindId kind, double px, double py) {
     std::uint32_t slot;
     if (!freeSlots_.empty()) {
         slot = freeSlots_.back();
@@ -156,6 +171,8 @@ Instance* World::adopt(std::unique_ptr<Instance> owned, KindId kind, double px, 
     if (!spr.empty()) inst->setSprite(assets_.sprite(spr));
     order_.push_back(inst);
     if (reacts_[kind]) reactors_.push_back(inst);
+    if (freezes_[kind]) freezable_.push_back(inst);
+    if (phase_[kind] != Phase::Step && steps_[kind]) phased_[static_cast<std::size_t>(phase_[kind])].push_back(inst);
     drawListStale_ = true;
     if (byKind_.size() < kinds_.size()) byKind_.resize(kinds_.size());
     for (KindId k = kind; k != kNoKind; k = kinds_.info(k).parent) byKind_[k].push_back(inst);
@@ -163,14 +180,14 @@ Instance* World::adopt(std::unique_ptr<Instance> owned, KindId kind, double px, 
     return inst;
 }
 
-Instance* World::create(KindId kind, double px, double py) {
+Instance* Context::create(KindId kind, double px, double py) {
     if (kind == kNoKind || kind >= kinds_.size()) throw KindError("create: unknown kind");
     Instance* inst = adopt(kinds_.create(kind), kind, px, py);
     inst->create();
     return inst;
 }
 
-void World::destroy(Instance& inst) {
+void Context::destroy(Instance& inst) {
     if (!inst.alive_ || inst.world_ != this) return;
     inst.alive_ = false;
     anyDead_ = true;
@@ -179,28 +196,28 @@ void World::destroy(Instance& inst) {
     inst.destroy();
 }
 
-Instance* World::get(Handle h) const {
+Instance* Context::get(Handle h) const {
     if (h.slot >= slots_.size()) return nullptr;
     const Slot& s = slots_[h.slot];
     if (s.generation != h.generation || !s.inst || !s.inst->alive_) return nullptr;
     return s.inst.get();
 }
 
-Instance* World::first(KindId kind) const {
+Instance* Context::first(KindId kind) const {
     if (kind == kNoKind || kind >= byKind_.size()) return nullptr;
     for (Instance* i : byKind_[kind])
         if (i->alive_) return i;
     return nullptr;
 }
 
-std::size_t World::count(KindId kind) const {
+std::size_t Context::count(KindId kind) const {
     if (kind == kNoKind || kind >= byKind_.size()) return 0;
     std::size_t n = 0;
     for (Instance* i : byKind_[kind]) n += i->alive_ ? 1 : 0;
     return n;
 }
 
-void World::each(KindId kind, const std::function<void(Instance&)>& f) {
+void Context::each(KindId kind, const std::function<void(Instance&)>& f) {
     if (kind == kNoKind || kind >= byKind_.size()) return;
     // Index-based: the list may grow while we walk it, and new instances are not visited.
     std::size_t n = byKind_[kind].size();
@@ -210,20 +227,56 @@ void World::each(KindId kind, const std::function<void(Instance&)>& f) {
     }
 }
 
-std::size_t World::instanceCount() const {
+void Context::eachInstance(const std::function<void(Instance&)>& f) {
+    std::size_t n = order_.size();
+    for (std::size_t idx = 0; idx < n; ++idx) {
+        Instance* i = order_[idx];
+        if (i->alive_) f(*i);
+    }
+}
+
+// ---- the pause and the freezes ----------------------------------------------------------
+
+void Context::freezeAll(Freeze why) {
+    std::size_t n = freezable_.size();
+    for (std::size_t idx = 0; idx < n; ++idx) {
+        Instance* i = freezable_[idx];
+        if (i->alive_) i->freeze(why);
+    }
+}
+
+void Context::pause() {
+    if (paused_) return;
+    freezeAll(Freeze::Pause);
+    paused_ = true;
+}
+
+void Context::resume() {
+    if (!paused_) return;
+    std::size_t n = freezable_.size();
+    for (std::size_t idx = 0; idx < n; ++idx) {
+        Instance* i = freezable_[idx];
+        if (i->alive_) i->unfreeze();
+    }
+    paused_ = false;
+}
+
+void Context::freezeForDeath() { freezeAll(Freeze::Death); }
+
+std::size_t Context::instanceCount() const {
     std::size_t n = 0;
     for (Instance* i : order_) n += i->alive_ ? 1 : 0;
     return n;
 }
 
-void World::markDirty(Instance& inst) {
+void Context::markDirty(Instance& inst) {
     inst.shapeValid_ = false;
     if (!inst.alive_ || inst.dirty_) return;
     inst.dirty_ = true;
     dirty_.push_back(&inst);
 }
 
-void World::reclaim() {
+void Context::reclaim() {
     if (!anyDead_) return;
     anyDead_ = false;
     drawListStale_ = true;
@@ -231,6 +284,8 @@ void World::reclaim() {
     for (auto& list : byKind_) list.erase(std::remove_if(list.begin(), list.end(), dead), list.end());
     dirty_.erase(std::remove_if(dirty_.begin(), dirty_.end(), dead), dirty_.end());
     reactors_.erase(std::remove_if(reactors_.begin(), reactors_.end(), dead), reactors_.end());
+    freezable_.erase(std::remove_if(freezable_.begin(), freezable_.end(), dead), freezable_.end());
+    for (auto& list : phased_) list.erase(std::remove_if(list.begin(), list.end(), dead), list.end());
     std::vector<Instance*> keep;
     keep.reserve(order_.size());
     for (Instance* i : order_) {
@@ -248,7 +303,7 @@ void World::reclaim() {
 
 // ---- queries ----------------------------------------------------------------------------
 
-void World::flushDirty() const {
+void Context::flushDirty() const {
     if (dirty_.empty()) return;
     // Files every instance whose mask moved since the last query. Cheap: only movers.
     for (Instance* i : dirty_) {
@@ -281,7 +336,7 @@ inline bool touches(const Shape& s, const Instance& i) {
 }  // namespace
 
 template <class F>
-void World::forCandidates(const Box& box, F&& f) const {
+void Context::forCandidates(const Box& box, F&& f) const {
     flushDirty();
     if (++queryStamp_ == 0) {
         for (Instance* i : order_) i->queryStamp_ = 0;
@@ -298,7 +353,7 @@ void World::forCandidates(const Box& box, F&& f) const {
             });
 }
 
-Instance* World::firstOverlap(const Shape& s, KindId kind, const Instance* self) const {
+Instance* Context::firstOverlap(const Shape& s, KindId kind, const Instance* self) const {
     if (s.aabb.empty()) return nullptr;
     Instance* best = nullptr;
     forCandidates(s.aabb, [&](Instance* i) {
@@ -310,11 +365,11 @@ Instance* World::firstOverlap(const Shape& s, KindId kind, const Instance* self)
     return best;
 }
 
-bool World::anyOverlap(const Shape& s, KindId kind, const Instance* self) const {
+bool Context::anyOverlap(const Shape& s, KindId kind, const Instance* self) const {
     return firstOverlap(s, kind, self) != nullptr;
 }
 
-void World::allOverlaps(const Shape& s, KindId kind, const Instance* self, std::vector<Instance*>& out) const {
+void Context::allOverlaps(const Shape& s, KindId kind, const Instance* self, std::vector<Instance*>& out) const {
     out.clear();
     if (s.aabb.empty()) return;
     forCandidates(s.aabb, [&](Instance* i) {
@@ -325,7 +380,7 @@ void World::allOverlaps(const Shape& s, KindId kind, const Instance* self, std::
     std::sort(out.begin(), out.end(), [](Instance* a, Instance* b) { return a->serial_ < b->serial_; });
 }
 
-Instance* World::instanceAt(KindId kind, double px, double py) const {
+Instance* Context::instanceAt(KindId kind, double px, double py) const {
     Instance* best = nullptr;
     forCandidates(Box{px, py, px + 1e-9, py + 1e-9}, [&](Instance* i) {
         if (!i->alive_) return;
@@ -336,7 +391,7 @@ Instance* World::instanceAt(KindId kind, double px, double py) const {
     return best;
 }
 
-bool World::solidAt(const Shape& s, const Instance* self) const {
+bool Context::solidAt(const Shape& s, const Instance* self) const {
     if (s.aabb.empty()) return false;
     bool found = false;
     forCandidates(s.aabb, [&](Instance* i) {
@@ -346,14 +401,14 @@ bool World::solidAt(const Shape& s, const Instance* self) const {
     return found;
 }
 
-const Path* World::path(const std::string& name) const {
+const Path* Context::path(const std::string& name) const {
     if (current_ < 0) return nullptr;
     for (const Path& p : room().paths)
         if (p.name() == name) return &p;
     return nullptr;
 }
 
-void World::setGuiSize(double w, double h) {
+void Context::setGuiSize(double w, double h) {
     guiW_ = w > 0 ? w : view_.w;
     guiH_ = h > 0 ? h : view_.h;
     input_.setLayerSize(guiW_, guiH_);
@@ -419,19 +474,56 @@ void World::update() {
     if (services_.ads) services_.ads->tick();
     dispatchPointer();
 
+    runPhase(Phase::BeforeStep);
     // Step: every instance alive at the start of the phase, in creation order.
-    // xprevious / yprevious: where the instance stood when its own Step began.
+    // xprevious / yprevious: where the instance stood when the Step phase reached it.
     std::size_t n = order_.size();
     for (std::size_t idx = 0; idx < n; ++idx) {
         Instance* i = order_[idx];
         if (!i->alive_) continue;
         i->xprevious = i->x;
         i->yprevious = i->y;
-        if (steps_[i->kind_]) i->step();
+        if (steps_[i->kind_] && phase_[i->kind_] == Phase::Step) i->step();
     }
     automaticMotion();
+    runPhase(Phase::AfterMotion);
     overlapPhase();
+    camera_.update();
+    runPhase(Phase::BeforeDraw);
     stepSparks();
+}
+
+void World::runPhase(Phase p) {
+    std::vector<Instance*>& list = phased_[static_cast<std::size_t>(p)];
+    std::size_t n = list.size();
+    for (std::size_t idx = 0; idx < n; ++idx) {
+        Instance* i = list[idx];
+        if (i->alive_) i->step();
+    }
+}
+
+// ---- the camera -------------------------------------------------------------------------
+
+void Camera::reset() {
+    follow_ = kNoKind;
+    leftEdge_ = 0;
+    held_ = false;
+    stop_.reset();
+}
+
+void Camera::update() {
+    if (follow_ == kNoKind || held_) return;
+    View& v = world_.view_;
+    // The edge reached last frame holds the view; a view moved further on raises it.
+    if (v.x > leftEdge_)
+        leftEdge_ = v.x;
+    else
+        v.x = leftEdge_;
+    if (const Instance* target = world_.first(follow_); target && target->x > v.x + v.w / 2) v.x = target->x - v.w / 2;
+    if (stop_ && v.x >= *stop_) v.x = *stop_;
+    // The camera stops at the room's right end: nothing lies beyond it.
+    const double roomW = world_.roomWidth();
+    if (roomW > v.w && v.x > roomW - v.w) v.x = roomW - v.w;
 }
 
 void World::automaticMotion() {
@@ -544,7 +636,7 @@ void World::finishFrame() {
     reclaim();
 }
 
-void World::toView(double px, double py, double xs, double ys, double& vx, double& vy, double& vxs,
+void Context::toView(double px, double py, double xs, double ys, double& vx, double& vy, double& vxs,
                    double& vys) const {
     // Room coordinates go through the camera; the screen-space layer is scaled onto the view.
     if (inGui_) {
@@ -560,7 +652,7 @@ void World::toView(double px, double py, double xs, double ys, double& vx, doubl
     }
 }
 
-void World::drawSprite(SpriteId s, double frameIndex, double px, double py, double xscale, double yscale,
+void Context::drawSprite(SpriteId s, double frameIndex, double px, double py, double xscale, double yscale,
                        double angle, Colour colour, double alpha) {
     if (!renderer_ || !s.valid()) return;
     const SpriteInfo& info = assets_.info(s);
@@ -572,11 +664,11 @@ void World::drawSprite(SpriteId s, double frameIndex, double px, double py, doub
     toView(px, py, xscale, yscale, d.x, d.y, d.xscale, d.yscale);
     d.angle = angle;
     d.colour = colour;
-    d.alpha = alpha * drawAlpha_;
+    d.alpha = alpha;
     renderer_->sprite(d);
 }
 
-void World::drawSelf(const Instance& inst) {
+void Context::drawSelf(const Instance& inst) {
     if (inst.spriteFrames_ == 0 || !renderer_) return;  // no sprite
     if (!inGui_) {
         // Skip pictures wholly outside the view (a generous circle around the origin).
@@ -585,39 +677,35 @@ void World::drawSelf(const Instance& inst) {
             inst.y - reach > view_.y + view_.h)
             return;
     }
-    // The instance's own alpha stands alone: the drawing opacity is for explicit draws.
-    double saved = drawAlpha_;
-    drawAlpha_ = 1;
     drawSprite(inst.sprite(), inst.frame, inst.x, inst.y, inst.xscale(), inst.yscale(), inst.imageAngle(), inst.blend,
                inst.alpha);
-    drawAlpha_ = saved;
 }
 
-void World::drawRect(double x1, double y1, double x2, double y2, bool outline) {
+void Context::drawRect(double x1, double y1, double x2, double y2, Colour colour, double alpha, bool outline) {
     if (!renderer_) return;
     // A box is its two corners, each mapped like a picture's origin.
     Box b;
     double sx, sy;
     toView(std::min(x1, x2), std::min(y1, y2), 1, 1, b.left, b.top, sx, sy);
     toView(std::max(x1, x2), std::max(y1, y2), 1, 1, b.right, b.bottom, sx, sy);
-    renderer_->rect(b, drawColour_, drawAlpha_, outline);
+    renderer_->rect(b, colour, alpha, outline);
 }
 
-void World::drawText(double px, double py, const std::string& text, double xscale, double yscale, double angle) {
+void Context::drawText(double px, double py, const std::string& text, const TextStyle& style) {
     if (!renderer_) return;
     TextDraw d;
-    d.font = font_.valid() ? font_ : (assets_.fonts().empty() ? FontId{} : FontId{0});
+    d.font = style.font.valid() ? style.font : (assets_.fonts().empty() ? FontId{} : FontId{0});
     d.text = text;
-    toView(px, py, xscale, yscale, d.x, d.y, d.xscale, d.yscale);
-    d.halign = halign_;
-    d.valign = valign_;
-    d.colour = drawColour_;
-    d.alpha = drawAlpha_;
-    d.angle = angle;
+    toView(px, py, style.xscale, style.yscale, d.x, d.y, d.xscale, d.yscale);
+    d.halign = style.halign;
+    d.valign = style.valign;
+    d.colour = style.colour;
+    d.alpha = style.alpha;
+    d.angle = style.angle;
     renderer_->text(d);
 }
 
-void World::sparkBurst(double px, double py, double size, Colour colour, bool above) {
+void Context::sparkBurst(double px, double py, double size, Colour colour, bool above) {
     // A ring of sparks flying out and fading; size scales their reach.
     double reach = std::max(1.0, size) * 6.0;
     for (int k = 0; k < kSparksPerBurst; ++k) {

@@ -15,9 +15,9 @@ TEST(AdLoaders, OinterstChecksInTheFirstFrameAndEvery181stAfter) {
     g.frames(1);
     EXPECT_EQ(g.ads.counters().loadsRequested, 0);
     g.net.set(true);
-    auto* loader = g.world->first<vesk::Interst>();
+    auto* loader = g.world->first<vesk::InterstitialScheduler>();
     loader->refresh = 0;
-    g.world->first<vesk::Ads>()->refresh = 100000;  // keep oads waiting
+    g.world->first<vesk::AdvertLoader>()->refresh = 100000;  // keep oads waiting
     g.frames(1);
     EXPECT_EQ(g.ads.counters().loadsRequested, 1);
     g.frames(180);
@@ -32,8 +32,8 @@ TEST(AdLoaders, OinterstChecksInTheFirstFrameAndEvery181stAfter) {
 TEST(AdLoaders, OadsAsksOncePerOnlineStretchAndLooksAgainEvery601FramesOffline) {
     GameWorld g;
     g.start();
-    g.world->first<vesk::Interst>()->refresh = 100000;  // keep ointerst quiet
-    auto* ads = g.world->first<vesk::Ads>();
+    g.world->first<vesk::InterstitialScheduler>()->refresh = 100000;  // keep ointerst quiet
+    auto* ads = g.world->first<vesk::AdvertLoader>();
     int asked = g.ads.counters().loadsRequested;
     g.frames(50);
     EXPECT_EQ(ads->interon, 1);

@@ -104,7 +104,7 @@ TEST(GoalPole, IgnoresAHeroWithNoHeartsOrWhoseDeathHasBegun) {
         g.hero().restart = c.restart;
         g.frames(3);
         EXPECT_FALSE(completed(g)) << c.what;
-        EXPECT_EQ(g.world->first<vesk::Interst>()->times, 0) << c.what;
+        EXPECT_EQ(g.world->first<vesk::InterstitialScheduler>()->times, 0) << c.what;
         EXPECT_EQ(g.memoryIni.text("veskstats.ini", "stats", "levels[5]"), "") << c.what;
     }
 }
@@ -145,7 +145,7 @@ TEST(AdvertCadence, CountersPastTheirMarkStillShowAndReset) {
         poleLevel(g, 400, 370);
         g.state().levelpass = levelpass;
         int shows = g.ads.counters().showsRequested;
-        g.world->first<vesk::Interst>()->times = 0;
+        g.world->first<vesk::InterstitialScheduler>()->times = 0;
         g.framesUntil([&] { return g.world->roomName() != "rlevel5"; });
         EXPECT_EQ(g.ads.counters().showsRequested, shows + 1) << "levelpass " << levelpass;
         EXPECT_EQ(g.state().levelpass, 0) << "levelpass " << levelpass;
@@ -153,11 +153,11 @@ TEST(AdvertCadence, CountersPastTheirMarkStillShowAndReset) {
     // Deaths and completions together, past their mark when a level starts.
     GameWorld g;
     poleLevel(g, 400, 370);
-    g.world->first<vesk::Interst>()->times = 3;
+    g.world->first<vesk::InterstitialScheduler>()->times = 3;
     int shows = g.ads.counters().showsRequested;
     g.enter("rlevel6");
     EXPECT_EQ(g.ads.counters().showsRequested, shows + 1);
-    EXPECT_EQ(g.world->first<vesk::Interst>()->times, 0);
+    EXPECT_EQ(g.world->first<vesk::InterstitialScheduler>()->times, 0);
 }
 
 TEST(LevelOrder, ACompletionWhoseNextLevelHasNoMapLeadsToTheClosingPage) {

@@ -14,8 +14,8 @@
 #include "runtime/ini_store.hpp"
 #include "runtime/recording.hpp"
 #include "runtime/world.hpp"
-#include "state/rooms.hpp"
-#include "state/vesk.hpp"
+#include "wiring/rooms.hpp"
+#include "state/context.hpp"
 
 namespace vtest {
 
@@ -134,7 +134,7 @@ struct GameWorld {
 
     vesk::GameState& state() { return vesk::state(*world); }
     vesk::Hero& hero() { return *world->first<vesk::Hero>(); }
-    vesk::Controller& controller() { return *world->first<vesk::Controller>(); }
+    vesk::LevelController& controller() { return *world->first<vesk::LevelController>(); }
     rt::SoundId sound(const char* n) const { return assets.sound(n); }
     rt::SpriteId sprite(const char* n) const { return assets.sprite(n); }
     int played(const char* n) const { return audio.timesPlayed(assets.sound(n)); }

@@ -4,7 +4,7 @@
 
 #include "../game/game_world.hpp"
 #include "ads/interstitial.hpp"
-#include "level/terrain.hpp"
+#include "terrain/terrain.hpp"
 
 namespace {
 
@@ -29,7 +29,7 @@ TEST(Camera, FollowsTheHeroForwardOnlyAndStopsAtTheRoomEnd) {
     double camera = g.world->view().x;
     g.frames(100);
     EXPECT_EQ(g.world->view().x, camera);
-    EXPECT_EQ(g.controller().xview, camera);
+    EXPECT_EQ(g.controller().xview(), camera);
     EXPECT_GE(g.hero().x, camera + 20 - 3.5);  // held at the left edge
     g.keyUp(rt::keys::left);
     g.keyDown(rt::keys::right);
@@ -43,9 +43,9 @@ TEST(Camera, XviewFollowsTheCameraOneFrameBehind) {
     g.hero().x = 1000;
     g.frames(1);
     EXPECT_EQ(g.world->view().x, 1000 - 427 + 3.5 * 0);
-    EXPECT_EQ(g.controller().xview, 0);
+    EXPECT_EQ(g.controller().xview(), 0);
     g.frames(1);
-    EXPECT_EQ(g.controller().xview, 1000 - 427);
+    EXPECT_EQ(g.controller().xview(), 1000 - 427);
 }
 
 TEST(Controller, StartsWithTheSavedStarsOfItsLevel) {
@@ -68,10 +68,10 @@ TEST(DeathSequence, AHurtDeathHopsFallsThroughEverythingThenShowsTheMenu) {
     vesk::Hero& h = g.hero();
     EXPECT_EQ(h.restart, 1);
     EXPECT_EQ(h.spd, 0);
-    EXPECT_EQ(h.gravity, vesk::Controller::kDeathGravity);
+    EXPECT_EQ(h.gravity, vesk::Hero::kDeathGravity);
     EXPECT_NEAR(h.y, 370 - 7 + 0.2, 1e-9);  // the hop, by automatic motion
     EXPECT_EQ(g.controller().restart, 1);
-    EXPECT_FALSE(g.world->first<vesk::Platform>()->solid);
+    EXPECT_FALSE(g.world->first<vesk::GroundTile>()->solid);
     int frames = 1;
     while (g.controller().restart == 1 && frames < 1000) {
         EXPECT_LE(h.y, 480 + 100 + 20) << "the menu came late";
@@ -80,7 +80,7 @@ TEST(DeathSequence, AHurtDeathHopsFallsThroughEverythingThenShowsTheMenu) {
     }
     EXPECT_EQ(g.controller().restart, 2);
     EXPECT_GT(h.y, 580);
-    EXPECT_EQ(g.world->first<vesk::Interst>()->times, 1);
+    EXPECT_EQ(g.world->first<vesk::InterstitialScheduler>()->times, 1);
 }
 
 TEST(DeathSequence, APitDeathHasNoHop) {
@@ -104,7 +104,7 @@ TEST(DeathSequence, EverySecondDeathOrCompletionBringsAnAdvertOrThePlaceholder) 
         GameWorld g;
         g.net.set(online);
         g.start(flat());
-        vesk::Interst* counter = g.world->first<vesk::Interst>();
+        vesk::InterstitialScheduler* counter = g.world->first<vesk::InterstitialScheduler>();
         counter->times = 1;  // one completion or death before
         int showsBefore = g.ads.counters().showsRequested;
         g.state().colpi = 0;
@@ -112,11 +112,11 @@ TEST(DeathSequence, EverySecondDeathOrCompletionBringsAnAdvertOrThePlaceholder) 
         EXPECT_EQ(counter->times, 0);
         if (online) {
             EXPECT_EQ(g.ads.counters().showsRequested, showsBefore + 1);
-            EXPECT_EQ(g.world->count<vesk::SInterst>(), 0u);
+            EXPECT_EQ(g.world->count<vesk::OfflineAdvert>(), 0u);
             continue;
         }
         EXPECT_EQ(g.ads.counters().showsRequested, showsBefore);
-        vesk::SInterst* p = g.world->first<vesk::SInterst>();
+        vesk::OfflineAdvert* p = g.world->first<vesk::OfflineAdvert>();
         ASSERT_NE(p, nullptr);
         // At the room's centre, which is not the view's.
         EXPECT_EQ(p->xstart, 1500);
@@ -128,10 +128,10 @@ TEST(DeathSequence, EverySecondDeathOrCompletionBringsAnAdvertOrThePlaceholder) 
             g.frames(1);
         };
         press();
-        EXPECT_EQ(g.world->count<vesk::SInterst>(), 1u);
+        EXPECT_EQ(g.world->count<vesk::OfflineAdvert>(), 1u);
         g.frames(130);
         press();
-        EXPECT_EQ(g.world->count<vesk::SInterst>(), 0u);
+        EXPECT_EQ(g.world->count<vesk::OfflineAdvert>(), 0u);
     }
 }
 
@@ -141,11 +141,11 @@ TEST(Controller, AtTheStartOfALevelLoadsAnAdvertAndShowsOneWhenTwoArePending) {
     rooms.push_back(flat().room);
     g.start(std::move(rooms));
     int loads = g.ads.counters().loadsRequested, shows = g.ads.counters().showsRequested;
-    g.world->first<vesk::Interst>()->times = 2;
+    g.world->first<vesk::InterstitialScheduler>()->times = 2;
     g.enter("rlevel3");
     EXPECT_EQ(g.ads.counters().loadsRequested, loads + 1);
     EXPECT_EQ(g.ads.counters().showsRequested, shows + 1);
-    EXPECT_EQ(g.world->first<vesk::Interst>()->times, 0);
+    EXPECT_EQ(g.world->first<vesk::InterstitialScheduler>()->times, 0);
 }
 
 TEST(Controller, TheOpenedGateGivesTheHeroItsSpeedBack) {

@@ -4,7 +4,7 @@
 
 #include "../game/game_world.hpp"
 #include "ads/interstitial.hpp"
-#include "level/flag.hpp"
+#include "level/goal_flag.hpp"
 
 namespace {
 
@@ -38,14 +38,14 @@ struct FlagLevel {
         std::vector<rt::RoomDef> rooms;
         rooms.push_back(b.room);
         if (nextRoom) {
-            RoomBuilder next("rlevel" + std::to_string(vesk::levelNumber(name) + 1));
+            RoomBuilder next("rlevel" + std::to_string(vesk::roomFacts(b.room, {}).level + 1));
             next.ground(0, 20).level();
             rooms.push_back(next.room);
         }
         g.start(std::move(rooms));
     }
     void enter(const std::string& name = "rlevel5") { g.enter(name); }
-    vesk::Flag1& banner() { return *g.world->first<vesk::Flag1>(); }
+    vesk::GoalBanner& banner() { return *g.world->first<vesk::GoalBanner>(); }
 };
 
 TEST(FlagTouch, SavesProgressFreezesTheHeroAndCountsTheCompletion) {
@@ -70,7 +70,7 @@ TEST(FlagTouch, SavesProgressFreezesTheHeroAndCountsTheCompletion) {
     EXPECT_EQ(g.state().levelstars[4], (std::array<int, 3>{1, 1, 1}));
     EXPECT_EQ(g.state().hidden, 0);
     EXPECT_EQ(g.state().levelpass, 1);
-    EXPECT_EQ(g.world->first<vesk::Interst>()->times, 1);
+    EXPECT_EQ(g.world->first<vesk::InterstitialScheduler>()->times, 1);
     EXPECT_EQ(g.played("sndflag"), 1);
     EXPECT_EQ(g.memoryIni.opens(), opens + 1);
     const auto& stats = g.memoryIni.files().at("veskstats.ini").at("stats");
@@ -124,7 +124,7 @@ TEST(FlagBanner, RisesToTheGrabOrStops260AboveThePole) {
         f.enter();
         g.frames(1);
         EXPECT_EQ(f.banner().finaly, c.finaly) << "grab " << c.above << " above";
-        int frames = g.framesUntil([&] { return g.world->count<vesk::Flag2>() > 0; });
+        int frames = g.framesUntil([&] { return g.world->count<vesk::GoalSign>() > 0; });
         EXPECT_EQ(frames, c.framesToSign) << "grab " << c.above << " above";
         EXPECT_LE(f.banner().y, c.finaly);
         EXPECT_GT(f.banner().y, c.finaly - 2);
@@ -154,10 +154,10 @@ TEST(FlagSign, FadesInOver50FramesAndPlaysItsSoundOnce) {
     GameWorld& g = f.g;
     f.enter();
     g.frames(2);  // the touch, then the banner (already at its stop) makes the sign
-    ASSERT_EQ(g.world->count<vesk::Flag2>(), 1u);
-    EXPECT_EQ(g.world->first<vesk::Flag2>()->alpha, 0);
+    ASSERT_EQ(g.world->count<vesk::GoalSign>(), 1u);
+    EXPECT_EQ(g.world->first<vesk::GoalSign>()->alpha, 0);
     g.frames(50);
-    EXPECT_NEAR(g.world->first<vesk::Flag2>()->alpha, 1, 1e-9);
+    EXPECT_NEAR(g.world->first<vesk::GoalSign>()->alpha, 1, 1e-9);
     EXPECT_EQ(g.played("sndvesk"), 0);
     g.frames(1);
     EXPECT_EQ(g.played("sndvesk"), 1);
@@ -204,7 +204,7 @@ TEST(FinishWalk, TheSecondCompletionShowsTheAdvertWhenTheWalkEnds) {
         g.framesUntil([&] { return g.world->roomName() != "rlevel5"; });
         EXPECT_EQ(g.ads.counters().showsRequested - shows, levelpass == 1 ? 1 : 0);
         EXPECT_EQ(g.state().levelpass, levelpass == 1 ? 0 : 1);
-        EXPECT_EQ(g.world->count<vesk::SInterst>(), 0u);
+        EXPECT_EQ(g.world->count<vesk::OfflineAdvert>(), 0u);
     }
 }
 

@@ -5,9 +5,9 @@
 #include <algorithm>
 
 #include "../game/game_world.hpp"
-#include "level/background.hpp"
+#include "level/sky.hpp"
 #include "level/level_setup.hpp"
-#include "level/terrain.hpp"
+#include "terrain/terrain.hpp"
 #include "runtime/tiled.hpp"
 
 namespace {
@@ -135,7 +135,7 @@ TEST(TerrainCull, FarBehindTheCameraIsDestroyedExceptNearTheRoomEnd) {
         g.start(b);
         g.world->view().x = c.cameraX;
         g.frames(1);
-        EXPECT_EQ(g.world->count<vesk::Platform>() == 0, c.culled) << c.tileX << " with the camera at " << c.cameraX;
+        EXPECT_EQ(g.world->count<vesk::GroundTile>() == 0, c.culled) << c.tileX << " with the camera at " << c.cameraX;
     }
 }
 
@@ -157,8 +157,8 @@ TEST(LevelSetup, BannerBossLookAndMusicByLevel) {
             EXPECT_EQ(g.ads.counters().bannerX, 0);
             EXPECT_EQ(g.ads.counters().bannerIndex, 0);
         }
-        EXPECT_EQ(g.world->first<vesk::Background>()->boss, c.backgroundBoss) << "level " << c.level;
-        EXPECT_EQ(g.world->first<vesk::Platform>()->frame, c.terrainFrame) << "level " << c.level;
+        EXPECT_EQ(g.world->first<vesk::Sky>()->boss, c.backgroundBoss) << "level " << c.level;
+        EXPECT_EQ(g.world->first<vesk::GroundTile>()->frame, c.terrainFrame) << "level " << c.level;
         bool boss = c.level % 10 == 0;
         EXPECT_EQ(g.audio.isPlaying(g.sound("sndost2")), boss) << "level " << c.level;
         EXPECT_EQ(g.audio.isPlaying(g.sound("sndost")), !boss) << "level " << c.level;
@@ -196,7 +196,7 @@ TEST(LevelSetup, HalloweenLookExceptInBossLevels) {
         g.start(std::move(rooms));
         g.state().holiday = vesk::kHalloween;
         g.enter(b.room.name);
-        EXPECT_EQ(g.world->first<vesk::Platform>()->frame, level == 10 ? 1 : 2) << "level " << level;
+        EXPECT_EQ(g.world->first<vesk::GroundTile>()->frame, level == 10 ? 1 : 2) << "level " << level;
     }
 }
 
@@ -215,21 +215,21 @@ TEST(RequiredContents, SaysWhatALevelLacks) {
         return b.room;
     };
     const std::vector<std::pair<std::string, double>> three = {{"", 0}, {"number", 1}, {"number", 2}};
-    EXPECT_TRUE(vesk::missingContents(room(three, false), 1).empty());
-    EXPECT_TRUE(vesk::missingContents(room(three, true), 20).empty());
+    EXPECT_TRUE(vesk::missingContents(room(three, false), vesk::levelFacts(1)).empty());
+    EXPECT_TRUE(vesk::missingContents(room(three, true), vesk::levelFacts(20)).empty());
 
     auto says = [](const std::vector<std::string>& lines, const std::string& what) {
         return std::any_of(lines.begin(), lines.end(),
                            [&](const std::string& l) { return l.find(what) != std::string::npos; });
     };
-    EXPECT_TRUE(says(vesk::missingContents(room(three, false, 2), 1), "exactly one o_char, has 2"));
-    EXPECT_TRUE(says(vesk::missingContents(room(three, false, 0), 1), "exactly one o_char, has 0"));
-    EXPECT_TRUE(says(vesk::missingContents(room({{"", 0}, {"number", 1}}, false), 1), "has 0, 1"));
-    EXPECT_TRUE(says(vesk::missingContents(room({{"", 0}, {"number", 1}, {"number", 1}}, false), 1), "has 0, 1, 1"));
-    EXPECT_TRUE(says(vesk::missingContents(room(three, false), 13), "0, 1, 1 and 2"));
-    EXPECT_TRUE(vesk::missingContents(room({{"", 0}, {"number", 1}, {"number", 1}, {"number", 2}}, false), 13).empty());
-    EXPECT_TRUE(says(vesk::missingContents(room(three, false), 10), "exactly one oboss"));
-    EXPECT_TRUE(says(vesk::missingContents(room(three, false), 30), "exactly one obossview"));
+    EXPECT_TRUE(says(vesk::missingContents(room(three, false, 2), vesk::levelFacts(1)), "exactly one o_char, has 2"));
+    EXPECT_TRUE(says(vesk::missingContents(room(three, false, 0), vesk::levelFacts(1)), "exactly one o_char, has 0"));
+    EXPECT_TRUE(says(vesk::missingContents(room({{"", 0}, {"number", 1}}, false), vesk::levelFacts(1)), "has 0, 1"));
+    EXPECT_TRUE(says(vesk::missingContents(room({{"", 0}, {"number", 1}, {"number", 1}}, false), vesk::levelFacts(1)), "has 0, 1, 1"));
+    EXPECT_TRUE(says(vesk::missingContents(room(three, false), vesk::levelFacts(13)), "0, 1, 1 and 2"));
+    EXPECT_TRUE(vesk::missingContents(room({{"", 0}, {"number", 1}, {"number", 1}, {"number", 2}}, false), vesk::levelFacts(13)).empty());
+    EXPECT_TRUE(says(vesk::missingContents(room(three, false), vesk::levelFacts(10)), "exactly one oboss"));
+    EXPECT_TRUE(says(vesk::missingContents(room(three, false), vesk::levelFacts(30)), "exactly one obossview"));
 }
 
 TEST(RequiredContents, TheGamesLevelMapsAreCompleteAndInOrder) {

@@ -54,8 +54,8 @@ TEST(TouchControls, ButtonsFollowTheCameraAndTheFireButtonShowsWithThePower) {
     level(g);
     g.world->view().x = 500;
     g.frames(2);  // the buttons follow xview, one frame behind the camera
-    auto* jump = g.world->first<vesk::OJump>();
-    auto* fire = g.world->first<vesk::OFireTouch>();
+    auto* jump = g.world->first<vesk::JumpButton>();
+    auto* fire = g.world->first<vesk::FireButton>();
     EXPECT_EQ(jump->x, 500 + 854 - 160);
     EXPECT_EQ(jump->y, 480 - 100);
     EXPECT_EQ(jump->alpha, 0.5);

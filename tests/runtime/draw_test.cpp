@@ -10,8 +10,8 @@ class Prop : public rt::Instance {};
 // Draws a label in the room and one in the screen-space layer.
 class Label : public rt::Instance {
 public:
-    void draw() override { world().drawText(x, y, "room"); }
-    void drawGui() override { world().drawText(10, 20, "gui#line"); }
+    void draw() override { world().drawText(x, y, "room", {}); }
+    void drawGui() override { world().drawText(10, 20, "gui#line", {}); }
 };
 
 struct DrawFixture : rttest::TestWorld {

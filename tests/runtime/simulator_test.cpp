@@ -15,7 +15,7 @@ public:
     double jumps = 0;
     double luck[3] = {0, 0, 0};
     void step() override {
-        rt::World& w = world();
+        rt::Context& w = world();
         if (w.input().held(rt::keys::right)) x += 3.5;
         if (w.input().pressed(rt::keys::up)) {
             vspeed = -10;

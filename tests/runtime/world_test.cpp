@@ -102,10 +102,10 @@ TEST(Lifecycle, FamilyHandlersAreInheritedAndCreationDataFollowsCreate) {
 }
 
 // The room's set-up runs once every placed instance has run Create and its creation data.
-class SetupHooks : public rt::GameHooks {
+class SetupHooks : public rt::GameHooksOf<SetupHooks> {
 public:
     std::vector<std::string> seen;
-    void roomSetup(rt::World& w) override {
+    void roomSetup(rt::Context& w) override {
         seen.push_back(w.roomName() + ": " + std::to_string(w.count<Family>()) + " placed, hp " +
                        rt::formatNumber(w.first<Family>() ? w.first<Family>()->hp : -1));
         g_log.push_back("setup");

@@ -23,13 +23,13 @@ TEST(Boot, SetsUpTheDeviceReadsTheFileAndGoesToTheSplash) {
     EXPECT_EQ(g.memoryIni.opens(), 1);
     EXPECT_TRUE(g.memoryIni.files().at("veskstats.ini").count("settings") == 0);  // nothing written
     // The two advert loaders exist from boot on, once each, across rooms.
-    EXPECT_EQ(g.world->count<vesk::Interst>(), 1u);
-    EXPECT_EQ(g.world->count<vesk::Ads>(), 1u);
+    EXPECT_EQ(g.world->count<vesk::InterstitialScheduler>(), 1u);
+    EXPECT_EQ(g.world->count<vesk::AdvertLoader>(), 1u);
     EXPECT_EQ(g.ads.counters().initialiseCalls, 2);
     EXPECT_EQ(g.ads.counters().unitId, "test-unit");
     g.world->gotoRoom("rmenu");
     g.world->finishFrame();
-    EXPECT_EQ(g.world->count<vesk::Interst>(), 1u);
+    EXPECT_EQ(g.world->count<vesk::InterstitialScheduler>(), 1u);
 }
 
 TEST(Boot, MenuRoomsResetTheRunOnEntry) {
@@ -111,15 +111,15 @@ TEST(RoomFlow, ARestartFromBootForgetsTheRunAndMakesTheLoadersAnew) {
     g.start();
     g.state().holiday = vesk::kHalloween;
     g.state().levels[9] = 1;  // unlocked in memory only
-    g.world->first<vesk::Interst>()->times = 1;
+    g.world->first<vesk::InterstitialScheduler>()->times = 1;
     g.world->restartGame();
     g.world->finishFrame();
     g.world->finishFrame();
     EXPECT_EQ(g.world->roomName(), "rtrevolan");
     EXPECT_EQ(g.state().holiday, "");
     EXPECT_EQ(g.state().levels[9], 0);
-    EXPECT_EQ(g.world->count<vesk::Interst>(), 1u);
-    EXPECT_EQ(g.world->first<vesk::Interst>()->times, 0);
+    EXPECT_EQ(g.world->count<vesk::InterstitialScheduler>(), 1u);
+    EXPECT_EQ(g.world->first<vesk::InterstitialScheduler>()->times, 0);
 }
 
 }  // namespace

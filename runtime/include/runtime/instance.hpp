@@ -9,6 +9,7 @@
 namespace rt {
 
 class Instance;
+class Context;
 class World;
 
 // A reference to an instance that survives its destruction: get() then gives nullptr.
@@ -45,6 +46,7 @@ struct Shape {
 };
 
 class Instance {
+    friend class Context;
     friend class World;
     friend class Coord;
 
@@ -73,7 +75,7 @@ public:
     double animSpeed = 1;  // frames advanced per frame
 
 private:
-    World* world_ = nullptr;
+    Context* world_ = nullptr;
 
 public:
     Coord x{this}, y{this};
@@ -111,6 +113,9 @@ public:
     virtual void onPointerPressed() {}
     virtual void onPointerReleased() {}
     virtual void onPointerLeft() {}
+    // Kinds registered with freezes(): the pause or the death freeze, and the pause's end.
+    virtual void freeze(Freeze /*why*/) {}
+    virtual void unfreeze() {}
 
     // ---- built-in fields (x, y, speeds, depth, ... stand at the top of the class) -----------
     double xstart = 0, ystart = 0;
@@ -147,7 +152,7 @@ public:
     Handle handle() const { return handle_; }
     bool alive() const { return alive_; }
     std::uint64_t serial() const { return serial_; }  // creation order within the run
-    World& world() const { return *world_; }
+    Context& world() const { return *world_; }
 
     // ---- queries, with this instance's mask moved to (px, py) ------------------------------
     bool overlaps(KindId kind, double px, double py) const;

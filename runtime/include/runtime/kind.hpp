@@ -29,7 +29,7 @@
 namespace rt {
 
 class Instance;
-class World;
+class Context;
 
 inline constexpr std::size_t kMaxKinds = 512;
 using KindSet = std::bitset<kMaxKinds>;
@@ -43,7 +43,7 @@ struct FieldAccess {
     FieldType type = FieldType::Number;
     std::function<Value(const Instance&)> get;
     // Returns an error text, or empty on success.
-    std::function<std::string(Instance&, const Value&, const World&)> set;
+    std::function<std::string(Instance&, const Value&, const Context&)> set;
     std::function<std::vector<double>(const Instance&)> getArray;  // Array fields only
 };
 
@@ -62,6 +62,8 @@ struct KindInfo {
     std::vector<std::string> partnerNames;
     KindSet partners;  // resolved when the registry is sealed
     bool persistent = false;  // lives across rooms
+    bool freezes = false;  // told by the pause and the death freeze (Instance::freeze)
+    Phase phase = Phase::Step;  // when its Step runs
     // Whether the class (or a family class between it and Instance) defines these handlers;
     // the frame skips the empty defaults.
     bool hasStep = true;
@@ -72,6 +74,15 @@ struct KindInfo {
 
 class KindRegistry;
 
+// The map name a kind class declares as `static constexpr const char* kKind`, for messages.
+template <class T>
+const char* kindNameOf() {
+    if constexpr (requires { T::kKind; })
+        return T::kKind;
+    else
+        return "(a class that names no kind)";
+}
+
 // Fluent helper returned by KindRegistry::add.
 template <class T>
 class KindBuilder {
@@ -81,11 +92,21 @@ public:
     KindBuilder& field(const std::string& name, double T::*member);
     KindBuilder& field(const std::string& name, int T::*member);
     KindBuilder& field(const std::string& name, bool T::*member);
+    // A field held as an enumeration: published and set as its number.
+    template <class E>
+        requires std::is_enum_v<E>
+    KindBuilder& field(const std::string& name, E T::*member);
+    // A field the kind computes (for traces and the editor); creation data cannot set it.
+    KindBuilder& computed(const std::string& name, double (*get)(const T&));
     template <std::size_t N>
     KindBuilder& field(const std::string& name, double (T::*member)[N]);
     // Partner kinds (and their descendants) whose overlaps call onOverlap().
     KindBuilder& partners(std::initializer_list<const char*> names);
     KindBuilder& persistent();
+    // The pause and the death freeze call the kind's freeze() and unfreeze().
+    KindBuilder& freezes();
+    // Its Step runs in this phase of the frame instead of Step.
+    KindBuilder& phase(Phase p);
     KindBuilder& sprite(const std::string& spriteName);
 
 private:
@@ -101,6 +122,8 @@ public:
     // Registers a kind with a factory. parent may be empty (the base Instance family).
     template <class T>
     KindBuilder<T> add(const std::string& name, const std::string& parent = {}) {
+        if constexpr (requires { T::kKind; })
+            if (name != T::kKind) throw KindError("kind \"" + name + "\" registered with the class of \"" + T::kKind + "\"");
         KindId id = addKind(name, parent, [] { return std::unique_ptr<Instance>(new T()); });
         // &T::step names the nearest class that declares step: Instance itself means none does.
         kinds_[id].hasStep = !std::is_same_v<decltype(&T::step), void (Instance::*)()>;
@@ -128,11 +151,19 @@ public:
     KindInfo& mutableInfo(KindId id) { return kinds_.at(id); }
     std::size_t size() const { return kinds_.size(); }
 
-    // The kind registered for a class, or kNoKind.
+    // The kind registered for a class. Code refers to kinds by their classes, so a class
+    // that was never registered is a mistake of the game's wiring: KindError naming it.
     template <class T>
     KindId of() const {
         std::size_t t = typeIndex<T>();
-        return t < byType_.size() ? byType_[t] : kNoKind;
+        if (t < byType_.size() && byType_[t] != kNoKind) return byType_[t];
+        unregistered(kindNameOf<T>());
+    }
+    // Whether a class is registered (for tools that look at what a game has).
+    template <class T>
+    bool has() const {
+        std::size_t t = typeIndex<T>();
+        return t < byType_.size() && byType_[t] != kNoKind;
     }
 
     bool isA(KindId kind, KindId family) const {
@@ -146,20 +177,24 @@ public:
 
     std::unique_ptr<Instance> create(KindId id) const;
 
+    // Map properties of a room that the game reads (beyond the runtime's own: name, view
+    // size and position, background); a map may set them, any other name is an error.
+    void addRoomProperty(const std::string& name) { roomProperties_.push_back(name); }
+    const std::vector<std::string>& roomProperties() const { return roomProperties_; }
+
 private:
     KindId addKind(const std::string& name, const std::string& parent, std::function<std::unique_ptr<Instance>()> f);
-    // A small number per C++ class, so finding a class's kind is one array read.
-    static std::size_t nextTypeIndex();
     template <class T>
     static std::size_t typeIndex() {
-        static const std::size_t index = nextTypeIndex();
-        return index;
+        return detail::typeIndex<T>();
     }
+    [[noreturn]] static void unregistered(const char* name);
 
     std::vector<KindInfo> kinds_;
     std::unordered_map<std::string, KindId> byName_;
     std::vector<KindId> byType_;
     std::vector<std::pair<std::string, FieldAccess>> builtins_;
+    std::vector<std::string> roomProperties_;
     bool sealed_ = false;
 };
 
@@ -178,7 +213,7 @@ template <class T>
 KindBuilder<T>& KindBuilder<T>::field(const std::string& name, double T::*member) {
     FieldAccess fa;
     fa.get = [member](const Instance& i) { return Value(static_cast<const T&>(i).*member); };
-    fa.set = [member](Instance& i, const Value& v, const World&) {
+    fa.set = [member](Instance& i, const Value& v, const Context&) {
         double d = 0;
         std::string err = detail::numberFromValue(v, d);
         if (err.empty()) static_cast<T&>(i).*member = d;
@@ -192,7 +227,7 @@ template <class T>
 KindBuilder<T>& KindBuilder<T>::field(const std::string& name, int T::*member) {
     FieldAccess fa;
     fa.get = [member](const Instance& i) { return Value(static_cast<double>(static_cast<const T&>(i).*member)); };
-    fa.set = [member](Instance& i, const Value& v, const World&) {
+    fa.set = [member](Instance& i, const Value& v, const Context&) {
         double d = 0;
         std::string err = detail::numberFromValue(v, d);
         if (err.empty()) static_cast<T&>(i).*member = static_cast<int>(d);
@@ -206,12 +241,37 @@ template <class T>
 KindBuilder<T>& KindBuilder<T>::field(const std::string& name, bool T::*member) {
     FieldAccess fa;
     fa.get = [member](const Instance& i) { return Value(static_cast<const T&>(i).*member ? 1.0 : 0.0); };
-    fa.set = [member](Instance& i, const Value& v, const World&) {
+    fa.set = [member](Instance& i, const Value& v, const Context&) {
         double d = 0;
         std::string err = detail::numberFromValue(v, d);
         if (err.empty()) static_cast<T&>(i).*member = d != 0;
         return err;
     };
+    info().fields.emplace_back(name, std::move(fa));
+    return *this;
+}
+
+template <class T>
+template <class E>
+    requires std::is_enum_v<E>
+KindBuilder<T>& KindBuilder<T>::field(const std::string& name, E T::*member) {
+    FieldAccess fa;
+    fa.get = [member](const Instance& i) { return Value(static_cast<double>(static_cast<const T&>(i).*member)); };
+    fa.set = [member](Instance& i, const Value& v, const Context&) {
+        double d = 0;
+        std::string err = detail::numberFromValue(v, d);
+        if (err.empty()) static_cast<T&>(i).*member = static_cast<E>(static_cast<int>(d));
+        return err;
+    };
+    info().fields.emplace_back(name, std::move(fa));
+    return *this;
+}
+
+template <class T>
+KindBuilder<T>& KindBuilder<T>::computed(const std::string& name, double (*get)(const T&)) {
+    FieldAccess fa;
+    fa.get = [get](const Instance& i) { return Value(get(static_cast<const T&>(i))); };
+    fa.set = [](Instance&, const Value&, const Context&) { return std::string("it is computed by the game"); };
     info().fields.emplace_back(name, std::move(fa));
     return *this;
 }
@@ -226,7 +286,7 @@ KindBuilder<T>& KindBuilder<T>::field(const std::string& name, double (T::*membe
         const auto& arr = static_cast<const T&>(i).*member;
         return std::vector<double>(arr, arr + N);
     };
-    fa.set = [](Instance&, const Value&, const World&) { return std::string("an array field cannot be set"); };
+    fa.set = [](Instance&, const Value&, const Context&) { return std::string("an array field cannot be set"); };
     info().fields.emplace_back(name, std::move(fa));
     return *this;
 }
@@ -240,6 +300,18 @@ KindBuilder<T>& KindBuilder<T>::partners(std::initializer_list<const char*> name
 template <class T>
 KindBuilder<T>& KindBuilder<T>::persistent() {
     info().persistent = true;
+    return *this;
+}
+
+template <class T>
+KindBuilder<T>& KindBuilder<T>::freezes() {
+    info().freezes = true;
+    return *this;
+}
+
+template <class T>
+KindBuilder<T>& KindBuilder<T>::phase(Phase p) {
+    info().phase = p;
     return *this;
 }
 

@@ -29,6 +29,8 @@ struct RoomDef {
     std::vector<PlacedInstance> instances;  // created in this order
     std::vector<Path> paths;
     std::string source;  // the file it came from, if any
+    // The game's own map properties (KindRegistry::addRoomProperty), as the map gives them.
+    std::vector<std::pair<std::string, Value>> properties;
 };
 
 }  // namespace rt

@@ -62,4 +62,24 @@ inline constexpr KindId kNoKind = 0xFFFF;
 enum class HAlign { Left, Centre, Right };
 enum class VAlign { Top, Middle, Bottom };
 
+// When in the frame a kind's Step runs. Most kinds step in Step; a kind that must see where
+// everything moved to asks for AfterMotion (after automatic motion, before the overlap
+// handlers) or BeforeDraw (after the overlap handlers and the camera, before drawing).
+enum class Phase : std::uint8_t { BeforeStep, Step, AfterMotion, BeforeDraw };
+inline constexpr std::size_t kPhaseCount = 4;
+
+// Why an instance is frozen: the level-wide pause (undone by resume), or the death freeze
+// (lasts until the room ends).
+enum class Freeze { Pause, Death };
+
+namespace detail {
+// A small number per C++ class, so finding what belongs to a class is one array read.
+std::size_t nextTypeIndex();
+template <class T>
+std::size_t typeIndex() {
+    static const std::size_t index = nextTypeIndex();
+    return index;
+}
+}  // namespace detail
+
 }  // namespace rt

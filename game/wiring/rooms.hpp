@@ -1,4 +1,4 @@
-// The room order and the front-end rooms, and the reading of the level maps.
+// The room order: the front-end rooms, then the level maps.
 #pragma once
 
 #include <string>
@@ -11,15 +11,16 @@
 namespace vesk {
 
 // rinit, rtrevolan, rmenu, rmenu1 to rmenu4, then rlevel1 to rlevel30 from levelsDir/rlevelN.tmj.
-// A level whose map does not exist yet is left out of the order (one line on stderr says
-// which); a map that lacks what a level needs is an rt::MapError naming the file.
+// A level whose map does not exist yet is left out of the order; a map that lacks what a
+// level needs is an rt::MapError naming the file.
 std::vector<rt::RoomDef> gameRooms(const rt::KindRegistry& kinds, const rt::Manifest& assets,
                                    const std::string& levelsDir);
 
-// Checks a level room read from a map; throws rt::MapError naming its source.
-void checkLevelRoom(const rt::RoomDef& room);
-
 // The boot, splash and menu rooms, in order.
 std::vector<rt::RoomDef> frontEndRooms();
+
+// The levels the game has no map for yet in levelsDir ("rlevel3 to rlevel30"); empty when
+// every level has one.
+std::string absentLevels(const std::string& levelsDir);
 
 }  // namespace vesk

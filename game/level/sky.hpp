@@ -7,12 +7,13 @@
 
 namespace vesk {
 
-class Background : public rt::Instance {
+class Sky : public rt::Instance {
 public:
+    static constexpr const char* kKind = "obackground";
     double boss = 0;
     void create() override;
 };
 
-void registerBackgroundKinds(rt::KindRegistry& kinds);
+void registerSkyKinds(rt::KindRegistry& kinds);
 
 }  // namespace vesk

@@ -1,30 +1,30 @@
 // The goal flag: the pole oflag0 detects the first touch and completes the level, the
 // banner oflag1 rises to where the hero grabbed the pole and pays a coin bonus, and the
-// sign oflag2 fades in with a sound.
+// sign oflag2 fades in with a sound. Once the hero's finish walk is over, the pole leads
+// to the next room.
 #pragma once
 
-#include "runtime/instance.hpp"
+#include "runtime/context.hpp"
 #include "runtime/kind.hpp"
-#include "runtime/world.hpp"
 
 namespace vesk {
 
-class Flag1;
-
-class Flag0 : public rt::Instance {
+class GoalPole : public rt::Instance {
 public:
-    static constexpr double kHeroOffset = 20;  // the hero holds the pole this far to its left
+    static constexpr const char* kKind = "oflag0";
     double start = 0;
 
     void create() override;
+    void step() override;
     void onOverlap(rt::Instance& other) override;
 
 private:
     rt::Handle banner_;
 };
 
-class Flag1 : public rt::Instance {
+class GoalBanner : public rt::Instance {
 public:
+    static constexpr const char* kKind = "oflag1";
     static constexpr double kRise = 2;           // pixels per frame
     static constexpr double kMaxRise = 250;      // a higher grab stops the banner at kTopStop
     static constexpr double kTopStop = 260;      // above the pole's position
@@ -38,8 +38,9 @@ public:
     void step() override;
 };
 
-class Flag2 : public rt::Instance {
+class GoalSign : public rt::Instance {
 public:
+    static constexpr const char* kKind = "oflag2";
     static constexpr double kFade = 0.02;  // opacity per frame
     void create() override;
     void step() override;
@@ -50,8 +51,8 @@ public:
 int flagBonus(double finaly);
 
 // The end of the finish walk: the completion advert at every second completion, then the
-// next level, or the closing page after the last level (or when no next level exists yet).
-void leaveCompletedLevel(rt::World& world);
+// room the level leads to (the next level, or the closing page).
+void leaveCompletedLevel(rt::Context& world);
 
 void registerFlagKinds(rt::KindRegistry& kinds);
 

@@ -1,17 +1,18 @@
 // Terrain: the family o_platform_parent (everything the hero and the enemies stand on),
 // the plain tile, the two slopes, the one-way platform, and the tube beside the family.
+// The family is also where moving platforms will carry their riders from.
 #pragma once
 
-#include "runtime/instance.hpp"
+#include "runtime/context.hpp"
 #include "runtime/kind.hpp"
-#include "runtime/world.hpp"
 
 namespace vesk {
 
 // Base of the terrain family. Terrain outside the camera at the start stays hidden until
 // the camera reaches it; terrain far behind the camera is destroyed.
-class PlatformParent : public rt::Instance {
+class Terrain : public rt::Instance {
 public:
+    static constexpr const char* kKind = "o_platform_parent";
     static constexpr double kCullBehind = 425;  // pixels behind the camera's left edge, plus the width
     static constexpr double kKeepAtEnd = 900;   // the room's last pixels are never culled
 
@@ -22,8 +23,9 @@ public:
 };
 
 // o_platform: the plain 40x40 tile, autotiled by the level set-up.
-class Platform : public PlatformParent {
+class GroundTile : public Terrain {
 public:
+    static constexpr const char* kKind = "o_platform";
     void create() override;
 };
 
@@ -31,34 +33,40 @@ public:
 // which reaches kDepth pixels below it. The box pokes out of the tile below the surface on
 // the low side and on the high side, where a slope always has terrain (its foot below, the
 // plateau beside), so a slope must stand on terrain and lean against terrain.
-// Slope is a C++ base only, not a kind: test for SlantL or SlantR, not is<Slope>().
-class Slope : public PlatformParent {
+// Slope is a C++ base only, not a kind: test for SlopeUp or SlopeDown, not is<Slope>().
+class Slope : public Terrain {
 public:
     static constexpr double kDepth = 30;
     void draw() override;
 };
 
-// o_platform_slantl: the left slope of a hill, "/", rising to the right.
-class SlantL : public Slope {
+// o_platform_slantl: the left side of a hill, "/", rising to the right.
+class SlopeUp : public Slope {
 public:
+    static constexpr const char* kKind = "o_platform_slantl";
     void create() override;
     double tileY() const override { return y - 40; }
 };
 
-// o_platform_slantr: the right slope of a hill, "\", falling to the right.
-class SlantR : public Slope {
+// o_platform_slantr: the right side of a hill, "\", falling to the right.
+class SlopeDown : public Slope {
 public:
+    static constexpr const char* kKind = "o_platform_slantr";
     void create() override;
 };
 
 // o_platform_oneway: landed on from above, passed through from below. Not solid, so the
 // hero can walk sideways while it passes through one.
-class OneWay : public PlatformParent {};
+class OneWayPlatform : public Terrain {
+public:
+    static constexpr const char* kKind = "o_platform_oneway";
+};
 
 // otube: the hero stands on it and jumps from it; solid, so it stops the hero sideways.
 // Not a member of the terrain family: the hero and the pickups test it by its own name.
 class Tube : public rt::Instance {
 public:
+    static constexpr const char* kKind = "otube";
     void create() override;
 };
 

@@ -8,8 +8,9 @@
 
 namespace vesk {
 
-class Placeholder : public rt::Instance {
+class StandInScreen : public rt::Instance {
 public:
+    static constexpr const char* kKind = "oplaceholder";
     static constexpr double kSplashFrames = 300;
     double timer = 0;
     void step() override;
@@ -17,6 +18,6 @@ public:
     void drawGui() override;
 };
 
-void registerPlaceholderKinds(rt::KindRegistry& kinds);
+void registerStandInKinds(rt::KindRegistry& kinds);
 
 }  // namespace vesk

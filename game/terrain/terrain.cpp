@@ -1,21 +1,21 @@
-#include "level/terrain.hpp"
+#include "terrain/terrain.hpp"
 
 #include <cmath>
 
-#include "state/vesk.hpp"
+#include "state/context.hpp"
 
 namespace vesk {
 
-void PlatformParent::create() {
-    rt::World& w = world();
+void Terrain::create() {
+    rt::Context& w = world();
     const rt::View& v = w.view();
-    if (!isFrontEndRoom(w.roomName()) && (x < v.x || x > v.x + v.w)) alpha = 0;
+    if (facts(w).isLevel() && (x < v.x || x > v.x + v.w)) alpha = 0;
     animSpeed = 0;
     if (state(w).holiday == kHalloween) frame = 2;
 }
 
-void PlatformParent::step() {
-    rt::World& w = world();
+void Terrain::step() {
+    rt::Context& w = world();
     const rt::View& v = w.view();
     if (x < v.x - spriteWidth() - kCullBehind && x < w.roomWidth() - kKeepAtEnd) {
         destroySelf();
@@ -24,8 +24,8 @@ void PlatformParent::step() {
     if (rt::approxEqual(alpha, 0) && v.x <= x && x <= v.x + v.w) alpha = 1;
 }
 
-void Platform::create() {
-    PlatformParent::create();
+void GroundTile::create() {
+    Terrain::create();
     solid = true;
 }
 
@@ -34,8 +34,8 @@ void Slope::draw() {
     world().drawSprite(sprite(), frame, x, tileY(), 1, 1, 0, blend, alpha);
 }
 
-void SlantL::create() {
-    PlatformParent::create();
+void SlopeUp::create() {
+    Terrain::create();
     solid = true;
     // The surface runs from the tile's bottom-left corner up to its top-right corner: the
     // mask's anchor is the bottom-left corner, its width the diagonal.
@@ -44,8 +44,8 @@ void SlantL::create() {
     setScale(std::sqrt(2.0), kDepth / 40);
 }
 
-void SlantR::create() {
-    PlatformParent::create();
+void SlopeDown::create() {
+    Terrain::create();
     solid = true;
     // The surface runs from the top-left corner down to the bottom-right corner.
     setImageAngle(-45);
@@ -58,12 +58,12 @@ void Tube::create() {
 }
 
 void registerTerrainKinds(rt::KindRegistry& kinds) {
-    kinds.addFamily<PlatformParent>("o_platform_parent");
-    kinds.add<Platform>("o_platform", "o_platform_parent").sprite("s_platform");
-    kinds.add<SlantL>("o_platform_slantl", "o_platform_parent").sprite("s_slantl");
-    kinds.add<SlantR>("o_platform_slantr", "o_platform_parent").sprite("s_slantr");
-    kinds.add<OneWay>("o_platform_oneway", "o_platform_parent").sprite("s_oneway");
-    kinds.add<Tube>("otube").sprite("stube");
+    kinds.addFamily<Terrain>(Terrain::kKind);
+    kinds.add<GroundTile>(GroundTile::kKind, Terrain::kKind).sprite("s_platform");
+    kinds.add<SlopeUp>(SlopeUp::kKind, Terrain::kKind).sprite("s_slantl");
+    kinds.add<SlopeDown>(SlopeDown::kKind, Terrain::kKind).sprite("s_slantr");
+    kinds.add<OneWayPlatform>(OneWayPlatform::kKind, Terrain::kKind).sprite("s_oneway");
+    kinds.add<Tube>(Tube::kKind).sprite("stube");
 }
 
 }  // namespace vesk

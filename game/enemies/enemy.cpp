@@ -1,0 +1,49 @@
+#include "enemies/enemy.hpp"
+
+namespace vesk {
+
+void Enemy::create() {
+    hspd = 0;
+    vspd = 0;
+}
+
+void Enemy::step() {
+    rt::Context& w = world();
+    if (x < w.camera().leftEdge() - spriteWidth() - kCullBehind) {
+        destroySelf();
+        return;
+    }
+    if (pause) animSpeed = 0;
+}
+
+void Enemy::freeze(rt::Freeze) {
+    pause = true;
+    imagespeed = animSpeed;
+    animSpeed = 0;
+    hspd = hspeed;
+    vspd = vspeed;
+    gravity = 0;
+    hspeed = 0;
+    vspeed = 0;
+}
+
+void Enemy::unfreeze() {
+    // Gravity is not given back: each kind sets its own again in its next Step.
+    pause = false;
+    animSpeed = imagespeed;
+    hspeed = hspd;
+    vspeed = vspd;
+}
+
+void registerEnemyKinds(rt::KindRegistry& kinds) {
+    kinds.addFamily<Enemy>(Enemy::kKind)
+        .freezes()
+        .field("die", &Enemy::die)
+        .field("start", &Enemy::start)
+        .field("pause", &Enemy::pause)
+        .field("hspd", &Enemy::hspd)
+        .field("vspd", &Enemy::vspd)
+        .field("imagespeed", &Enemy::imagespeed);
+}
+
+}  // namespace vesk

@@ -1,0 +1,39 @@
+// The enemy family oenemy: what every enemy shares. The pause and the death freeze stop
+// them all at once and continue gives back their speeds; any kind knocks one out through
+// knockOut(); a member without a Step of its own is removed once far behind the camera.
+#pragma once
+
+#include "runtime/context.hpp"
+#include "runtime/kind.hpp"
+
+namespace vesk {
+
+class Enemy : public rt::Instance {
+public:
+    static constexpr const char* kKind = "oenemy";
+    static constexpr double kCullBehind = 425;  // pixels behind the camera's left edge, plus the width
+
+    enum class State { Alive = 0, Stomped = 1, KnockedOut = 2 };  // published as `die`
+    enum class Activity { Waiting = 0, Active = 1 };               // published as `start`
+
+    State die = State::Alive;
+    Activity start = Activity::Waiting;
+    bool pause = false;
+    double hspd = 0, vspd = 0;  // the speeds a freeze keeps
+    double imagespeed = 0;      // the animation speed the pause keeps
+
+    void create() override;
+    void step() override;
+    void freeze(rt::Freeze why) override;
+    void unfreeze() override;
+
+    bool defeated() const { return die != State::Alive; }
+    bool active() const { return start == Activity::Active; }
+    // Fireball, shell, brick, rock or a tap in the menu: the enemy is defeated.
+    void knockOut() { die = State::KnockedOut; }
+    void stomp() { die = State::Stomped; }
+};
+
+void registerEnemyKinds(rt::KindRegistry& kinds);
+
+}  // namespace vesk

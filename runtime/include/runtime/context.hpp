@@ -1,0 +1,331 @@
+// What a kind's handlers reach through their instance: the room and its instances, the
+// queries, input, sound and the other services, the camera, the level-wide pause, drawing
+// and the game's own state. The host program drives the frames through rt::World
+// (runtime/world.hpp), which is a Context with the calls only the host makes.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "runtime/assets.hpp"
+#include "runtime/camera.hpp"
+#include "runtime/input.hpp"
+#include "runtime/instance.hpp"
+#include "runtime/kind.hpp"
+#include "runtime/random.hpp"
+#include "runtime/renderer.hpp"
+#include "runtime/room.hpp"
+#include "runtime/services.hpp"
+
+namespace rt {
+
+class SpatialGrid;
+class Context;
+
+// A value of the game's own state, for traces: number, text or array of numbers.
+using TraceValue = std::variant<double, std::string, std::vector<double>>;
+
+// What the game adds to the runtime: room set-ups and its global state. A game derives
+// from GameHooksOf<itsOwnClass>, so that Context::game<T>() can check what it hands out.
+class GameHooks {
+public:
+    virtual ~GameHooks() = default;
+    // A room is being entered: the current room is set, its instances are not created yet.
+    virtual void roomEntered(Context& /*world*/) {}
+    // Runs after every placed instance of the room has run Create and its creation data.
+    virtual void roomSetup(Context& /*world*/) {}
+    // A field of the game state by name, for --trace global.NAME; empty when unknown.
+    virtual std::optional<TraceValue> globalField(const std::string& /*name*/) const { return std::nullopt; }
+    // A restart of the game from boot is about to enter the first room: reset the state.
+    virtual void gameRestarted(Context& /*world*/) {}
+    // The simulator's --room / --map: boot has run; the game sets up what the player would
+    // have when arriving from the main menu, before the named room is entered.
+    virtual void prepareDirectStart(Context& /*world*/) {}
+    std::size_t gameType() const { return type_; }
+
+protected:
+    explicit GameHooks(std::size_t type) : type_(type) {}
+
+private:
+    std::size_t type_;
+};
+
+template <class Derived>
+class GameHooksOf : public GameHooks {
+protected:
+    GameHooksOf() : GameHooks(detail::typeIndex<Derived>()) {}
+};
+
+struct View {
+    double x = 0, y = 0, w = 854, h = 480;
+};
+
+struct Services {
+    Audio* audio = nullptr;
+    IniStore* ini = nullptr;
+    AdService* ads = nullptr;
+    Connectivity* connectivity = nullptr;
+    UrlOpener* url = nullptr;
+    Device* device = nullptr;
+};
+
+// How text is drawn: passed with each call, never left behind as drawing state.
+struct TextStyle {
+    FontId font;  // none: the manifest's first font
+    Colour colour = colours::white;
+    double alpha = 1;
+    HAlign halign = HAlign::Left;
+    VAlign valign = VAlign::Top;
+    double xscale = 1, yscale = 1;
+    double angle = 0;
+};
+
+class Context {
+    friend class Instance;
+    friend class Camera;
+
+public:
+    Context(const Context&) = delete;
+    Context& operator=(const Context&) = delete;
+
+    // ---- the game ------------------------------------------------------------------------
+    // The game's hooks, as the class the game registered; anything else is a logic error.
+    template <class T>
+    T& game() const {
+        if (!game_ || game_->gameType() != detail::typeIndex<T>())
+            throw std::logic_error("the world runs no game of the class asked for");
+        return static_cast<T&>(*game_);
+    }
+
+    // ---- rooms ---------------------------------------------------------------------------
+    const std::vector<RoomDef>& rooms() const { return rooms_; }
+    int roomIndex(const std::string& name) const;  // -1 when unknown
+    int currentRoomIndex() const { return current_; }
+    const RoomDef& room() const { return rooms_.at(static_cast<std::size_t>(current_)); }
+    const std::string& roomName() const { return room().name; }
+    int roomWidth() const { return roomW_; }
+    int roomHeight() const { return roomH_; }
+    Colour background() const { return background_; }
+    void setBackground(Colour c) { background_ = c; }
+
+    // Room changes take effect at the end of the frame.
+    void gotoNextRoom();
+    void gotoRoom(const std::string& name);  // unknown names are an error at once
+    void gotoRoom(int index);
+    void restartRoom();
+    void restartGame();
+    void endGame();
+    bool roomChangePending() const { return pending_.type != Pending::None; }
+    std::uint64_t frameCount() const { return frameCount_; }
+    static constexpr int kFramesPerSecond = 60;
+
+    // ---- instances -----------------------------------------------------------------------
+    // Creates an instance: it joins the room and its Create runs at once.
+    Instance* create(KindId kind, double x, double y);
+    template <class T>
+    T* create(double x, double y) {
+        return static_cast<T*>(create(kinds_.of<T>(), x, y));
+    }
+    // Destroy runs at once; the instance leaves every query at once; memory goes later.
+    void destroy(Instance& inst);
+    Instance* get(Handle h) const;
+    template <class T>
+    T* get(Handle h) const {
+        Instance* i = get(h);
+        return i && i->is<T>() ? static_cast<T*>(i) : nullptr;
+    }
+
+    // The first live instance of the kind (or a descendant), in creation order.
+    Instance* first(KindId kind) const;
+    template <class T>
+    T* first() const {
+        return static_cast<T*>(first(kinds_.of<T>()));
+    }
+    std::size_t count(KindId kind) const;
+    template <class T>
+    std::size_t count() const {
+        return count(kinds_.of<T>());
+    }
+    // Calls f on every live instance of the kind, in creation order. Instances created
+    // during the walk are not visited; instances destroyed during it are skipped.
+    void each(KindId kind, const std::function<void(Instance&)>& f);
+    template <class T, class F>
+    void each(F&& f) {
+        each(kinds_.of<T>(), [&](Instance& i) { f(static_cast<T&>(i)); });
+    }
+    // Every live instance of the room, in creation order.
+    void eachInstance(const std::function<void(Instance&)>& f);
+    std::size_t instanceCount() const;  // live instances
+
+    // ---- queries -------------------------------------------------------------------------
+    // The instances of the kind (kNoKind: any) overlapping the shape, never counting self.
+    bool anyOverlap(const Shape& s, KindId kind, const Instance* self) const;
+    Instance* firstOverlap(const Shape& s, KindId kind, const Instance* self) const;
+    void allOverlaps(const Shape& s, KindId kind, const Instance* self, std::vector<Instance*>& out) const;
+    // An instance of the kind whose mask contains the point, or nullptr (first created wins).
+    Instance* instanceAt(KindId kind, double px, double py) const;
+    template <class T>
+    T* instanceAt(double px, double py) const {
+        return static_cast<T*>(instanceAt(kinds_.of<T>(), px, py));
+    }
+    bool solidAt(const Shape& s, const Instance* self) const;
+
+    // ---- camera and screen-space layer ---------------------------------------------------
+    const View& view() const { return view_; }
+    Camera& camera() { return camera_; }
+    const Camera& camera() const { return camera_; }
+    void setGuiSize(double w, double h);
+    double guiWidth() const { return guiW_; }
+    double guiHeight() const { return guiH_; }
+
+    // ---- the level-wide pause and the freezes --------------------------------------------
+    // Kinds registered with freezes() are told (Instance::freeze / unfreeze) in creation
+    // order. The pause flag belongs to one room visit: every room is entered unpaused.
+    bool paused() const { return paused_; }
+    void pause();   // nothing when paused already
+    void resume();  // nothing when not paused
+    // The death freeze: every freezable instance is frozen for good (until the room ends).
+    void freezeForDeath();
+
+    // ---- drawing (from Draw and screen-space Draw handlers) ------------------------------
+    // Positions are room coordinates in Draw and screen-space coordinates in screen-space Draw.
+    void drawSprite(SpriteId s, double frame, double x, double y, double xscale = 1, double yscale = 1,
+                    double angle = 0, Colour colour = colours::white, double alpha = 1);
+    void drawSelf(const Instance& inst);
+    void drawRect(double x1, double y1, double x2, double y2, Colour colour, double alpha = 1, bool outline = false);
+    void drawText(double x, double y, const std::string& text, const TextStyle& style);
+    bool drawingGui() const { return inGui_; }
+
+    // Spark burst: a short-lived ring of sparks, drawn above (or below) the instances.
+    void sparkBurst(double x, double y, double size, Colour colour, bool above = true);
+    std::size_t sparkCount() const { return sparks_.size(); }
+
+    // ---- services ------------------------------------------------------------------------
+    Input& input() { return input_; }
+    const Input& input() const { return input_; }
+    Audio& audio() const { return *services_.audio; }
+    IniStore& ini() const { return *services_.ini; }
+    AdService& ads() const { return *services_.ads; }
+    Connectivity& connectivity() const { return *services_.connectivity; }
+    UrlOpener& urls() const { return *services_.url; }
+    Device& device() const { return *services_.device; }
+    Random& random() { return random_; }
+    const KindRegistry& kinds() const { return kinds_; }
+    const Manifest& assets() const { return assets_; }
+    const Path* path(const std::string& name) const;  // a path of the current room
+
+    // Build and command-line settings the game reads (the advert unit, the store page).
+    std::string config(const std::string& key) const {
+        auto it = config_.find(key);
+        return it == config_.end() ? std::string() : it->second;
+    }
+
+protected:
+    Context(const KindRegistry& kinds, const Manifest& assets, Services services, std::uint64_t seed);
+    ~Context();
+
+    struct Pending {
+        enum Type { None, Goto, Restart, RestartGame, End } type = None;
+        int room = -1;
+    };
+    struct Spark {
+        double x, y, vx, vy;
+        int life, maxLife;
+        double size;
+        Colour colour;
+        bool above;
+    };
+
+    void setRoomSize(int w, int h);
+    void enterRoom(int index, bool restartingGame);
+    void clearInstances(bool keepPersistent);
+    Instance* adopt(std::unique_ptr<Instance> inst, KindId kind, double x, double y);
+    void applyCreationData(Instance& inst, const PlacedInstance& p);
+    void markDirty(Instance& inst);
+    void flushDirty() const;
+    void reclaim();
+    void freezeAll(Freeze why);
+    void toView(double px, double py, double xs, double ys, double& vx, double& vy, double& vxs, double& vys) const;
+    double guiScaleX() const { return guiW_ > 0 ? view_.w / guiW_ : 1; }
+    double guiScaleY() const { return guiH_ > 0 ? view_.h / guiH_ : 1; }
+    template <class F>
+    void forCandidates(const Box& box, F&& f) const;
+
+    const KindRegistry& kinds_;
+    const Manifest& assets_;
+    Services services_;
+    GameHooks* game_ = nullptr;
+    Input input_;
+    Random random_;
+    Random effectRandom_;  // sparks draw from their own stream so they never shift the game's
+
+    std::vector<RoomDef> rooms_;
+    int current_ = -1;
+    int roomW_ = 0, roomH_ = 0;
+    Colour background_ = colours::black;
+    View view_;
+    Camera camera_{*this};
+    double guiW_ = 854, guiH_ = 480;
+    Pending pending_;
+    bool paused_ = false;
+    bool ended_ = false;
+    std::uint64_t frameCount_ = 0;
+    std::uint64_t nextSerial_ = 1;
+
+    struct Slot {
+        std::unique_ptr<Instance> inst;
+        std::uint32_t generation = 1;
+    };
+    std::vector<Slot> slots_;
+    std::vector<std::uint32_t> freeSlots_;
+    std::vector<Instance*> order_;  // creation order, dead ones until reclaimed
+    std::vector<std::vector<Instance*>> byKind_;  // per kind and family, creation order
+    bool anyDead_ = false;
+
+    std::unique_ptr<SpatialGrid> grid_;
+    mutable std::vector<Instance*> dirty_;
+    mutable std::uint32_t queryStamp_ = 0;
+
+    // drawing state
+    Renderer* renderer_ = nullptr;
+    bool inGui_ = false;
+    std::vector<Spark> sparks_;
+    std::vector<Instance*> scratch_;
+    // Per kind: has overlap partners; defines Step / Draw / screen-space Draw; its phase;
+    // is frozen by the pause.
+    std::vector<std::uint8_t> reacts_, steps_, draws_, drawsGui_, freezes_;
+    std::vector<Phase> phase_;
+    std::vector<Handle> hovered_;  // under the pointer last frame
+    // Drawing order, kept between frames: re-sorted only when an instance came or went or a
+    // depth changed since the last sort.
+    struct DrawEntry {
+        Instance* inst;
+        int depth;  // as sorted
+    };
+    std::vector<DrawEntry> drawList_;
+    std::vector<Instance*> guiList_;  // the same order, only kinds with a screen-space Draw
+    std::vector<Instance*> reactors_;  // instances whose kind has overlap partners, creation order
+    // Instances whose kind steps in a phase other than Step, per phase, creation order.
+    std::vector<Instance*> phased_[kPhaseCount];
+    std::vector<Instance*> freezable_;  // instances of kinds the pause freezes, creation order
+    struct Contact {
+        Handle self;
+        Instance* other;
+    };
+    std::vector<Contact> contacts_;
+    bool drawListStale_ = true;
+    std::map<std::string, std::string> config_;
+};
+
+template <class T>
+bool Instance::is() const {
+    return world_ && is(world_->kinds().of<T>());
+}
+
+}  // namespace rt
