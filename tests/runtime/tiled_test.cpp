@@ -82,7 +82,7 @@ json terrainTileset() {
               {{"id", 1}, {"class", "tt_slope"}},
               {{"id", 2},
                {"type", "tt_coin"},
-               {"properties", {{{"name", "value"}, {"type", "float"}, {"value", 10}}}}}}}};
+               {"properties", json::array({{{"name", "value"}, {"type", "float"}, {"value", 10}}})}}}}};
 }
 
 json thingsTileset() {
@@ -97,7 +97,7 @@ json thingsTileset() {
                {"properties",
                 {{{"name", "big"}, {"type", "bool"}, {"value", true}},
                  {{"name", "spd"}, {"type", "float"}, {"value", 3}}}}},
-              {{"id", 1}, {"type", "tt_block"}, {"properties", {{{"name", "sprite"}, {"type", "string"}, {"value", "sbridge0"}}}}}}}};
+              {{"id", 1}, {"type", "tt_block"}, {"properties", json::array({{{"name", "sprite"}, {"type", "string"}, {"value", "sbridge0"}}})}}}}};
 }
 
 json prop(const std::string& name, const std::string& type, json value) {
@@ -109,7 +109,7 @@ json tileLayer(int id, const std::string& name, int w, int h, std::vector<std::u
             {"width", w},    {"height", h},      {"opacity", 1},        {"visible", true}, {"data", data}};
 }
 
-json objectLayer(int id, const std::string& name, json objects) {
+json objectLayer(int id, const std::string& name, std::vector<json> objects) {
     return {{"id", id}, {"name", name}, {"type", "objectgroup"}, {"draworder", "topdown"}, {"objects", std::move(objects)}};
 }
 
@@ -120,8 +120,9 @@ json object(int id, const std::string& name, double x, double y, json extra = js
     return o;
 }
 
-// A 10 x 6 map of 40-pixel tiles, with the two tilesets and the given layers.
-json mapWith(json layers) {
+// A 10 x 6 map of 40-pixel tiles, with the two tilesets and the given layers. Lists are taken as
+// vectors: a braced list of one json is a copy of it for clang, an array of one for gcc.
+json mapWith(std::vector<json> layers) {
     return {{"type", "map"},      {"version", "1.10"},       {"orientation", "orthogonal"}, {"renderorder", "right-down"},
             {"infinite", false},  {"width", 10},             {"height", 6},                 {"tilewidth", 40},
             {"tileheight", 40},   {"nextlayerid", 9},        {"nextobjectid", 99},
@@ -205,7 +206,7 @@ TEST_F(TiledMap, TileObjectsStandOnTheirBottomLeftAndTakeTheTilesKindAndProperti
         // An own class wins over the tile's, and the tile's properties stay.
         object(4, "bridge", 200, 40, {{"gid", 12}, {"type", "tt_block"}}),
     };
-    rt::RoomDef room = parse(mapWith({objectLayer(1, "things", objects)}));
+    rt::RoomDef room = parse(mapWith({objectLayer(1, "things", objects.get<std::vector<json>>())}));
     ASSERT_EQ(room.instances.size(), 4u);
     EXPECT_EQ(room.instances[0].kind, "tt_hero");
     EXPECT_DOUBLE_EQ(room.instances[0].x, 100);
@@ -271,7 +272,7 @@ TEST_F(TiledMap, PolylinesAndPolygonsAreMotionPathsNotInstances) {
                {{"width", 0}, {"height", 0}, {"polygon", {{{"x", 0}, {"y", 0}}, {{"x", 40}, {"y", 0}}, {{"x", 40}, {"y", 40.5}}}}}),
         object(3, "", 0, 0, {{"type", "tt_block"}}),
     };
-    rt::RoomDef room = parse(mapWith({objectLayer(1, "paths", objects)}));
+    rt::RoomDef room = parse(mapWith({objectLayer(1, "paths", objects.get<std::vector<json>>())}));
     ASSERT_EQ(room.instances.size(), 1u);
     ASSERT_EQ(room.paths.size(), 2u);
 
@@ -295,7 +296,7 @@ TEST_F(TiledMap, PolylinesAndPolygonsAreMotionPathsNotInstances) {
 TEST_F(TiledMap, MapPropertiesAndTheirDefaults) {
     {
         SCOPED_TRACE("defaults");
-        rt::RoomDef room = parse(mapWith(json::array()), "levels/rlevel7.tmj");
+        rt::RoomDef room = parse(mapWith({}), "levels/rlevel7.tmj");
         EXPECT_EQ(room.name, "rlevel7");
         EXPECT_EQ(room.viewWidth, 854);
         EXPECT_EQ(room.viewHeight, 480);
@@ -306,7 +307,7 @@ TEST_F(TiledMap, MapPropertiesAndTheirDefaults) {
     }
     {
         SCOPED_TRACE("all given");
-        json map = mapWith(json::array());
+        json map = mapWith({});
         map["backgroundcolor"] = "#000000";
         map["properties"] = {prop("name", "string", "rlevel12"), prop("view_width", "int", 1280),
                              prop("view_height", "string", "720"), prop("view_x", "float", 2.5),
@@ -321,15 +322,15 @@ TEST_F(TiledMap, MapPropertiesAndTheirDefaults) {
     }
     {
         SCOPED_TRACE("the map's own background colour, alpha first");
-        json map = mapWith(json::array());
+        json map = mapWith({});
         map["backgroundcolor"] = "#80abcdef";
         EXPECT_EQ(parse(map).background, (rt::Colour{0xab, 0xcd, 0xef, 0x80}));
     }
     {
         SCOPED_TRACE("a background text wins over the map's colour");
-        json map = mapWith(json::array());
+        json map = mapWith({});
         map["backgroundcolor"] = "#abcdef";
-        map["properties"] = {prop("background", "string", "#010203")};
+        map["properties"] = json::array({prop("background", "string", "#010203")});
         EXPECT_EQ(parse(map).background, rt::Colour::rgb(1, 2, 3));
     }
 }
@@ -446,8 +447,8 @@ TEST_F(TiledMap, FilesThatCannotBeReadNameTheFile) {
     } catch (const rt::MapError& e) {
         EXPECT_NE(std::string(e.what()).find(missing), std::string::npos) << e.what();
     }
-    json map = mapWith(json::array());
-    map["tilesets"] = {{{"firstgid", 1}, {"source", "gone.tsj"}}};
+    json map = mapWith({});
+    map["tilesets"] = json::array({{{"firstgid", 1}, {"source", "gone.tsj"}}});
     std::string msg = errorOf(map.dump());
     EXPECT_NE(msg.find("maps/rtest.tmj: tileset 'gone.tsj': cannot read"), std::string::npos) << msg;
 }
@@ -460,14 +461,14 @@ json goodMap() {
     cells[2] = 1;
     return mapWith({tileLayer(1, "terrain", 10, 6, cells),
                     objectLayer(2, "things",
-                                {object(5, "hero", 0, 0, {{"type", "tt_hero"}, {"properties", {prop("spd", "float", 1)}}}),
+                                {object(5, "hero", 0, 0, {{"type", "tt_hero"}, {"properties", json::array({prop("spd", "float", 1)})}}),
                                  object(6, "", 40, 0, {{"type", "tt_coin"}}),
                                  object(9, "path1", 0, 0, {{"polyline", {{{"x", 0}, {"y", 0}}, {{"x", 5}, {"y", 0}}}}})})});
 }
 
 json& hero(json& m) { return m["layers"][1]["objects"][0]; }
 json& path(json& m) { return m["layers"][1]["objects"][2]; }
-void heroProperty(json& m, json p) { hero(m)["properties"] = {std::move(p)}; }
+void heroProperty(json& m, json p) { hero(m)["properties"] = json::array({std::move(p)}); }
 
 TEST_F(TiledMap, TheGoodMapOfTheErrorCasesLoads) {
     rt::RoomDef room = parse(goodMap());
@@ -507,7 +508,7 @@ TEST_F(TiledMap, BrokenMapsGiveErrorsNamingTheFileAndThePlace) {
         {"a tile with no class", [](json& m) { m["layers"][0]["data"][2] = 4; }, {cell, "tile 3 of tileset 'terrain'", "no class"}},
         {"a tile of an unknown kind", [](json& m) { m["tilesets"][0]["tiles"][0]["type"] = "tt_rock"; },
          {cell, "unknown kind 'tt_rock'"}},
-        {"a tile property of no field", [](json& m) { m["tilesets"][0]["tiles"][0]["properties"] = {prop("hits", "int", 2)}; },
+        {"a tile property of no field", [](json& m) { m["tilesets"][0]["tiles"][0]["properties"] = json::array({prop("hits", "int", 2)}); },
          {cell, "property 'hits'", "no field 'hits'"}},
         {"type and class disagree", [](json& m) { hero(m)["class"] = "tt_coin"; }, {hero5, "both type"}},
         {"an unknown kind", [](json& m) { hero(m)["type"] = "tt_ghost"; }, {hero5 + "unknown kind 'tt_ghost'"}},
@@ -534,7 +535,7 @@ TEST_F(TiledMap, BrokenMapsGiveErrorsNamingTheFileAndThePlace) {
         {"an object property", [](json& m) { heroProperty(m, prop("spd", "object", 6)); }, {hero5 + "property 'spd'", "object properties"}},
         {"a file property", [](json& m) { heroProperty(m, prop("sprite", "file", "a.png")); }, {hero5 + "property 'sprite'", "file properties"}},
         {"a class property", [](json& m) { heroProperty(m, prop("spd", "class", json::object())); }, {hero5 + "property 'spd'", "class"}},
-        {"an array field", [](json& m) { m["layers"][1]["objects"][1]["properties"] = {prop("trail", "float", 1)}; },
+        {"an array field", [](json& m) { m["layers"][1]["objects"][1]["properties"] = json::array({prop("trail", "float", 1)}); },
          {"object 6 in layer 2 (things): property 'trail'", "array"}},
         {"a property without value", [](json& m) { heroProperty(m, {{"name", "spd"}, {"type", "float"}}); }, {hero5, "no value"}},
         {"properties in the old form", [](json& m) { hero(m)["properties"] = {{"spd", 1}}; }, {hero5, "old"}},
@@ -543,15 +544,15 @@ TEST_F(TiledMap, BrokenMapsGiveErrorsNamingTheFileAndThePlace) {
         {"two paths of one name", [](json& m) { m["layers"][1]["objects"].push_back(path(m)); m["layers"][1]["objects"][3]["id"] = 10; },
          {"object 10 (path1)", "second motion path"}},
         {"a path point without y", [](json& m) { path(m)["polyline"][1].erase("y"); }, {"object 9 (path1)", "point #2"}},
-        {"an unknown map property", [](json& m) { m["properties"] = {prop("view_widht", "int", 800)}; },
+        {"an unknown map property", [](json& m) { m["properties"] = json::array({prop("view_widht", "int", 800)}); },
          {"map property 'view_widht'", "view_width"}},
-        {"a view width in words", [](json& m) { m["properties"] = {prop("view_width", "string", "wide")}; },
+        {"a view width in words", [](json& m) { m["properties"] = json::array({prop("view_width", "string", "wide")}); },
          {"map property 'view_width'", "number"}},
-        {"a zero view height", [](json& m) { m["properties"] = {prop("view_height", "int", 0)}; }, {"map property 'view_height'"}},
-        {"a bad background", [](json& m) { m["properties"] = {prop("background", "string", "#12345")}; },
+        {"a zero view height", [](json& m) { m["properties"] = json::array({prop("view_height", "int", 0)}); }, {"map property 'view_height'"}},
+        {"a bad background", [](json& m) { m["properties"] = json::array({prop("background", "string", "#12345")}); },
          {"map property 'background'", "not a colour"}},
         {"a bad backgroundcolor", [](json& m) { m["backgroundcolor"] = "blue"; }, {"\"backgroundcolor\"", "not a colour"}},
-        {"an empty room name", [](json& m) { m["properties"] = {prop("name", "string", " ")}; }, {"map property 'name'"}},
+        {"an empty room name", [](json& m) { m["properties"] = json::array({prop("name", "string", " ")}); }, {"map property 'name'"}},
         {"a tileset without firstgid", [](json& m) { m["tilesets"][1].erase("firstgid"); }, {"tileset #2", "firstgid"}},
         {"two tilesets at one firstgid", [](json& m) { m["tilesets"][1]["firstgid"] = 1; }, {"share firstgid 1"}},
         {"a tile listed twice", [](json& m) { m["tilesets"][0]["tiles"][1]["id"] = 0; }, {"tileset 'terrain': tile 0", "twice"}},
