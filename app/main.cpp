@@ -41,10 +41,14 @@ private:
     rt::ScreenshotRenderer r_;
 };
 
-// Puts the --map room into the room order: in place of a room of the same name, else last.
+// Puts the --map room into the room order: in place of a level of the same name (a room
+// read from a map), else last. The name of a front-end room (built in code) is refused.
 void addMapRoom(std::vector<rt::RoomDef>& rooms, rt::RoomDef room) {
     for (auto& r : rooms)
         if (r.name == room.name) {
+            if (r.source.empty())
+                throw rt::MapError(room.source + ": the room name \"" + room.name +
+                                   "\" belongs to a room of the game's front end, which a map cannot replace");
             r = std::move(room);
             return;
         }
@@ -88,7 +92,7 @@ int run(const vesk::Options& opt, const std::string& programDir) {
                       << "; a completion whose next level has no map leads to the closing page\n";
     std::string startRoom = opt.room;
     if (!opt.map.empty()) {
-        rt::RoomDef r = game->mapRoom(rt::loadTiledMap(opt.map, kinds, assets));
+        rt::RoomDef r = game->mapRoom(rt::loadTiledMap(opt.map, kinds, assets, ldir));
         startRoom = r.name;
         addMapRoom(rooms, std::move(r));
     }

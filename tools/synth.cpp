@@ -638,7 +638,8 @@ Buffer renderScore(const Score& sc, const std::string& path) {
             t.resize(totalSteps + len, found == it->second.end() ? "-" : ".");
             // A pattern shorter than its siblings holds its last note to the pattern's end.
         }
-        for (const auto& [ins, steps] : it->second) {
+        for (const auto& entry : it->second) {
+            const std::string& ins = entry.first;  // a plain reference: lambdas cannot capture bindings
             bool known = std::any_of(sc.instruments.begin(), sc.instruments.end(),
                                      [&](const Instrument& i) { return i.name == ins; });
             if (!known) fail(path + ": pattern '" + pname + "' uses unknown instrument '" + ins + "'");

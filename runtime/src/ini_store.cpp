@@ -1,9 +1,11 @@
-// INI files on disk through SimpleIni, written atomically: the new contents go to a temporary
-// file beside the old one, reach the disk, and only then replace the old file by a rename. A
-// crash or a full disk at any point leaves either the old file or the new one, never half.
+// INI files on disk through SimpleIni, saved under a lock by a merge into a fresh temporary
+// file and a rename (see ini_store.hpp): a crash or a full disk at any point leaves either the
+// old file or the new one, never half, and two games saving at once both keep their writes.
 #include "runtime/ini_store.hpp"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,10 +13,14 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 // Plain char files: no UTF conversion (no ConvertUTF or ICU dependency). Debian's header keeps
 // the template definitions behind SI_IMPLEMENTATION; with it, nothing needs linking.
@@ -85,90 +91,272 @@ namespace {
 
 std::string errnoText(int err) { return std::strerror(err); }
 
-// Writes data to dir/name through dir/name.tmp. On failure the temporary file is removed,
-// the old file is left as it was, and the reason is returned in error.
-bool writeAtomically(const std::string& dir, const std::string& name, const std::string& data, std::string& error) {
-    std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
-    if (ec) {
-        error = "cannot create the folder " + dir + ": " + ec.message();
+IniStepHook& stepHook() {
+    static IniStepHook hook;
+    return hook;
+}
+
+// 0 to go on with the step, else the errno the step fails with.
+int step(const char* name, const std::string& path) {
+    const IniStepHook& h = stepHook();
+    return h ? h(name, path) : 0;
+}
+
+// Runs a system call after the hook; a failed hook sets errno like the call would.
+template <class F>
+auto checked(const char* name, const std::string& path, F&& call) -> decltype(call()) {
+    if (int err = step(name, path)) {
+        errno = err;
+        return static_cast<decltype(call())>(-1);
+    }
+    return call();
+}
+
+// What reading a file found.
+struct ReadResult {
+    enum Kind { Missing, Read, Unreadable } kind = Missing;
+    std::string data;
+    std::string why;    // for Unreadable
+    struct stat st {};  // for Read
+};
+
+// Plain text the store can parse: UTF-16 and UTF-32 (with or without a byte order mark,
+// as a Windows editor may save) are refused rather than read as damaged text.
+const char* foreignEncoding(const std::string& d) {
+    auto at = [&](std::size_t i) { return static_cast<unsigned char>(d[i]); };
+    if (d.size() >= 4 && ((at(0) == 0xFF && at(1) == 0xFE && at(2) == 0 && at(3) == 0) ||
+                          (at(0) == 0 && at(1) == 0 && at(2) == 0xFE && at(3) == 0xFF)))
+        return "UTF-32";
+    if (d.size() >= 2 && ((at(0) == 0xFF && at(1) == 0xFE) || (at(0) == 0xFE && at(1) == 0xFF))) return "UTF-16";
+    if (d.size() >= 4 && ((at(0) != 0 && at(1) == 0 && at(2) != 0 && at(3) == 0) ||
+                          (at(0) == 0 && at(1) != 0 && at(2) == 0 && at(3) != 0)))
+        return "UTF-16";
+    return nullptr;
+}
+
+// Reads a whole regular file of at most kMaxIniFileBytes. A missing file (a first start)
+// is not an error.
+ReadResult readFile(const std::string& path) {
+    ReadResult r;
+    const int fd = checked("read-open", path,
+                           [&] { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK); });
+    if (fd < 0) {
+        if (errno != ENOENT && errno != ENOTDIR) {
+            r.kind = ReadResult::Unreadable;
+            r.why = errnoText(errno);
+        }
+        return r;
+    }
+    r.kind = ReadResult::Unreadable;
+    if (::fstat(fd, &r.st) != 0) {
+        r.why = errnoText(errno);
+    } else if (!S_ISREG(r.st.st_mode)) {
+        r.why = "it is not a regular file";
+    } else if (static_cast<unsigned long long>(r.st.st_size) > kMaxIniFileBytes) {
+        r.why = "it is larger than " + std::to_string(kMaxIniFileBytes) + " bytes";
+    } else {
+        char buf[4096];
+        for (;;) {
+            const ssize_t n = checked("read", path, [&] { return ::read(fd, buf, sizeof buf); });
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) {
+                r.why = errnoText(errno);
+                break;
+            }
+            if (n == 0) {
+                r.kind = ReadResult::Read;
+                break;
+            }
+            r.data.append(buf, static_cast<std::size_t>(n));
+            if (r.data.size() > kMaxIniFileBytes) {
+                r.why = "it is larger than " + std::to_string(kMaxIniFileBytes) + " bytes";
+                break;
+            }
+        }
+    }
+    ::close(fd);
+    if (r.kind == ReadResult::Read) {
+        if (const char* enc = foreignEncoding(r.data)) {
+            r.kind = ReadResult::Unreadable;
+            r.why = std::string("it is ") + enc + " text, and the game reads only plain (UTF-8) text";
+        }
+    }
+    if (r.kind != ReadResult::Read) r.data.clear();
+    return r;
+}
+
+// Parses what readFile read. A damaged file may hold zero bytes, which would end the parse
+// early; they are read as line ends so every line that still parses is kept.
+bool parseInto(CSimpleIniA& ini, std::string data) {
+    for (char& ch : data)
+        if (ch == '\0') ch = '\n';
+    ini.Reset();
+    if (ini.LoadData(data) < 0) {
+        ini.Reset();
         return false;
     }
-    const std::string target = dir + "/" + name;
-    const std::string temp = target + ".tmp";
+    return true;
+}
 
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        error = "cannot create " + temp + ": " + errnoText(errno);
-        return false;  // nothing of ours to remove (it may be someone else's directory)
+// The mode a new file gets: 0666 less the process's umask (read without changing it, which
+// another thread could see).
+mode_t newFileMode() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("Umask:", 0) != 0) continue;
+        const unsigned long mask = std::strtoul(line.c_str() + 6, nullptr, 8);
+        return static_cast<mode_t>(0666 & ~mask);
     }
-    auto fail = [&](const std::string& what, int err) {
+    return 0644;
+}
+
+// name.tmp-XXXXXX (mkstemp's six letters and digits), or the fixed name.tmp that older
+// versions of the game used.
+bool isTemporaryName(const std::string& entry, const std::string& name) {
+    if (entry == name + ".tmp") return true;
+    const std::string prefix = name + ".tmp-";
+    if (entry.size() != prefix.size() + 6 || entry.compare(0, prefix.size(), prefix) != 0) return false;
+    for (std::size_t i = prefix.size(); i < entry.size(); ++i) {
+        const char c = entry[i];
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
+    }
+    return true;
+}
+
+// Removes temporary files that a crashed save left behind. Runs under the lock, so no other
+// game is writing one. unlink never follows a symlink, and folders are left alone.
+void removeLeftovers(const std::string& dir, const std::string& name) {
+    DIR* d = ::opendir(dir.c_str());
+    if (d == nullptr) return;
+    std::vector<std::string> stale;
+    while (const dirent* e = ::readdir(d))
+        if (isTemporaryName(e->d_name, name)) stale.emplace_back(e->d_name);
+    ::closedir(d);
+    for (const std::string& entry : stale) {
+        const std::string path = dir + "/" + entry;
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) checked("cleanup", path, [&] { return ::unlink(path.c_str()); });
+    }
+}
+
+// The exclusive lock of dir/name, held while the object lives.
+class SaveLock {
+public:
+    SaveLock(const std::string& dir, const std::string& name) : path_(dir + "/" + name + ".lock") {
+        fd_ = checked("lock-open", path_,
+                      [&] { return ::open(path_.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0644); });
+        if (fd_ < 0) {
+            error_ = "cannot open the lock file " + path_ + ": " + errnoText(errno);
+            return;
+        }
+        int rc = checked("lock", path_, [&] { return ::flock(fd_, LOCK_EX | LOCK_NB); });
+        if (rc != 0 && errno == EWOULDBLOCK) {
+            step("lock-wait", path_);  // another game is saving: wait for it
+            do rc = ::flock(fd_, LOCK_EX);
+            while (rc != 0 && errno == EINTR);
+        }
+        if (rc != 0) {
+            error_ = "cannot lock " + path_ + ": " + errnoText(errno);
+            ::close(fd_);
+            fd_ = -1;
+        }
+    }
+    ~SaveLock() {
+        if (fd_ < 0) return;
+        step("unlock", path_);
+        ::close(fd_);  // closing the last descriptor releases the lock
+    }
+    SaveLock(const SaveLock&) = delete;
+    SaveLock& operator=(const SaveLock&) = delete;
+    bool held() const { return fd_ >= 0; }
+    const std::string& error() const { return error_; }
+
+private:
+    std::string path_;
+    std::string error_;
+    int fd_ = -1;
+};
+
+// Writes data to a new temporary file beside target and renames it over target. mode is the
+// permission bits the file gets; owner, when set, the owner and group it keeps. On failure
+// the temporary file is removed, target is left as it was, and the reason is in error.
+bool replaceFile(const std::string& dir, const std::string& target, const std::string& data, mode_t mode,
+                 const struct stat* owner, std::string& error) {
+    std::string temp = target + ".tmp-XXXXXX";
+    const int fd = checked("temp-create", temp, [&] { return ::mkostemp(temp.data(), O_CLOEXEC); });
+    if (fd < 0) {
+        error = "cannot create a temporary file beside it: " + errnoText(errno);
+        return false;
+    }
+    auto fail = [&](const std::string& what, int err, bool open) {
         error = what + ": " + errnoText(err);
+        if (open) ::close(fd);
         ::unlink(temp.c_str());
         return false;
     };
-
+    if (checked("temp-chmod", temp, [&] { return ::fchmod(fd, mode); }) != 0)
+        return fail("cannot set the permissions of " + temp, errno, true);
+    if (owner != nullptr && ::geteuid() == 0 && (owner->st_uid != 0 || owner->st_gid != 0)) {
+        // The game run as root must not take a player's file away from them.
+        if (::fchown(fd, owner->st_uid, owner->st_gid) != 0) return fail("cannot keep the owner of " + target, errno, true);
+    }
     std::size_t done = 0;
     while (done < data.size()) {
-        const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+        const ssize_t n = checked("temp-write", temp, [&] { return ::write(fd, data.data() + done, data.size() - done); });
         if (n < 0) {
             if (errno == EINTR) continue;
-            const int err = errno;
-            ::close(fd);
-            return fail("cannot write " + temp, err);
+            return fail("cannot write " + temp, errno, true);
         }
         done += static_cast<std::size_t>(n);
     }
-    if (::fsync(fd) != 0) {
-        const int err = errno;
+    if (checked("temp-sync", temp, [&] { return ::fsync(fd); }) != 0)
+        return fail("cannot flush " + temp + " to disk", errno, true);
+    // The name must still be the file written: something that swapped a symlink in under it
+    // would otherwise be renamed into place.
+    struct stat mine {}, named {};
+    if (::fstat(fd, &mine) != 0 || ::lstat(temp.c_str(), &named) != 0 || mine.st_dev != named.st_dev ||
+        mine.st_ino != named.st_ino) {
+        error = temp + " was replaced while it was being written";
         ::close(fd);
-        return fail("cannot flush " + temp + " to disk", err);
+        return false;  // not ours to remove any more
     }
-    if (::close(fd) != 0) return fail("cannot close " + temp, errno);
-    if (::rename(temp.c_str(), target.c_str()) != 0) return fail("cannot replace " + target, errno);
+    if (checked("temp-close", temp, [&] { return ::close(fd); }) != 0) {
+        error = "cannot close " + temp + ": " + errnoText(errno);
+        ::unlink(temp.c_str());
+        return false;
+    }
+    if (checked("rename", target, [&] { return ::rename(temp.c_str(), target.c_str()); }) != 0)
+        return fail("cannot replace " + target, errno, false);
 
     // Make the rename itself durable. The new file is in place by now, so a failure here
     // (some file systems cannot sync a folder) is only worth a warning.
-    const int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int dirFd = checked("dir-open", dir, [&] { return ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
     if (dirFd >= 0) {
-        if (::fsync(dirFd) != 0 && errno != EINVAL && errno != EROFS)
+        if (checked("dir-sync", dir, [&] { return ::fsync(dirFd); }) != 0 && errno != EINVAL && errno != EROFS)
             std::cerr << "vesk: saved " << target << " but could not sync its folder: " << errnoText(errno) << "\n";
         ::close(dirFd);
     }
     return true;
 }
 
-// Reads a whole regular file. A missing file is a first start and is not reported.
-bool readWholeFile(const std::string& path, std::string& data) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) {
-        if (errno != ENOENT && errno != ENOTDIR)
-            std::cerr << "vesk: cannot read " << path << " (" << errnoText(errno) << "); starting from defaults\n";
-        return false;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        std::cerr << "vesk: " << path << " is not a file; starting from defaults\n";
-        return false;
-    }
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (f == nullptr) {
-        std::cerr << "vesk: cannot read " << path << " (" << errnoText(errno) << "); starting from defaults\n";
-        return false;
-    }
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) data.append(buf, n);
-    const bool failed = std::ferror(f) != 0;
-    std::fclose(f);
-    if (failed) {
-        std::cerr << "vesk: cannot read " << path << "; starting from defaults\n";
-        data.clear();
-        return false;
-    }
-    return true;
-}
+using KeyName = std::pair<std::string, std::string>;  // section, key
 
 }  // namespace
+
+void setIniStepHook(IniStepHook hook) { stepHook() = std::move(hook); }
+
+// What the store knows of one file for as long as it lives.
+struct FileIniStore::FileState {
+    struct Write {
+        std::string text;
+        bool changed = false;  // the game changed the value from the one it had read
+    };
+    std::map<KeyName, double> seen;     // what the game last read or wrote, key by key
+    std::map<KeyName, Write> unsaved;    // writes no save has put on disk yet
+    bool unreadable = false;             // exists but could not be read: never replaced
+    bool failing = false;                // the last save failed, and said so
+};
 
 struct FileIniStore::Impl {
     CSimpleIniA ini{false, false, false};
@@ -177,6 +365,7 @@ struct FileIniStore::Impl {
     bool refused = false;
     bool dirty = false;
     bool writeRefused = false;
+    std::map<std::string, FileState> files;
 };
 
 FileIniStore::FileIniStore(std::string dir) : dir_(dir.empty() ? std::string(".") : std::move(dir)), impl_(new Impl) {
@@ -185,6 +374,13 @@ FileIniStore::FileIniStore(std::string dir) : dir_(dir.empty() ? std::string("."
 
 FileIniStore::~FileIniStore() {
     if (impl_->open && impl_->dirty) close();
+    for (auto& [name, file] : impl_->files)
+        if (!file.unsaved.empty() && !file.unreadable) save(name, file);
+}
+
+bool FileIniStore::hasUnsavedWrites(const std::string& fileName) const {
+    auto it = impl_->files.find(fileName);
+    return it != impl_->files.end() && !it->second.unsaved.empty();
 }
 
 void FileIniStore::open(const std::string& fileName) {
@@ -201,26 +397,32 @@ void FileIniStore::open(const std::string& fileName) {
                   << "\": it must be a plain file name inside " << dir_ << "\n";
         return;
     }
+    FileState& file = s.files[fileName];
+    if (file.unreadable) return;
     const std::string path = dir_ + "/" + fileName;
-    std::string data;
-    if (!readWholeFile(path, data)) return;
-    // A damaged file may hold zero bytes, which would end the parse early; read past them so
-    // every line that still parses is kept.
-    for (char& ch : data)
-        if (ch == '\0') ch = '\n';
-    if (s.ini.LoadData(data) < 0) {
-        s.ini.Reset();
-        std::cerr << "vesk: cannot parse " << path << "; starting from defaults\n";
+    ReadResult r = readFile(path);
+    if (r.kind == ReadResult::Read && !parseInto(s.ini, std::move(r.data))) {
+        r.kind = ReadResult::Unreadable;
+        r.why = "it cannot be parsed";
     }
+    if (r.kind == ReadResult::Unreadable) {
+        file.unreadable = true;
+        std::cerr << "vesk: cannot read " << path << " (" << r.why
+                  << "); playing on with the defaults, and nothing will be saved to it in this run\n";
+        return;
+    }
+    // Writes still waiting for a save are what the game believes.
+    for (const auto& [k, w] : file.unsaved) s.ini.SetValue(k.first.c_str(), k.second.c_str(), w.text.c_str());
 }
 
 double FileIniStore::readNumber(const std::string& section, const std::string& key, double def) {
-    const Impl& s = *impl_;
+    Impl& s = *impl_;
     if (!s.open || s.refused) return def;
+    double v = def;
     const char* text = s.ini.GetValue(section.c_str(), key.c_str(), nullptr);
-    if (text == nullptr) return def;
-    double v;
-    return parseIniNumber(text, v) ? v : def;
+    if (text == nullptr || !parseIniNumber(text, v)) v = def;
+    s.files[s.name].seen[{section, key}] = v;
+    return v;
 }
 
 void FileIniStore::writeNumber(const std::string& section, const std::string& key, double value) {
@@ -236,7 +438,16 @@ void FileIniStore::writeNumber(const std::string& section, const std::string& ke
         std::cerr << "vesk: refusing to write " << section << "/" << key << " to " << s.name << "\n";
         return;
     }
-    s.ini.SetValue(section.c_str(), key.c_str(), iniNumberText(value).c_str());
+    const std::string text = iniNumberText(value);
+    s.ini.SetValue(section.c_str(), key.c_str(), text.c_str());
+    FileState& file = s.files[s.name];
+    const KeyName k{section, key};
+    auto seen = file.seen.find(k);
+    const bool changed = seen == file.seen.end() || seen->second != value;
+    FileState::Write& w = file.unsaved[k];
+    w.text = text;
+    w.changed = w.changed || changed;
+    file.seen[k] = value;
     s.dirty = true;
 }
 
@@ -248,20 +459,80 @@ bool FileIniStore::close() {
     s.writeRefused = false;
     if (!wasOpen) return !refusedWrite;
     if (s.refused) return !refusedWrite;
-    if (!s.dirty) return true;
+    FileState& file = s.files[s.name];
+    const bool dirty = s.dirty;
     s.dirty = false;
+    if (!dirty && file.unsaved.empty()) return true;
+    if (file.unreadable) return false;  // said when it was found
+    return save(s.name, file);
+}
 
-    std::string data;
-    if (s.ini.Save(data) < 0) {
-        std::cerr << "vesk: cannot save " << dir_ << "/" << s.name << ": the contents could not be put together\n";
-        return false;
-    }
+bool FileIniStore::save(const std::string& name, FileState& file) {
+    const std::string target = dir_ + "/" + name;
     std::string error;
-    if (!writeAtomically(dir_, s.name, data, error)) {
-        std::cerr << "vesk: cannot save " << dir_ << "/" << s.name << " (" << error
-                  << "); the previous file is kept\n";
+    auto failed = [&]() {
+        if (!file.failing && !file.unreadable)
+            std::cerr << "vesk: cannot save " << target << " (" << error
+                      << "); the previous file is kept, and the save is tried again at the next save and when the "
+                         "game closes\n";
+        file.failing = true;
+        return false;
+    };
+
+    std::error_code ec;
+    if (step("mkdir", dir_) != 0) ec = std::make_error_code(std::errc::io_error);
+    else std::filesystem::create_directories(dir_, ec);
+    if (ec) {
+        error = "cannot create the folder " + dir_ + ": " + ec.message();
+        return failed();
+    }
+    SaveLock lock(dir_, name);
+    if (!lock.held()) {
+        error = lock.error();
+        return failed();
+    }
+
+    // Another game may have saved since this one read the file: start from what is there now.
+    ReadResult now = readFile(target);
+    CSimpleIniA ini(false, false, false);
+    ini.SetSpaces(false);
+    if (now.kind == ReadResult::Read && !parseInto(ini, std::move(now.data))) {
+        now.kind = ReadResult::Unreadable;
+        now.why = "it cannot be parsed";
+    }
+    if (now.kind == ReadResult::Unreadable) {
+        file.unreadable = true;
+        std::cerr << "vesk: cannot read " << target << " (" << now.why
+                  << "); it is kept as it is, and nothing will be saved to it in this run\n";
         return false;
     }
+    const bool exists = now.kind == ReadResult::Read;
+    if (exists && ((now.st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(target.c_str(), W_OK) != 0)) {
+        error = "the file is read-only";
+        return failed();
+    }
+
+    bool differs = !exists;
+    for (const auto& [k, w] : file.unsaved) {
+        const char* there = ini.GetValue(k.first.c_str(), k.second.c_str(), nullptr);
+        double v = 0;
+        // A value the game did not change yields to a valid one another game saved since.
+        if (!w.changed && there != nullptr && parseIniNumber(there, v)) continue;
+        if (there == nullptr || w.text != there) differs = true;
+        ini.SetValue(k.first.c_str(), k.second.c_str(), w.text.c_str());
+    }
+    removeLeftovers(dir_, name);
+    if (differs) {
+        std::string data;
+        if (ini.Save(data) < 0) {
+            error = "the contents could not be put together";
+            return failed();
+        }
+        const mode_t mode = exists ? static_cast<mode_t>(now.st.st_mode & 0777) : newFileMode();
+        if (!replaceFile(dir_, target, data, mode, exists ? &now.st : nullptr, error)) return failed();
+    }
+    file.unsaved.clear();
+    file.failing = false;
     return true;
 }
 

@@ -157,7 +157,8 @@ bool Instance::placeFree(double px, double py) const {
 }
 
 void Instance::moveContact(double directionDeg, double dist, KindId kind) {
-    if (!hasMask() || dist <= 0) return;
+    if (!hasMask() || !(dist > 0)) return;
+    dist = std::min(dist, kMaxContactMove);
     double rad = directionDeg * kPi / 180.0;
     double dx = std::cos(rad), dy = -std::sin(rad);
     if (std::fabs(dx) < 1e-12) dx = 0;

@@ -1,13 +1,19 @@
 #include "runtime/simulator.hpp"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cmath>
-#include <fstream>
+#include <cstdio>
+#include <filesystem>
 #include <ostream>
+#include <set>
 #include <sstream>
+#include <unordered_map>
 
 #include <nlohmann/json.hpp>
 
+#include "runtime/limits.hpp"
 #include "runtime/world.hpp"
 
 namespace rt {
@@ -47,6 +53,7 @@ json valueToJson(const Value& v) {
 
 std::vector<ScriptEvent> parseInputScript(const std::string& text, const std::string& name) {
     std::vector<ScriptEvent> out;
+    std::unordered_map<long long, std::size_t> perFrame;
     std::istringstream in(text);
     std::string line;
     int lineNo = 0;
@@ -61,18 +68,20 @@ std::vector<ScriptEvent> parseInputScript(const std::string& text, const std::st
         auto fail = [&](const std::string& what) {
             throw ScriptError(name + ":" + std::to_string(lineNo) + ": " + what);
         };
+        auto quoted = [](const std::string& word) { return "\"" + quoteForMessage(word) + "\""; };
         ScriptEvent e{};
-        if (!parseInteger(w[0], e.frame) || e.frame < 0) fail("\"" + w[0] + "\" is not a frame number");
+        e.line = lineNo;
+        if (!parseInteger(w[0], e.frame) || e.frame < 0) fail(quoted(w[0]) + " is not a frame number");
         if (w.size() < 2) fail("missing the event after the frame number");
         const std::string& ev = w[1];
         auto need = [&](std::size_t n) {
-            if (w.size() != n) fail("\"" + ev + "\" takes " + std::to_string(n - 2) + " value(s)");
+            if (w.size() != n) fail(quoted(ev) + " takes " + std::to_string(n - 2) + " value(s)");
         };
         auto integer = [&](std::size_t i, long long& dst) {
-            if (!parseInteger(w[i], dst)) fail("\"" + w[i] + "\" is not a whole number");
+            if (!parseInteger(w[i], dst)) fail(quoted(w[i]) + " is not a whole number");
         };
         auto real = [&](std::size_t i, double& dst) {
-            if (!parseReal(w[i], dst)) fail("\"" + w[i] + "\" is not a number");
+            if (!parseReal(w[i], dst)) fail(quoted(w[i]) + " is not a number");
         };
         if (ev == "key-down" || ev == "key-up") {
             need(3);
@@ -95,20 +104,31 @@ std::vector<ScriptEvent> parseInputScript(const std::string& text, const std::st
             real(2, e.x);
             real(3, e.y);
         } else {
-            fail("unknown event \"" + ev + "\"");
+            fail("unknown event " + quoted(ev));
         }
+        if (++perFrame[e.frame] > limits::kEventsPerFrame)
+            fail("more than " + std::to_string(limits::kEventsPerFrame) + " events at frame " + std::to_string(e.frame) +
+                 " (the limit)");
         out.push_back(e);
     }
     std::stable_sort(out.begin(), out.end(), [](const ScriptEvent& a, const ScriptEvent& b) { return a.frame < b.frame; });
+    // No more fingers on the screen at once than a hand or two.
+    std::set<long long> down;
+    for (const ScriptEvent& e : out) {
+        if (e.type == ScriptEvent::TouchDown) down.insert(e.id);
+        else if (e.type == ScriptEvent::TouchUp) down.erase(e.id);
+        if (down.size() > limits::kFingers)
+            throw ScriptError(name + ":" + std::to_string(e.line) + ": more than " + std::to_string(limits::kFingers) +
+                              " fingers down at once (the limit)");
+    }
     return out;
 }
 
 std::vector<ScriptEvent> loadInputScript(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw ScriptError(path + ": cannot open the input script");
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return parseInputScript(ss.str(), path);
+    std::string text, why;
+    if (!readLimitedFile(path, limits::kScriptFileBytes, text, why))
+        throw ScriptError(path + ": cannot read the input script: " + why);
+    return parseInputScript(text, path);
 }
 
 Simulator::Simulator(World& world, SimulatorOptions options, Renderer& nullRenderer, ScreenshotFactory screenshots,
@@ -121,7 +141,8 @@ void Simulator::validateTrace() const {
         if (item == "sounds" || item == "camera.x" || item == "camera.y" || item == "instances") continue;
         auto dot = item.find('.');
         if (dot == std::string::npos || dot == 0 || dot + 1 == item.size())
-            throw ScriptError("--trace: \"" + item + "\" is not KIND.FIELD, KIND.count, global.FIELD, camera.x, camera.y or sounds");
+            throw ScriptError("--trace: \"" + quoteForMessage(item) +
+                              "\" is not KIND.FIELD, KIND.count, global.FIELD, camera.x, camera.y or sounds");
         std::string kind = item.substr(0, dot), field = item.substr(dot + 1);
         if (kind == "global") {
             if (!world_.hooks() || !world_.hooks()->globalField(field))
@@ -183,8 +204,46 @@ std::string Simulator::traceLine(long long frame) const {
     return line.dump();
 }
 
+namespace {
+
+// A screenshot goes to a new or regular file in a folder that exists; anything else (a
+// device, a folder, a FIFO) is refused before the first frame runs.
+void checkScreenshotTarget(const std::string& path) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::file_status st = fs::status(path, ec);
+    if (fs::exists(st) && !fs::is_regular_file(st))
+        throw ScriptError("--screenshot: " + path + " is not a regular file");
+    const fs::path folder = fs::path(path).parent_path();
+    if (!folder.empty() && !fs::is_directory(folder, ec))
+        throw ScriptError("--screenshot: the folder of " + path + " does not exist");
+}
+
+// A PNG file written whole ends with its IEND chunk. The image writer does not report a
+// write that failed on close (a full disk), so the file itself is checked.
+void checkScreenshotWritten(const std::string& path) {
+    static const unsigned char kEnd[12] = {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
+    std::string text, why;
+    bool whole = readLimitedFile(path, std::size_t{1} << 30, text, why);
+    if (whole && (text.size() < 8 + sizeof kEnd || text.compare(0, 4, "\x89PNG") != 0 ||
+                  text.compare(text.size() - sizeof kEnd, sizeof kEnd, reinterpret_cast<const char*>(kEnd), sizeof kEnd) != 0)) {
+        whole = false;
+        why = "the file is incomplete (is the disk full?)";
+    }
+    if (!whole) {
+        std::remove(path.c_str());
+        throw ScriptError("cannot write the screenshot " + path + ": " + why);
+    }
+}
+
+}  // namespace
+
 int Simulator::run(std::ostream& out) {
     validateTrace();
+    for (const auto& shot : opt_.screenshots) checkScreenshotTarget(shot.second);
+    auto checkOutput = [&out]() {
+        if (!out) throw ScriptError("cannot write the trace to standard output");
+    };
     std::size_t next = 0;
     for (long long f = 0; f < opt_.frames && !world_.ended(); ++f) {
         for (; next < opt_.script.size() && opt_.script[next].frame <= f; ++next) {
@@ -210,12 +269,19 @@ int Simulator::run(std::ostream& out) {
             world_.update();
             auto target = shots_(static_cast<int>(std::lround(world_.view().w)), static_cast<int>(std::lround(world_.view().h)));
             world_.draw(*target);
-            for (const std::string& file : files) target->save(file);
+            for (const std::string& file : files) {
+                target->save(file);
+                checkScreenshotWritten(file);
+            }
             world_.finishFrame();
         }
-        if (!opt_.trace.empty() && opt_.traceEvery > 0 && f % opt_.traceEvery == 0) out << traceLine(f) << '\n';
+        if (!opt_.trace.empty() && opt_.traceEvery > 0 && f % opt_.traceEvery == 0) {
+            out << traceLine(f) << '\n';
+            checkOutput();
+        }
     }
     out.flush();
+    checkOutput();
     return 0;
 }
 

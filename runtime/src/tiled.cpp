@@ -7,10 +7,8 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <limits>
 #include <optional>
-#include <sstream>
 #include <system_error>
 #include <unordered_map>
 #include <unordered_set>
@@ -18,6 +16,8 @@
 #include <vector>
 
 #include <nlohmann/json.hpp>
+
+#include "runtime/limits.hpp"
 
 namespace rt {
 namespace {
@@ -33,12 +33,57 @@ constexpr int kDefaultViewHeight = 480;
 
 [[noreturn]] void fail(const std::string& where, const std::string& what) { throw MapError(where + ": " + what); }
 
-std::string inQuotes(const std::string& s) { return "'" + s + "'"; }
+// Names and texts from the file, shortened for a message.
+std::string inQuotes(const std::string& s) { return "'" + quoteForMessage(s) + "'"; }
+
+std::string limitText(double limit) { return std::to_string(static_cast<long long>(limit)); }
+
+// The start of v's JSON text, built only as far as a message shows it (a value may be a
+// whole layer of a huge map).
+void briefJson(const json& v, std::string& out, std::size_t budget) {
+    if (out.size() > budget) return;
+    if (v.is_object()) {
+        out += '{';
+        bool first = true;
+        for (auto it = v.begin(); it != v.end() && out.size() <= budget; ++it) {
+            if (!first) out += ',';
+            first = false;
+            out += json(it.key().substr(0, budget)).dump(-1, ' ', false, json::error_handler_t::replace);
+            out += ':';
+            briefJson(*it, out, budget);
+        }
+        out += '}';
+    } else if (v.is_array()) {
+        out += '[';
+        bool first = true;
+        for (auto it = v.begin(); it != v.end() && out.size() <= budget; ++it) {
+            if (!first) out += ',';
+            first = false;
+            briefJson(*it, out, budget);
+        }
+        out += ']';
+    } else if (v.is_string()) {
+        out += json(v.get_ref<const std::string&>().substr(0, budget)).dump(-1, ' ', false, json::error_handler_t::replace);
+    } else {
+        out += v.dump();
+    }
+}
 
 std::string describe(const json& v) {
-    std::string text = v.dump();
-    if (text.size() > 40) text = text.substr(0, 37) + "...";
-    return text;
+    constexpr std::size_t kShown = 40;
+    std::string text;
+    briefJson(v, text, kShown);
+    if (text.size() > kShown) text = text.substr(0, kShown - 3) + "...";
+    return quoteForMessage(text, kShown);
+}
+
+// A parse error's message without the text it last read, for files whose content must not
+// be echoed (a tileset may be any file the map names).
+std::string withoutContent(const json::parse_error& e) {
+    std::string what = e.what();
+    auto cut = what.find("; last read");
+    if (cut != std::string::npos) what.erase(cut);
+    return quoteForMessage(what, 200);
 }
 
 std::string trim(const std::string& s) {
@@ -87,7 +132,7 @@ bool readColour(const std::string& text, Colour& out) { return parseColour(trim(
 std::string label(const char* what, std::optional<std::int64_t> id, const std::string& name) {
     std::string s = what;
     if (id) s += " " + std::to_string(*id);
-    if (!name.empty()) s += " (" + name + ")";
+    if (!name.empty()) s += " (" + quoteForMessage(name) + ")";
     return s;
 }
 
@@ -128,7 +173,12 @@ public:
         const json* v = get(key);
         if (!v) return fallback;
         if (!v->is_string()) fail(std::string("\"") + key + "\" must be a string, not " + describe(*v));
-        return v->get<std::string>();
+        const std::string& t = v->get_ref<const std::string&>();
+        const std::string k = key;
+        const std::size_t limit = k == "name" || k == "type" || k == "class" ? limits::kNameLength : limits::kTextLength;
+        if (t.size() > limit)
+            fail(std::string("\"") + key + "\" is longer than the limit of " + std::to_string(limit) + " characters");
+        return t;
     }
     bool flag(const char* key, bool fallback) const {
         const json* v = get(key);
@@ -150,7 +200,10 @@ private:
     }
     double numberOf(const char* key, const json& v) const {
         if (!v.is_number()) fail(std::string("\"") + key + "\" must be a number, not " + describe(v));
-        return v.get<double>();
+        const double d = v.get<double>();
+        if (!std::isfinite(d) || std::fabs(d) > limits::kMapNumber)
+            fail(std::string("\"") + key + "\" is " + describe(v) + ", beyond the limit of +-" + limitText(limits::kMapNumber));
+        return d;
     }
 
     const json& j_;
@@ -191,21 +244,27 @@ struct CellTemplate {
 
 class MapReader {
 public:
-    MapReader(std::string path, const KindRegistry& kinds, const Manifest& assets)
-        : path_(std::move(path)), kinds_(kinds), assets_(assets) {}
+    MapReader(std::string path, const KindRegistry& kinds, const Manifest& assets, std::string levelsDir)
+        : path_(std::move(path)), levelsDir_(std::move(levelsDir)), kinds_(kinds), assets_(assets) {}
 
     RoomDef read(const std::string& text) {
+        if (text.size() > limits::kMapFileBytes)
+            fail(path_, "the map is larger than the limit of " + std::to_string(limits::kMapFileBytes) + " bytes");
+        std::size_t deep = 0;
+        if (!jsonDepthWithin(text, limits::kJsonDepth, deep))
+            fail(path_, "arrays and objects nest deeper than the limit of " + std::to_string(limits::kJsonDepth) +
+                            " levels (at byte " + std::to_string(deep) + ")");
         json doc;
         try {
             doc = json::parse(text);
         } catch (const json::parse_error& e) {
-            fail(path_, std::string("not a JSON map: ") + e.what());
+            fail(path_, "not a JSON map: " + quoteForMessage(e.what(), 200));
         }
         try {
             return readMap(doc);
         } catch (const json::exception& e) {
             // A shape of file the checks above did not foresee: still a message, never a crash.
-            fail(path_, std::string("malformed map: ") + e.what());
+            fail(path_, "malformed map: " + quoteForMessage(e.what(), 200));
         }
     }
 
@@ -224,15 +283,25 @@ private:
         tileH_ = map.integer("tileheight");
         if (width < 1 || height < 1) map.fail("the map's size must be at least 1 x 1 tiles, not " + sizeText(width, height));
         if (tileW_ < 1 || tileH_ < 1) map.fail("the tile size must be at least 1 x 1, not " + sizeText(tileW_, tileH_));
-        const std::int64_t maxSide = std::numeric_limits<int>::max();
-        if (width > maxSide / tileW_ || height > maxSide / tileH_) map.fail("the map is too large");
+        if (width > limits::kMapSideTiles || height > limits::kMapSideTiles)
+            map.fail("the map is " + sizeText(width, height) + " tiles; the limit is " +
+                     std::to_string(limits::kMapSideTiles) + " tiles a side");
+        if (tileW_ > limits::kTileSide || tileH_ > limits::kTileSide)
+            map.fail("the tiles are " + sizeText(tileW_, tileH_) + " pixels; the limit is " +
+                     std::to_string(limits::kTileSide) + " pixels a side");
+        // Both factors are bounded above, so none of these products can overflow.
+        const std::int64_t roomW = width * tileW_, roomH = height * tileH_;
+        if (roomW > limits::kRoomSide || roomH > limits::kRoomSide || roomW * roomH > limits::kRoomArea)
+            map.fail("the room would be " + sizeText(roomW, roomH) + " pixels; the limit is " +
+                     std::to_string(limits::kRoomSide) + " pixels a side and " + std::to_string(limits::kRoomArea) +
+                     " square pixels");
         map.flag("infinite", false);  // chunked layers say so themselves
 
         RoomDef room;
         room.source = path_;
         room.name = std::filesystem::path(path_).stem().string();
-        room.width = static_cast<int>(width * tileW_);
-        room.height = static_cast<int>(height * tileH_);
+        room.width = static_cast<int>(roomW);
+        room.height = static_cast<int>(roomH);
         room.viewWidth = kDefaultViewWidth;
         room.viewHeight = kDefaultViewHeight;
 
@@ -243,6 +312,8 @@ private:
 
         if (const json* sets = map.get("tilesets")) {
             if (!sets->is_array()) map.fail("\"tilesets\" must be an array, not " + describe(*sets));
+            if (sets->size() > limits::kTilesets)
+                map.fail("has " + std::to_string(sets->size()) + " tilesets; the limit is " + std::to_string(limits::kTilesets));
             for (std::size_t i = 0; i < sets->size(); ++i) readTileset((*sets)[i], i);
             std::sort(tilesets_.begin(), tilesets_.end(),
                       [](const Tileset& a, const Tileset& b) { return a.firstgid < b.firstgid; });
@@ -301,6 +372,13 @@ private:
         std::string text;
     };
 
+    // A number the game can play with: finite and within the limit.
+    static double playable(double d, const std::string& where) {
+        if (!std::isfinite(d) || std::fabs(d) > limits::kMapNumber)
+            fail(where, quoteForMessage(json(d).dump()) + " is beyond the limit of +-" + limitText(limits::kMapNumber));
+        return d;
+    }
+
     static PropValue propertyValue(const Property& p, const std::string& where) {
         PropValue out;
         const json& v = p.value;
@@ -311,10 +389,12 @@ private:
         if (p.type == "int") {
             std::int64_t n = 0;
             if (!wholeNumber(v, n)) wrong("a whole number");
+            if (n > static_cast<std::int64_t>(limits::kMapNumber) || n < -static_cast<std::int64_t>(limits::kMapNumber))
+                fail(where, std::to_string(n) + " is beyond the limit of +-" + limitText(limits::kMapNumber));
             out.number = static_cast<double>(n);
         } else if (p.type == "float") {
             if (!v.is_number()) wrong("a number");
-            out.number = v.get<double>();
+            out.number = playable(v.get<double>(), where);
         } else if (p.type == "bool") {
             if (!v.is_boolean()) wrong("true or false");
             out.number = v.get<bool>() ? 1.0 : 0.0;
@@ -322,6 +402,8 @@ private:
             if (!v.is_string()) wrong("a text");
             out.held = Held::String;
             out.text = v.get<std::string>();
+            if (out.text.size() > limits::kTextLength)
+                fail(where, "the text is longer than the limit of " + std::to_string(limits::kTextLength) + " characters");
         } else if (p.type == "color") {
             if (!v.is_string()) wrong("a colour text");
             out.held = Held::Colour;
@@ -344,7 +426,7 @@ private:
         PropValue v = propertyValue(p, where);
         if (v.held == Held::Number) return v.number;
         double d = 0;
-        if (v.held == Held::String && numberFromText(v.text, d)) return d;
+        if (v.held == Held::String && numberFromText(v.text, d)) return playable(d, where);
         fail(where, "must be a number, not " + describe(p.value));
     }
 
@@ -412,7 +494,7 @@ private:
             case FieldType::Number: {
                 if (v.held == Held::Number) return v.number;
                 double d = 0;
-                if (v.held == Held::String && numberFromText(v.text, d)) return d;
+                if (v.held == Held::String && numberFromText(v.text, d)) return playable(d, where);
                 if (v.held == Held::Colour) fail(where, "field " + inQuotes(p.name) + " is a number; a colour cannot set it");
                 fail(where, "field " + inQuotes(p.name) + " is a number; " + inQuotes(v.text) + " is not one");
                 break;
@@ -466,15 +548,22 @@ private:
             std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
             if (ext == ".tsx" || ext == ".xml")
                 fail(where, "is an XML tileset; export it as a JSON tileset (.tsj) or embed it in the map");
-            if (file.is_relative()) file = std::filesystem::path(path_).parent_path() / file;
-            std::ifstream in(file, std::ios::binary);
-            if (!in) fail(where, "cannot read the tileset file " + file.string());
-            std::stringstream ss;
-            ss << in.rdbuf();
+            file = tilesetFile(source, where);
+            std::string text, why;
+            if (!readLimitedFile(file.string(), limits::kTilesetFileBytes, text, why))
+                fail(where, "cannot read the tileset file " + quoteForMessage(file.string(), 200) + ": " + why);
+            tilesetBytes_ += text.size();
+            if (tilesetBytes_ > limits::kTilesetBytesPerMap)
+                fail(where, "the map's tilesets are larger than the limit of " +
+                                std::to_string(limits::kTilesetBytesPerMap) + " bytes in all");
+            std::size_t deep = 0;
+            if (!jsonDepthWithin(text, limits::kJsonDepth, deep))
+                fail(where, "not a JSON tileset: arrays and objects nest deeper than the limit of " +
+                                std::to_string(limits::kJsonDepth) + " levels");
             try {
-                external = json::parse(ss.str());
+                external = json::parse(text);
             } catch (const json::parse_error& e) {
-                fail(where, std::string("not a JSON tileset: ") + e.what());
+                fail(where, "not a JSON tileset: " + withoutContent(e));
             }
             if (!external.is_object()) fail(where, "not a JSON tileset");
             body = &external;
@@ -506,6 +595,31 @@ private:
             }
         }
         tilesets_.push_back(std::move(set));
+    }
+
+    // Where the tileset `source` of the map is: a relative path that stays inside the map's
+    // folder, or inside the game's levels folder. Symlinks are followed before the check, so
+    // none can lead out either.
+    std::filesystem::path tilesetFile(const std::string& source, const std::string& where) const {
+        namespace fs = std::filesystem;
+        const fs::path src(source);
+        if (src.is_absolute() || src.has_root_name() || src.has_root_directory())
+            fail(where, "the tileset source must be a path relative to the map's folder");
+        const fs::path mapDir = fs::path(path_).parent_path();
+        const fs::path file = (mapDir / src).lexically_normal();
+        auto inside = [](const fs::path& p, const fs::path& folder) {
+            std::error_code ec;
+            const fs::path real = fs::weakly_canonical(p, ec);
+            if (ec) return false;
+            const fs::path base = fs::weakly_canonical(folder.empty() ? fs::path(".") : folder, ec);
+            if (ec) return false;
+            const fs::path rel = real.lexically_relative(base);
+            return !rel.empty() && *rel.begin() != ".." && rel != ".";
+        };
+        if (!inside(file, mapDir) && (levelsDir_.empty() || !inside(file, levelsDir_)))
+            fail(where, "the tileset source leads out of the map's folder" +
+                            std::string(levelsDir_.empty() ? "" : " and the game's levels folder"));
+        return file;
     }
 
     std::optional<TileRef> lookup(std::uint32_t gid) const {
@@ -561,6 +675,13 @@ private:
     void collectCells(const Node& owner, const json& data, std::int64_t x0, std::int64_t y0, std::int64_t w,
                       std::int64_t h, const std::string& layerName, std::vector<Cell>& out) const {
         if (w < 0 || h < 0) owner.fail("negative size " + sizeText(w, h));
+        if (w > limits::kMapSideTiles || h > limits::kMapSideTiles || w * h > limits::kLayerCells)
+            owner.fail("is " + sizeText(w, h) + " tiles; the limit is " + std::to_string(limits::kMapSideTiles) +
+                       " tiles a side and " + std::to_string(limits::kLayerCells) + " tiles in all");
+        if (x0 < -limits::kMapSideTiles || x0 > limits::kMapSideTiles || y0 < -limits::kMapSideTiles ||
+            y0 > limits::kMapSideTiles)
+            owner.fail("starts at tile " + sizeText(x0, y0) + ", beyond the limit of +-" +
+                       std::to_string(limits::kMapSideTiles) + " tiles");
         if (static_cast<std::int64_t>(data.size()) != w * h)
             owner.fail("holds " + std::to_string(data.size()) + " cells, not " + sizeText(w, h) + " = " +
                        std::to_string(w * h));
@@ -569,12 +690,19 @@ private:
             std::int64_t gid = 0;
             if (!wholeNumber(data[i], gid) || gid < 0 || gid > kMaxGid)
                 fail(cellWhere(layerName, col, row), "holds " + describe(data[i]) + ", not a tile gid");
-            if (gid != 0) out.push_back(Cell{col, row, static_cast<std::uint32_t>(gid)});
+            if (gid == 0) continue;
+            if (out.size() + room_->instances.size() >= static_cast<std::size_t>(limits::kPlacedInstances))
+                tooManyInstances();
+            out.push_back(Cell{col, row, static_cast<std::uint32_t>(gid)});
         }
     }
 
+    [[noreturn]] void tooManyInstances() const {
+        fail(path_, "the map places more instances than the limit of " + std::to_string(limits::kPlacedInstances));
+    }
+
     std::string cellWhere(const std::string& layerName, std::int64_t col, std::int64_t row) const {
-        return path_ + ": layer " + layerName + " tile (" + std::to_string(col) + "," + std::to_string(row) + ")";
+        return path_ + ": layer " + quoteForMessage(layerName) + " tile (" + std::to_string(col) + "," + std::to_string(row) + ")";
     }
 
     void readTileLayer(const Node& layer, const std::string& name, double ox, double oy) {
@@ -678,6 +806,7 @@ private:
             pi.x -= ax * w;
             pi.y -= ay * h;
         }
+        if (room_->instances.size() >= static_cast<std::size_t>(limits::kPlacedInstances)) tooManyInstances();
         KindId kind = placeableKind(kindName, obj.where());
         const auto fromTile = static_cast<std::ptrdiff_t>(props.size());
         for (Property& own : readProperties(obj)) {
@@ -721,6 +850,8 @@ private:
     }
 
     std::string path_;
+    std::string levelsDir_;
+    std::size_t tilesetBytes_ = 0;
     const KindRegistry& kinds_;
     const Manifest& assets_;
     std::int64_t tileW_ = 0, tileH_ = 0;
@@ -733,17 +864,15 @@ private:
 }  // namespace
 
 RoomDef parseTiledMap(const std::string& jsonText, const std::string& path, const KindRegistry& kinds,
-                      const Manifest& assets) {
-    return MapReader(path, kinds, assets).read(jsonText);
+                      const Manifest& assets, const std::string& levelsDir) {
+    return MapReader(path, kinds, assets, levelsDir).read(jsonText);
 }
 
-RoomDef loadTiledMap(const std::string& path, const KindRegistry& kinds, const Manifest& assets) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) fail(path, "cannot open the map file");
-    std::stringstream ss;
-    ss << in.rdbuf();
-    if (in.bad()) fail(path, "cannot read the map file");
-    return parseTiledMap(ss.str(), path, kinds, assets);
+RoomDef loadTiledMap(const std::string& path, const KindRegistry& kinds, const Manifest& assets,
+                     const std::string& levelsDir) {
+    std::string text, why;
+    if (!readLimitedFile(path, limits::kMapFileBytes, text, why)) fail(path, "cannot read the map file: " + why);
+    return parseTiledMap(text, path, kinds, assets, levelsDir);
 }
 
 }  // namespace rt

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -41,10 +42,11 @@ protected:
         return p;
     }
 
-    Result run(const std::string& args) {
+    // Runs the binary; its standard output goes to stdoutTo when given, else is kept in out.
+    Result run(const std::string& args, const std::string& stdoutTo = {}) {
         fs::path out = dir_ / "out.txt", err = dir_ / "err.txt";
         std::string cmd = std::string("SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy '") + VESK_BINARY + "' " + args +
-                          " >'" + out.string() + "' 2>'" + err.string() + "'";
+                          " >'" + (stdoutTo.empty() ? out.string() : stdoutTo) + "' 2>'" + err.string() + "'";
         int status = std::system(cmd.c_str());
         Result r;
         r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -104,6 +106,48 @@ TEST_F(Binary, BadFilesExitWithOneAndNameTheFile) {
         EXPECT_EQ(r.exitCode, 1) << c.args;
         EXPECT_NE(r.err.find(c.says), std::string::npos) << c.args << "\n" << r.err;
     }
+}
+
+// Files built to crash, hang or fool the simulator, and outputs that cannot be written: each
+// is an error naming the file, with exit status 1 (a stack overflow used to end in 139).
+TEST_F(Binary, HostileFilesAndFailedOutputsExitWithOne) {
+    fs::path deep = file("deep.tmj", std::string(100000, '['));
+    fs::path huge = file("huge.tmj", "{\"type\":\"map\",\"width\":10000,\"height\":10000,\"tilewidth\":40,"
+                                     "\"tileheight\":40,\"layers\":[]}");
+    // Level 1 under the name of the boot room.
+    std::string level1 = slurp(VESK_SOURCE_DIR "/levels/rlevel1.tmj");
+    const auto named = level1.find("\"rlevel1\"");
+    ASSERT_NE(named, std::string::npos);
+    fs::path frontEnd = file("front.tmj", level1.replace(named, 9, "\"rinit\""));
+    std::string touches;
+    for (int i = 0; i < 100000; ++i) touches += "0 touch-down " + std::to_string(i % 10) + " 10 10\n";
+    fs::path crowd = file("crowd.txt", touches);
+    fs::create_directories(dir_ / "folder");
+    fs::create_directories(dir_ / "nosprites");
+    file("nosprites/manifest.json", "{\"sounds\": {}}");
+    struct Case {
+        std::string args;
+        std::vector<std::string> says;
+    } cases[] = {
+        {"--headless --map '" + deep.string() + "'", {"deep.tmj", "nest deeper"}},
+        {"--headless --map '" + huge.string() + "'", {"huge.tmj", "the room would be 400000 x 400000 pixels"}},
+        {"--headless --map '" + frontEnd.string() + "'", {"front.tmj", "\"rinit\"", "front end"}},
+        {"--headless --map /dev/zero", {"/dev/zero", "not a regular file"}},
+        {"--headless --map '" + (dir_ / "folder").string() + "'", {"folder", "a folder"}},
+        {"--headless --frames 2 --input '" + (dir_ / "folder").string() + "'", {"folder", "a folder"}},
+        {"--headless --frames 2 --input /dev/zero", {"/dev/zero", "not a regular file"}},
+        {"--headless --frames 2 --input '" + crowd.string() + "'", {"crowd.txt:1001", "more than 1000 events"}},
+        {"--headless --frames 3 --screenshot 1:/dev/full", {"/dev/full", "not a regular file"}},
+        {"--headless --frames 2 --assets '" + (dir_ / "nosprites").string() + "'", {"manifest.json", "no sprites"}},
+    };
+    for (const auto& c : cases) {
+        Result r = run(c.args);
+        EXPECT_EQ(r.exitCode, 1) << c.args << "\n" << r.err;
+        for (const std::string& s : c.says) EXPECT_NE(r.err.find(s), std::string::npos) << c.args << "\n" << r.err;
+    }
+    Result full = run("--headless --frames 200 --trace camera.x", "/dev/full");
+    EXPECT_EQ(full.exitCode, 1);
+    EXPECT_NE(full.err.find("cannot write the trace"), std::string::npos) << full.err;
 }
 
 TEST_F(Binary, AMissingAssetFileIsAnErrorAtStartUpNamingIt) {

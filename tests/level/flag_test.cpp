@@ -213,7 +213,7 @@ TEST(FinishWalk, AfterTheLastLevelOrTheLastMapLeadsToTheClosingPage) {
         FlagLevel f(0, 400, room, 1200, next);
         GameWorld& g = f.g;
         f.enter(room);
-        g.framesUntil([&] { return g.world->roomName() != room; });
+        g.framesUntil([&, r = room] { return g.world->roomName() != r; });
         EXPECT_EQ(g.world->roomName(), "rmenu4") << room;
     }
 }

@@ -2,7 +2,12 @@
 // messages that a broken map gives.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <utility>
@@ -11,6 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include "runtime/instance.hpp"
+#include "runtime/limits.hpp"
 #include "runtime/tiled.hpp"
 
 namespace {
@@ -82,7 +88,7 @@ json terrainTileset() {
               {{"id", 1}, {"class", "tt_slope"}},
               {{"id", 2},
                {"type", "tt_coin"},
-               {"properties", {{{"name", "value"}, {"type", "float"}, {"value", 10}}}}}}}};
+               {"properties", json::array({{{"name", "value"}, {"type", "float"}, {"value", 10}}})}}}}};
 }
 
 json thingsTileset() {
@@ -97,7 +103,7 @@ json thingsTileset() {
                {"properties",
                 {{{"name", "big"}, {"type", "bool"}, {"value", true}},
                  {{"name", "spd"}, {"type", "float"}, {"value", 3}}}}},
-              {{"id", 1}, {"type", "tt_block"}, {"properties", {{{"name", "sprite"}, {"type", "string"}, {"value", "sbridge0"}}}}}}}};
+              {{"id", 1}, {"type", "tt_block"}, {"properties", json::array({{{"name", "sprite"}, {"type", "string"}, {"value", "sbridge0"}}})}}}}};
 }
 
 json prop(const std::string& name, const std::string& type, json value) {
@@ -109,7 +115,7 @@ json tileLayer(int id, const std::string& name, int w, int h, std::vector<std::u
             {"width", w},    {"height", h},      {"opacity", 1},        {"visible", true}, {"data", data}};
 }
 
-json objectLayer(int id, const std::string& name, json objects) {
+json objectLayer(int id, const std::string& name, std::vector<json> objects) {
     return {{"id", id}, {"name", name}, {"type", "objectgroup"}, {"draworder", "topdown"}, {"objects", std::move(objects)}};
 }
 
@@ -120,8 +126,9 @@ json object(int id, const std::string& name, double x, double y, json extra = js
     return o;
 }
 
-// A 10 x 6 map of 40-pixel tiles, with the two tilesets and the given layers.
-json mapWith(json layers) {
+// A 10 x 6 map of 40-pixel tiles, with the two tilesets and the given layers. Lists are taken as
+// vectors: a braced list of one json is a copy of it for clang, an array of one for gcc.
+json mapWith(std::vector<json> layers) {
     return {{"type", "map"},      {"version", "1.10"},       {"orientation", "orthogonal"}, {"renderorder", "right-down"},
             {"infinite", false},  {"width", 10},             {"height", 6},                 {"tilewidth", 40},
             {"tileheight", 40},   {"nextlayerid", 9},        {"nextobjectid", 99},
@@ -205,7 +212,7 @@ TEST_F(TiledMap, TileObjectsStandOnTheirBottomLeftAndTakeTheTilesKindAndProperti
         // An own class wins over the tile's, and the tile's properties stay.
         object(4, "bridge", 200, 40, {{"gid", 12}, {"type", "tt_block"}}),
     };
-    rt::RoomDef room = parse(mapWith({objectLayer(1, "things", objects)}));
+    rt::RoomDef room = parse(mapWith({objectLayer(1, "things", objects.get<std::vector<json>>())}));
     ASSERT_EQ(room.instances.size(), 4u);
     EXPECT_EQ(room.instances[0].kind, "tt_hero");
     EXPECT_DOUBLE_EQ(room.instances[0].x, 100);
@@ -271,7 +278,7 @@ TEST_F(TiledMap, PolylinesAndPolygonsAreMotionPathsNotInstances) {
                {{"width", 0}, {"height", 0}, {"polygon", {{{"x", 0}, {"y", 0}}, {{"x", 40}, {"y", 0}}, {{"x", 40}, {"y", 40.5}}}}}),
         object(3, "", 0, 0, {{"type", "tt_block"}}),
     };
-    rt::RoomDef room = parse(mapWith({objectLayer(1, "paths", objects)}));
+    rt::RoomDef room = parse(mapWith({objectLayer(1, "paths", objects.get<std::vector<json>>())}));
     ASSERT_EQ(room.instances.size(), 1u);
     ASSERT_EQ(room.paths.size(), 2u);
 
@@ -295,7 +302,7 @@ TEST_F(TiledMap, PolylinesAndPolygonsAreMotionPathsNotInstances) {
 TEST_F(TiledMap, MapPropertiesAndTheirDefaults) {
     {
         SCOPED_TRACE("defaults");
-        rt::RoomDef room = parse(mapWith(json::array()), "levels/rlevel7.tmj");
+        rt::RoomDef room = parse(mapWith({}), "levels/rlevel7.tmj");
         EXPECT_EQ(room.name, "rlevel7");
         EXPECT_EQ(room.viewWidth, 854);
         EXPECT_EQ(room.viewHeight, 480);
@@ -306,7 +313,7 @@ TEST_F(TiledMap, MapPropertiesAndTheirDefaults) {
     }
     {
         SCOPED_TRACE("all given");
-        json map = mapWith(json::array());
+        json map = mapWith({});
         map["backgroundcolor"] = "#000000";
         map["properties"] = {prop("name", "string", "rlevel12"), prop("view_width", "int", 1280),
                              prop("view_height", "string", "720"), prop("view_x", "float", 2.5),
@@ -321,15 +328,15 @@ TEST_F(TiledMap, MapPropertiesAndTheirDefaults) {
     }
     {
         SCOPED_TRACE("the map's own background colour, alpha first");
-        json map = mapWith(json::array());
+        json map = mapWith({});
         map["backgroundcolor"] = "#80abcdef";
         EXPECT_EQ(parse(map).background, (rt::Colour{0xab, 0xcd, 0xef, 0x80}));
     }
     {
         SCOPED_TRACE("a background text wins over the map's colour");
-        json map = mapWith(json::array());
+        json map = mapWith({});
         map["backgroundcolor"] = "#abcdef";
-        map["properties"] = {prop("background", "string", "#010203")};
+        map["properties"] = json::array({prop("background", "string", "#010203")});
         EXPECT_EQ(parse(map).background, rt::Colour::rgb(1, 2, 3));
     }
 }
@@ -446,8 +453,8 @@ TEST_F(TiledMap, FilesThatCannotBeReadNameTheFile) {
     } catch (const rt::MapError& e) {
         EXPECT_NE(std::string(e.what()).find(missing), std::string::npos) << e.what();
     }
-    json map = mapWith(json::array());
-    map["tilesets"] = {{{"firstgid", 1}, {"source", "gone.tsj"}}};
+    json map = mapWith({});
+    map["tilesets"] = json::array({{{"firstgid", 1}, {"source", "gone.tsj"}}});
     std::string msg = errorOf(map.dump());
     EXPECT_NE(msg.find("maps/rtest.tmj: tileset 'gone.tsj': cannot read"), std::string::npos) << msg;
 }
@@ -460,14 +467,14 @@ json goodMap() {
     cells[2] = 1;
     return mapWith({tileLayer(1, "terrain", 10, 6, cells),
                     objectLayer(2, "things",
-                                {object(5, "hero", 0, 0, {{"type", "tt_hero"}, {"properties", {prop("spd", "float", 1)}}}),
+                                {object(5, "hero", 0, 0, {{"type", "tt_hero"}, {"properties", json::array({prop("spd", "float", 1)})}}),
                                  object(6, "", 40, 0, {{"type", "tt_coin"}}),
                                  object(9, "path1", 0, 0, {{"polyline", {{{"x", 0}, {"y", 0}}, {{"x", 5}, {"y", 0}}}}})})});
 }
 
 json& hero(json& m) { return m["layers"][1]["objects"][0]; }
 json& path(json& m) { return m["layers"][1]["objects"][2]; }
-void heroProperty(json& m, json p) { hero(m)["properties"] = {std::move(p)}; }
+void heroProperty(json& m, json p) { hero(m)["properties"] = json::array({std::move(p)}); }
 
 TEST_F(TiledMap, TheGoodMapOfTheErrorCasesLoads) {
     rt::RoomDef room = parse(goodMap());
@@ -507,7 +514,7 @@ TEST_F(TiledMap, BrokenMapsGiveErrorsNamingTheFileAndThePlace) {
         {"a tile with no class", [](json& m) { m["layers"][0]["data"][2] = 4; }, {cell, "tile 3 of tileset 'terrain'", "no class"}},
         {"a tile of an unknown kind", [](json& m) { m["tilesets"][0]["tiles"][0]["type"] = "tt_rock"; },
          {cell, "unknown kind 'tt_rock'"}},
-        {"a tile property of no field", [](json& m) { m["tilesets"][0]["tiles"][0]["properties"] = {prop("hits", "int", 2)}; },
+        {"a tile property of no field", [](json& m) { m["tilesets"][0]["tiles"][0]["properties"] = json::array({prop("hits", "int", 2)}); },
          {cell, "property 'hits'", "no field 'hits'"}},
         {"type and class disagree", [](json& m) { hero(m)["class"] = "tt_coin"; }, {hero5, "both type"}},
         {"an unknown kind", [](json& m) { hero(m)["type"] = "tt_ghost"; }, {hero5 + "unknown kind 'tt_ghost'"}},
@@ -534,7 +541,7 @@ TEST_F(TiledMap, BrokenMapsGiveErrorsNamingTheFileAndThePlace) {
         {"an object property", [](json& m) { heroProperty(m, prop("spd", "object", 6)); }, {hero5 + "property 'spd'", "object properties"}},
         {"a file property", [](json& m) { heroProperty(m, prop("sprite", "file", "a.png")); }, {hero5 + "property 'sprite'", "file properties"}},
         {"a class property", [](json& m) { heroProperty(m, prop("spd", "class", json::object())); }, {hero5 + "property 'spd'", "class"}},
-        {"an array field", [](json& m) { m["layers"][1]["objects"][1]["properties"] = {prop("trail", "float", 1)}; },
+        {"an array field", [](json& m) { m["layers"][1]["objects"][1]["properties"] = json::array({prop("trail", "float", 1)}); },
          {"object 6 in layer 2 (things): property 'trail'", "array"}},
         {"a property without value", [](json& m) { heroProperty(m, {{"name", "spd"}, {"type", "float"}}); }, {hero5, "no value"}},
         {"properties in the old form", [](json& m) { hero(m)["properties"] = {{"spd", 1}}; }, {hero5, "old"}},
@@ -543,15 +550,15 @@ TEST_F(TiledMap, BrokenMapsGiveErrorsNamingTheFileAndThePlace) {
         {"two paths of one name", [](json& m) { m["layers"][1]["objects"].push_back(path(m)); m["layers"][1]["objects"][3]["id"] = 10; },
          {"object 10 (path1)", "second motion path"}},
         {"a path point without y", [](json& m) { path(m)["polyline"][1].erase("y"); }, {"object 9 (path1)", "point #2"}},
-        {"an unknown map property", [](json& m) { m["properties"] = {prop("view_widht", "int", 800)}; },
+        {"an unknown map property", [](json& m) { m["properties"] = json::array({prop("view_widht", "int", 800)}); },
          {"map property 'view_widht'", "view_width"}},
-        {"a view width in words", [](json& m) { m["properties"] = {prop("view_width", "string", "wide")}; },
+        {"a view width in words", [](json& m) { m["properties"] = json::array({prop("view_width", "string", "wide")}); },
          {"map property 'view_width'", "number"}},
-        {"a zero view height", [](json& m) { m["properties"] = {prop("view_height", "int", 0)}; }, {"map property 'view_height'"}},
-        {"a bad background", [](json& m) { m["properties"] = {prop("background", "string", "#12345")}; },
+        {"a zero view height", [](json& m) { m["properties"] = json::array({prop("view_height", "int", 0)}); }, {"map property 'view_height'"}},
+        {"a bad background", [](json& m) { m["properties"] = json::array({prop("background", "string", "#12345")}); },
          {"map property 'background'", "not a colour"}},
         {"a bad backgroundcolor", [](json& m) { m["backgroundcolor"] = "blue"; }, {"\"backgroundcolor\"", "not a colour"}},
-        {"an empty room name", [](json& m) { m["properties"] = {prop("name", "string", " ")}; }, {"map property 'name'"}},
+        {"an empty room name", [](json& m) { m["properties"] = json::array({prop("name", "string", " ")}); }, {"map property 'name'"}},
         {"a tileset without firstgid", [](json& m) { m["tilesets"][1].erase("firstgid"); }, {"tileset #2", "firstgid"}},
         {"two tilesets at one firstgid", [](json& m) { m["tilesets"][1]["firstgid"] = 1; }, {"share firstgid 1"}},
         {"a tile listed twice", [](json& m) { m["tilesets"][0]["tiles"][1]["id"] = 0; }, {"tileset 'terrain': tile 0", "twice"}},
@@ -571,6 +578,187 @@ TEST_F(TiledMap, TextThatIsNotJsonIsAnError) {
         std::string msg = errorOf(text);
         EXPECT_EQ(msg.rfind(std::string(kFile) + ": not a JSON map", 0), 0u) << msg;
     }
+}
+
+// ---- hostile maps ------------------------------------------------------------------------
+
+// Maps built to eat memory, hang or overflow: each is a clean error that names the file, the
+// place and the limit, and quotes little of the file.
+TEST_F(TiledMap, MapsBeyondTheLimitsAreCleanErrors) {
+    struct Case {
+        const char* name;
+        std::function<std::string()> text;
+        std::vector<std::string> mentions;
+    };
+    auto edited = [](std::function<void(json&)> f) {
+        return [f] {
+            json m = goodMap();
+            f(m);
+            return m.dump();
+        };
+    };
+    const std::string hero5 = "object 5 (hero) in layer 2 (things): ";
+    const Case cases[] = {
+        {"100,000 nested brackets", [] { return std::string(100000, '['); }, {"nest deeper", "64"}},
+        {"deep objects in a property",
+         [] { return "{\"type\":\"map\",\"x\":" + std::string(70, '{') + std::string(70, '}') + "}"; }, {"nest deeper"}},
+        {"10000 x 10000 tiles", edited([](json& m) { m["width"] = 10000; m["height"] = 10000; }),
+         {"400000 x 400000 pixels", "1000000000 square pixels"}},
+        {"a side near INT_MAX", edited([](json& m) { m["width"] = 53687091; }), {"53687091 x 6 tiles", "100000 tiles a side"}},
+        {"huge tiles", edited([](json& m) { m["tilewidth"] = 1 << 20; }), {"1048576 x 40 pixels", "4096"}},
+        {"a layer of 2^32 x 2^32 tiles", edited([](json& m) {
+             m["layers"][0]["width"] = 4294967296LL;
+             m["layers"][0]["height"] = 4294967296LL;
+             m["layers"][0]["data"] = json::array();
+         }),
+         {"layer 1 (terrain)", "4294967296 x 4294967296 tiles", "100000 tiles a side"}},
+        {"a layer of many cells", edited([](json& m) {
+             m["layers"][0]["width"] = 5000;
+             m["layers"][0]["height"] = 5000;
+         }),
+         {"layer 1 (terrain)", "4000000 tiles in all"}},
+        {"a chunk far away", edited([](json& m) {
+             m["layers"][0]["chunks"] = json::array({{{"x", 1LL << 40}, {"y", 0}, {"width", 1}, {"height", 1}, {"data", {1}}}});
+         }),
+         {"chunk #1", "+-100000 tiles"}},
+        {"a depth of 1e300", edited([](json& m) { heroProperty(m, prop("spd", "float", 1e300)); }),
+         {hero5 + "property 'spd'", "beyond the limit of +-10000000"}},
+        {"a jump of 1e12 in a text", edited([](json& m) { heroProperty(m, prop("spd", "string", "1e12")); }),
+         {hero5 + "property 'spd'", "beyond the limit"}},
+        {"an int of 2^53", edited([](json& m) { heroProperty(m, prop("lives", "int", 9007199254740992LL)); }),
+         {hero5 + "property 'lives'", "9007199254740992 is beyond the limit"}},
+        {"x far away", edited([](json& m) { hero(m)["x"] = 1e300; }), {hero5 + "\"x\" is 1e+300, beyond the limit"}},
+        {"a layer offset far away", edited([](json& m) { m["layers"][1]["offsetx"] = -1e9; }), {"layer 2 (things)", "\"offsetx\""}},
+        {"a view far away", edited([](json& m) { m["properties"] = json::array({prop("view_x", "float", 1e20)}); }),
+         {"map property 'view_x'", "beyond the limit"}},
+        {"a path point far away", edited([](json& m) { path(m)["polyline"][1]["x"] = 5e7; }), {"object 9 (path1)", "point #2"}},
+        {"100,001 instances", edited([](json& m) {
+             json objs = json::array();
+             for (int i = 0; i < 100001; ++i) objs.push_back({{"id", i}, {"x", 0}, {"y", 0}, {"type", "tt_block"}});
+             m["layers"][1]["objects"] = objs;
+         }),
+         {"more instances than the limit of 100000"}},
+        {"a tile layer of 100,001 tiles", edited([](json& m) {
+             m["width"] = 1000;
+             m["height"] = 101;
+             m["layers"][0]["width"] = 1000;
+             m["layers"][0]["height"] = 101;
+             m["layers"][0]["data"] = std::vector<int>(101000, 1);
+         }),
+         {"more instances than the limit of 100000"}},
+        {"300 tilesets", edited([](json& m) {
+             json sets = json::array();
+             for (int i = 0; i < 300; ++i) sets.push_back({{"firstgid", 1 + i}, {"name", "t"}});
+             m["tilesets"] = sets;
+         }),
+         {"300 tilesets", "limit is 256"}},
+        {"a long object name", edited([](json& m) { hero(m)["name"] = std::string(300, 'n'); }),
+         {"\"name\" is longer than the limit of 256"}},
+        {"a long text value", edited([](json& m) { heroProperty(m, prop("sprite", "string", std::string(5000, 's'))); }),
+         {hero5 + "property 'sprite'", "4096"}},
+        {"a long unknown kind", edited([](json& m) { hero(m)["type"] = std::string(250, 'k') + "\n\x1b[31m"; }),
+         {hero5 + "unknown kind 'kkkk", "...'"}},
+        {"a huge value where a number goes", edited([](json& m) { hero(m)["y"] = std::string(1 << 20, 'y'); }),
+         {hero5 + "\"y\" must be a number, not \"yyyy"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string msg = errorOf(c.text());
+        EXPECT_EQ(msg.rfind(std::string(kFile) + ": ", 0), 0u) << msg;
+        for (const std::string& m : c.mentions) EXPECT_NE(msg.find(m), std::string::npos) << "wanted \"" << m << "\" in: " << msg;
+        EXPECT_LT(msg.size(), 400u) << msg;
+        EXPECT_EQ(msg.find('\n'), std::string::npos) << msg;
+        EXPECT_EQ(msg.find('\x1b'), std::string::npos) << msg;
+    }
+}
+
+// A tileset `source` is a relative path that stays in the map's folder (or the game's levels
+// folder) and names a regular file; no message quotes what the file holds.
+TEST_F(TiledMap, TilesetSourcesStayInsideTheMapsFolder) {
+    namespace fs = std::filesystem;
+    std::string pattern = (fs::path(::testing::TempDir()) / "vesk-tileset-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    const fs::path root = pattern, maps = root / "maps", levels = root / "levels";
+    fs::create_directories(maps / "sub");
+    fs::create_directories(levels);
+    auto writeText = [](const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; };
+    const std::string tileset = terrainTileset().dump();
+    writeText(maps / "terrain.tsj", tileset);
+    writeText(maps / "sub" / "terrain.tsj", tileset);
+    writeText(levels / "shared.tsj", tileset);
+    writeText(root / "outside.tsj", tileset);
+    writeText(maps / "secret.tsj", "SECRET-CONTENT {{{ not json");
+    writeText(maps / "big.tsj", std::string(rt::limits::kTilesetFileBytes + 1, ' '));
+    fs::create_symlink(root / "outside.tsj", maps / "link.tsj");
+    ASSERT_EQ(::mkfifo((maps / "fifo.tsj").c_str(), 0644), 0);
+    fs::create_directories(maps / "folder.tsj");
+
+    const std::string mapPath = (maps / "rtest.tmj").string();
+    auto load = [&](const std::string& source, std::string& error) {
+        json m = mapWith({tileLayer(1, "terrain", 10, 6, emptyCells(60))});
+        m["tilesets"] = json::array({{{"firstgid", 1}, {"source", source}}});
+        try {
+            rt::parseTiledMap(m.dump(), mapPath, kinds, assets, levels.string());
+            return true;
+        } catch (const rt::MapError& e) {
+            error = e.what();
+            return false;
+        }
+    };
+    for (const char* good : {"terrain.tsj", "sub/terrain.tsj", "sub/../terrain.tsj", "../levels/shared.tsj"}) {
+        std::string error;
+        EXPECT_TRUE(load(good, error)) << good << ": " << error;
+    }
+    const std::pair<std::string, std::string> bad[] = {
+        {(maps / "terrain.tsj").string(), "relative"},
+        {"/dev/zero", "relative"},
+        {"/dev/urandom", "relative"},
+        {"../outside.tsj", "leads out"},
+        {"sub/../../outside.tsj", "leads out"},
+        {"link.tsj", "leads out"},
+        {"fifo.tsj", "not a regular file"},
+        {"folder.tsj", "a folder"},
+        {"missing.tsj", "No such file"},
+        {"big.tsj", "larger than the limit of 4194304 bytes"},
+        {"secret.tsj", "not a JSON tileset"},
+    };
+    for (const auto& [source, why] : bad) {
+        std::string error;
+        EXPECT_FALSE(load(source, error)) << source;
+        EXPECT_EQ(error.rfind(mapPath + ": tileset '", 0), 0u) << error;
+        EXPECT_NE(error.find(why), std::string::npos) << source << ": " << error;
+        EXPECT_EQ(error.find("SECRET"), std::string::npos) << error;
+    }
+    std::error_code ec;
+    fs::remove_all(root, ec);
+}
+
+TEST_F(TiledMap, OnlyARegularMapFileOfAtMostTheLimitIsRead) {
+    namespace fs = std::filesystem;
+    std::string pattern = (fs::path(::testing::TempDir()) / "vesk-mapfile-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    const fs::path root = pattern;
+    ASSERT_EQ(::mkfifo((root / "fifo.tmj").c_str(), 0644), 0);
+    std::ofstream(root / "big.tmj", std::ios::binary) << std::string(rt::limits::kMapFileBytes + 1, ' ');
+    const std::pair<std::string, std::string> cases[] = {
+        {"/dev/zero", "not a regular file"},
+        {(root / "fifo.tmj").string(), "not a regular file"},
+        {root.string(), "a folder"},
+        {(root / "big.tmj").string(), "larger than the limit of 16777216 bytes"},
+        {(root / "none.tmj").string(), "No such file"},
+    };
+    for (const auto& [file, why] : cases) {
+        try {
+            rt::loadTiledMap(file, kinds, assets);
+            ADD_FAILURE() << file << " loaded";
+        } catch (const rt::MapError& e) {
+            const std::string msg = e.what();
+            EXPECT_EQ(msg.rfind(file + ": cannot read the map file: ", 0), 0u) << msg;
+            EXPECT_NE(msg.find(why), std::string::npos) << msg;
+        }
+    }
+    std::error_code ec;
+    fs::remove_all(root, ec);
 }
 
 // ---- a hand-made map -------------------------------------------------------------------

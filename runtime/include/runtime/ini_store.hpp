@@ -4,13 +4,32 @@
 //   store.open("veskstats.ini");
 //   double music = store.readNumber("settings", "music", 1);
 //   store.writeNumber("settings", "music", 0);
-//   if (!store.close()) { /* the old file is still whole */ }
+//   if (!store.close()) { /* the old file is still whole; the write is tried again later */ }
 //
 // A file name is a plain name inside the data folder: anything with a '/', a '\\' or "..",
 // or an empty name, is refused (it opens as empty and takes no writes), so no name can reach
 // outside the folder.
+//
+// Saving, so that two games on one device can share the file (FILE is dir/name):
+// - a save takes an exclusive lock on FILE.lock (flock), re-reads FILE, and merges: a key
+//   this game changed gets this game's value; a key it only wrote again with the value it
+//   had read keeps the file's value, which another game may have saved since. So an unlock
+//   or a star saved by either game stays, and the newer music setting wins;
+// - the merged contents go to a new temporary file FILE.tmp-XXXXXX (mkstemp: created
+//   exclusively, never through a symlink) with FILE's permission bits, reach the disk
+//   (fsync), replace FILE by a rename, and the folder is synced. A crash at any point leaves
+//   the old file or the new one, never half; a later save removes leftover temporary files;
+// - a save that fails keeps its writes: they are tried again at the next save of the file
+//   and when the store is destroyed (the game closing). The failure is said once on standard
+//   error, until a save succeeds again;
+// - a file that exists but cannot be read (no permission, an I/O error, not a regular file,
+//   larger than kMaxIniFileBytes, UTF-16 text, not parseable) is never replaced while this
+//   store lives: reads give the defaults, saves fail, and standard error says so once. A
+//   read-only file (no write permission bit) is not replaced either.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -31,10 +50,21 @@ bool parseIniNumber(const std::string& text, double& out);
 // Whole numbers are written as integers ("1", "-30"), others with 17 significant digits.
 std::string iniNumberText(double value);
 
+// The largest INI file read: far above the progress file's few kilobytes.
+inline constexpr std::size_t kMaxIniFileBytes = 1 << 20;
+
+// Test seam: called before each system call of a FileIniStore's read or save, with the
+// step's name ("lock", "read", "temp-create", "temp-write", "rename", ...) and the path it
+// acts on. Returning an errno value makes the step fail with that error without running it;
+// a hook may also stop the process there (the crash tests). Empty outside tests.
+using IniStepHook = std::function<int(const char* step, const std::string& path)>;
+void setIniStepHook(IniStepHook hook);
+
 class FileIniStore : public IniStore {
 public:
     // Files live in dir, which is created at the first write if it does not exist.
     explicit FileIniStore(std::string dir);
+    // Tries once more to save writes that an earlier save could not.
     ~FileIniStore() override;
 
     void open(const std::string& fileName) override;
@@ -43,9 +73,13 @@ public:
     bool close() override;
 
     const std::string& directory() const { return dir_; }
+    // True while some writes to the file wait for a save that succeeds.
+    bool hasUnsavedWrites(const std::string& fileName) const;
 
 private:
     struct Impl;
+    struct FileState;
+    bool save(const std::string& name, FileState& file);
     std::string dir_;
     std::unique_ptr<Impl> impl_;
 };

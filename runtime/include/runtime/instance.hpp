@@ -160,7 +160,9 @@ public:
     bool placeFree(double px, double py) const;
     // Moves one pixel at a time (the last step may be shorter) up to dist in the direction,
     // stopping before it would overlap an instance of the kind (kNoKind: any instance).
-    // A blocked step is shortened to end flush against the blocker.
+    // A blocked step is shortened to end flush against the blocker. One call moves at most
+    // kMaxContactMove pixels, so that no speed makes a frame slow.
+    static constexpr double kMaxContactMove = 4096;
     void moveContact(double directionDeg, double dist, KindId kind = kNoKind);
     void destroySelf();
 

@@ -9,7 +9,9 @@
 //     FRAME touch-move ID X Y
 //     FRAME touch-up ID
 //     FRAME mouse-down X Y / FRAME mouse-up X Y
-// "#" starts a comment; blank lines are ignored.
+// "#" starts a comment; blank lines are ignored. A script is a regular file of at most
+// limits::kScriptFileBytes, with at most limits::kEventsPerFrame events at one frame and at
+// most limits::kFingers fingers down at once.
 //
 // Trace items: KIND.FIELD (first instance of the kind, null when there is none), KIND.count,
 // global.FIELD (game state), camera.x, camera.y, sounds (names of the sounds started in the
@@ -39,6 +41,7 @@ struct ScriptEvent {
     long long frame = 0;
     long long id = 0;  // key code or finger id
     double x = 0, y = 0;
+    int line = 0;  // in the script, for messages
 };
 
 // Parses a script; throws ScriptError("FILE:LINE: what") on a bad line.
@@ -67,7 +70,8 @@ class Simulator {
 public:
     Simulator(World& world, SimulatorOptions options, Renderer& nullRenderer, ScreenshotFactory screenshots,
               SoundsThisFrame sounds);
-    // Runs the frames; returns 0, or throws (unknown trace item, screenshot failure, ...).
+    // Runs the frames; returns 0, or throws (unknown trace item, a screenshot or trace that
+    // cannot be written, ...).
     int run(std::ostream& out);
     // One trace line for the world's current state (exposed for tests).
     std::string traceLine(long long frame) const;

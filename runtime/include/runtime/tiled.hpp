@@ -19,7 +19,9 @@
 // - Polyline and polygon objects are the room's motion paths, named by the object's name.
 // - Group layers are read in order; layer offsets move what the layers hold. Visibility,
 //   rotation, opacity and image layers are the editor's business and are not read.
-// - Tilesets are embedded in the map, or external JSON tilesets (.tsj) next to the map.
+// - Tilesets are embedded in the map, or external JSON tilesets (.tsj): `source` is a path
+//   relative to the map's folder that stays inside it (or inside the game's levels folder)
+//   and names a regular file.
 //
 // A custom property sets the published field of the same name on the placed instance, in
 // the order the properties appear in the file (Tiled itself saves them sorted by name). Its declared type decides how its value is read: int,
@@ -28,8 +30,10 @@
 // number; a text field (the built-in `sprite`) takes the name of a sprite in the manifest.
 //
 // Anything wrong (not JSON, a missing or mistyped member, an unknown kind or field, a gid of
-// no tileset, a bad value) is a MapError whose message starts with the file and, where
-// there is one, the layer and the object with their ids and names.
+// no tileset, a bad value, a value beyond the limits of runtime/limits.hpp) is a MapError
+// whose message starts with the file and, where there is one, the layer and the object with
+// their ids and names. Messages quote at most a few dozen characters of the file, and
+// nothing of a tileset's content.
 #pragma once
 
 #include <stdexcept>
@@ -46,12 +50,14 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Reads the map file at path. RoomDef::source is path.
-RoomDef loadTiledMap(const std::string& path, const KindRegistry& kinds, const Manifest& assets);
+// Reads the map file at path (a regular file). RoomDef::source is path. levelsDir, when
+// given, is the game's levels folder, where a map's tileset may be besides its own folder.
+RoomDef loadTiledMap(const std::string& path, const KindRegistry& kinds, const Manifest& assets,
+                     const std::string& levelsDir = {});
 
 // Reads a map from its JSON text. path names the map in messages, gives the default room
 // name and is where external tilesets are looked up from.
 RoomDef parseTiledMap(const std::string& jsonText, const std::string& path, const KindRegistry& kinds,
-                      const Manifest& assets);
+                      const Manifest& assets, const std::string& levelsDir = {});
 
 }  // namespace rt

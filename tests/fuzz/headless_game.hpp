@@ -1,0 +1,69 @@
+// The game as the headless simulator runs it (its kinds, hooks and rooms, recording services,
+// an in-memory progress file), for the fuzz harnesses and the soak: one set-up, then any
+// number of runs, each in a fresh world.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "wiring/game.hpp"
+#include "runtime/ads.hpp"
+#include "runtime/ini_store.hpp"
+#include "runtime/recording.hpp"
+#include "runtime/world.hpp"
+
+namespace vheadless {
+
+// The source manifest: masks, origins and sounds, which is all a headless run reads.
+inline rt::Manifest sourceManifest() { return rt::Manifest::load(VESK_SOURCE_DIR "/assets/manifest.json"); }
+
+struct HeadlessGame {
+    rt::Manifest assets = sourceManifest();
+    std::unique_ptr<vesk::GameSetup> game = vesk::makeGame();
+    rt::KindRegistry kinds;
+
+    HeadlessGame() {
+        game->registerKinds(kinds);
+        kinds.seal();
+    }
+
+    // One run: a fresh world and fresh services over the given rooms.
+    struct Run {
+        rt::RecordingAudio audio;
+        rt::MemoryIniStore ini;
+        rt::FixedConnectivity net{true};
+        rt::SimulatedAdService ads{&net, rt::AdMode::Frames};
+        rt::RecordingUrlOpener urls;
+        rt::NullDevice device;
+        rt::NullRenderer renderer;
+        std::unique_ptr<rt::World> world;
+
+        Run(HeadlessGame& g, std::vector<rt::RoomDef> rooms, unsigned long long seed) : audio(g.assets) {
+            rt::Services s;
+            s.audio = &audio;
+            s.ini = &ini;
+            s.ads = &ads;
+            s.connectivity = &net;
+            s.url = &urls;
+            s.device = &device;
+            world = std::make_unique<rt::World>(g.kinds, g.assets, s, seed);
+            world->setGame(&g.game->hooks());
+            world->setConfig("ad_unit", "headless-unit");
+            world->setRooms(std::move(rooms));
+            world->start();
+            world->finishFrame();
+        }
+        // Goes to a room as the main menu or --room would.
+        void enter(HeadlessGame& g, const std::string& room) {
+            g.game->hooks().prepareDirectStart(*world);
+            world->gotoRoom(room);
+            world->finishFrame();
+        }
+        void frames(int n) {
+            for (int i = 0; i < n && !world->ended(); ++i) world->frame(renderer);
+        }
+    };
+};
+
+}  // namespace vheadless
