@@ -76,6 +76,16 @@ void Hero::step() {
     if (g.colpi == 0) setSprite(r.spr.s_chardie);
 }
 
+void Hero::draw() {
+    // On a slope the mask rests on its bottom corner; the picture goes down onto the surface.
+    rt::World& w = world();
+    double sink = jumped == 0 ? slopeSink(*this) : 0;
+    double saved = w.drawAlpha();
+    w.setAlpha(1);
+    w.drawSprite(sprite(), frame, x, y + sink, xscale(), yscale(), imageAngle(), blend, alpha);
+    w.setAlpha(saved);
+}
+
 void Hero::blink() {
     rt::World& w = world();
     if (timelife > 0 && !paused(w)) {
@@ -146,11 +156,17 @@ void Hero::startJump() {
 }
 
 void Hero::walk() {
-    const rt::Input& in = world().input();
+    rt::World& w = world();
+    const rt::Input& in = w.input();
     double d = (in.held(rt::keys::right) ? 1.0 : 0.0) - (in.held(rt::keys::left) ? 1.0 : 0.0);
     double nx = x + d * spd;
     if (placeFree(nx, y)) {
+        // Down a slope (or a step at most kStepUp deep) the hero keeps to the ground.
+        const rt::KindId terrain = terrainKind(w);
+        bool walkingOnGround = d != 0 && vspd == 0 && jumped == 0 && overlaps(terrain, x, y + 1);
         x = nx;
+        if (walkingOnGround && !overlaps(terrain, x, y + 1) && overlaps(terrain, x, y + kStepUp + 1))
+            moveContact(270, kStepUp, terrain);
         return;
     }
     // Step up onto something at most kStepUp pixels high.

@@ -42,6 +42,7 @@ public:
 
     void create() override;
     void step() override;
+    void draw() override;
 
 private:
     void blink();
