@@ -70,6 +70,12 @@ void Hero::step() {
     if (g.colpi == 0) setSprite(r.spr.s_chardie);
 }
 
+void Hero::draw() {
+    // On a slope the mask rests on its bottom corner; the picture goes down onto the surface.
+    double sink = jumped == 0 ? slopeSink(*this) : 0;
+    world().drawSprite(sprite(), frame, x, y + sink, xscale(), yscale(), imageAngle(), blend, alpha);
+}
+
 void Hero::blink() {
     if (timelife > 0 && !world().paused()) {
         solid = false;
@@ -125,7 +131,12 @@ void Hero::walk() {
     double d = (in.held(rt::keys::right) ? 1.0 : 0.0) - (in.held(rt::keys::left) ? 1.0 : 0.0);
     double nx = x + d * spd;
     if (placeFree(nx, y)) {
+        // Down a slope (or a step at most kStepUp deep) the hero keeps to the ground.
+        const rt::KindId terrain = terrain_;
+        bool walkingOnGround = d != 0 && vspd == 0 && jumped == 0 && overlaps(terrain, x, y + 1);
         x = nx;
+        if (walkingOnGround && !overlaps(terrain, x, y + 1) && overlaps(terrain, x, y + kStepUp + 1))
+            moveContact(270, kStepUp, terrain);
         return;
     }
     // Step up onto something at most kStepUp pixels high.

@@ -53,6 +53,7 @@ public:
 
     void create() override;
     void step() override;
+    void draw() override;
 
     // ---- what other kinds do to the hero ---------------------------------------------------
     // Whether a hazard may hurt it now: not blinking after a hit, not dying.

@@ -1,6 +1,8 @@
 #include "terrain/terrain.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "state/context.hpp"
 
@@ -50,6 +52,39 @@ void SlopeDown::create() {
     // The surface runs from the top-left corner down to the bottom-right corner.
     setImageAngle(-45);
     setScale(std::sqrt(2.0), kDepth / 40);
+}
+
+double slopeSink(const rt::Instance& feet) {
+    const rt::Context& w = feet.world();
+    const rt::Box& m = feet.bounds();
+    const double px = (m.left + m.right) / 2, halfWidth = (m.right - m.left) / 2, feetY = m.bottom;
+    const rt::KindId slantl = w.kinds().of<SlopeUp>(), slantr = w.kinds().of<SlopeDown>();
+    bool onSlope = feet.overlaps(slantl, feet.x, feet.y + 1) || feet.overlaps(slantr, feet.x, feet.y + 1);
+    // The nearest surface under the centre: the top of a tile or a tube, or a slope's diagonal.
+    rt::Shape column;
+    column.aabb = rt::Box{px, feetY - 1, px + 1e-6, feetY + 2 * halfWidth + 4};
+    std::vector<rt::Instance*> under, tubes;
+    w.allOverlaps(column, w.kinds().of<Terrain>(), &feet, under);
+    w.allOverlaps(column, w.kinds().of<Tube>(), &feet, tubes);
+    under.insert(under.end(), tubes.begin(), tubes.end());
+    double nearest = feetY + 2 * halfWidth + 4;
+    for (rt::Instance* i : under) {
+        double top = i->bounds().top;
+        bool slope = i->kind() == slantl || i->kind() == slantr;
+        if (slope) {
+            if (px < i->x || px >= i->x + 40) continue;  // its mask reaches past its tile
+            top = static_cast<const Slope*>(i)->surfaceY(px);
+        }
+        if (top >= feetY - 1 && top < nearest) {
+            nearest = top;
+            onSlope = onSlope || slope;
+        }
+    }
+    // A walk up a slope climbs in whole pixels, so the corner may stand up to a pixel clear.
+    const double full = halfWidth + 2;
+    double gap = nearest - feetY;
+    if (!onSlope || gap <= 0) return 0;
+    return gap <= full ? gap : std::max(0.0, 2 * full - gap);
 }
 
 void Tube::create() {

@@ -38,6 +38,8 @@ class Slope : public Terrain {
 public:
     static constexpr double kDepth = 30;
     void draw() override;
+    // The drawn surface above column px of the tile.
+    virtual double surfaceY(double px) const = 0;
 };
 
 // o_platform_slantl: the left side of a hill, "/", rising to the right.
@@ -46,6 +48,7 @@ public:
     static constexpr const char* kKind = "o_platform_slantl";
     void create() override;
     double tileY() const override { return y - 40; }
+    double surfaceY(double px) const override { return tileY() + 40 - (px - x); }
 };
 
 // o_platform_slantr: the right side of a hill, "\", falling to the right.
@@ -53,7 +56,15 @@ class SlopeDown : public Slope {
 public:
     static constexpr const char* kKind = "o_platform_slantr";
     void create() override;
+    double surfaceY(double px) const override { return tileY() + (px - x); }
 };
+
+// How far down to draw an instance standing on a slope so that its feet meet the surface: a
+// box on a slope rests on one bottom corner, half its width above the surface under its
+// centre. The gap to the nearest surface under the centre, while a slope carries the box or
+// lies under its centre (so nothing jumps where a slope meets flat ground); nothing on flat
+// ground alone, and fading out as the surface lies farther than half the width below.
+double slopeSink(const rt::Instance& feet);
 
 // o_platform_oneway: landed on from above, passed through from below. Not solid, so the
 // hero can walk sideways while it passes through one.

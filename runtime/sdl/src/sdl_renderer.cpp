@@ -23,6 +23,7 @@ Uint8 toByte(double v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0
 
 struct TextKey {
     int font;
+    int pixels;  // the size it is rendered at
     HAlign halign;
     std::string text;
     bool operator==(const TextKey&) const = default;
@@ -30,13 +31,14 @@ struct TextKey {
 struct TextKeyHash {
     std::size_t operator()(const TextKey& k) const {
         return std::hash<std::string>()(k.text) ^ (static_cast<std::size_t>(k.font) * 0x9E3779B97F4A7C15ull) ^
-               static_cast<std::size_t>(k.halign);
+               (static_cast<std::size_t>(k.pixels) << 8) ^ static_cast<std::size_t>(k.halign);
     }
 };
 
 }  // namespace
 
 struct SdlRenderer::Impl {
+    static constexpr double kMaxTextPixels = 512;
     struct Sheet {
         SDL_Texture* tex = nullptr;
         int w = 0, h = 0;
@@ -60,6 +62,10 @@ struct SdlRenderer::Impl {
     std::vector<Sheet*> spriteSheet;
     std::vector<State> fontState;
     std::vector<TTF_Font*> fonts;
+    // The fonts opened again at the sizes texts are shown at, by (font, pixels); the oldest
+    // goes when there are too many (a window being resized shows many sizes).
+    std::list<std::pair<std::pair<int, int>, TTF_Font*>> sizedFonts;
+    static constexpr std::size_t kSizedFonts = 16;
     std::set<std::string> reported;  // files already complained about on stderr
 
     std::list<TextBlock> textLru;  // most recently drawn first
@@ -106,6 +112,7 @@ struct SdlRenderer::Impl {
         for (auto& [file, s] : sheets) SDL_DestroyTexture(s.tex);
         for (TTF_Font* f : fonts)
             if (f) TTF_CloseFont(f);
+        for (auto& [key, f] : sizedFonts) TTF_CloseFont(f);
         if (ttfInit) TTF_Quit();
     }
 
@@ -191,24 +198,88 @@ struct SdlRenderer::Impl {
         return fontState[i] == State::Ready ? fonts[i] : nullptr;
     }
 
+    // The font at a size of its own: the manifest's font itself at its size, else the same
+    // file opened again (the manifest's size if that fails).
+    TTF_Font* fontFor(FontId id, int pixels) {
+        TTF_Font* base = fontFor(id);
+        if (!base || pixels == assets.info(id).size) return base;
+        auto key = std::make_pair(id.index, pixels);
+        for (auto it = sizedFonts.begin(); it != sizedFonts.end(); ++it)
+            if (it->first == key) {
+                sizedFonts.splice(sizedFonts.begin(), sizedFonts, it);
+                return it->second;
+            }
+        const FontInfo& info = assets.info(id);
+        TTF_Font* f = TTF_OpenFont(info.file.c_str(), pixels);
+        if (!f) {
+            reportOnce("font " + info.name + " (" + info.file + "): cannot open at " + std::to_string(pixels) +
+                       " pixels: " + TTF_GetError());
+            return base;
+        }
+        sizedFonts.emplace_front(key, f);
+        while (sizedFonts.size() > kSizedFonts) {
+            TTF_CloseFont(sizedFonts.back().second);
+            sizedFonts.pop_back();
+        }
+        return f;
+    }
+
     // ---- text blocks ----------------------------------------------------------------------
 
     // The whole text, all its lines, as one white texture (colour is applied when drawing).
     // Lines are aligned inside the block as the text's horizontal alignment asks.
-    const TextBlock* textBlock(FontId fontId, HAlign halign, const std::string& text) {
-        TextKey key{fontId.index, halign, text};
+    // One line in white, word by word: a space is at least kMinSpace of the font's size wide,
+    // since some fonts' spaces are so narrow that an outline drawn round the text closes them.
+    static constexpr double kMinSpace = 0.35;
+    static SDL_Surface* renderLine(TTF_Font* font, int pixels, const std::string& line) {
+        const SDL_Colour white{255, 255, 255, 255};
+        int advance = 0;
+        if (TTF_GlyphMetrics32(font, ' ', nullptr, nullptr, nullptr, nullptr, &advance) != 0) advance = 0;
+        const int space = std::max(advance, static_cast<int>(std::lround(kMinSpace * pixels)));
+        std::vector<std::pair<int, SDL_Surface*>> words;
+        int x = 0, height = 0;
+        for (std::size_t i = 0; i < line.size();) {
+            if (line[i] == ' ') {
+                x += space;
+                ++i;
+                continue;
+            }
+            std::size_t end = std::min(line.find(' ', i), line.size());
+            if (SDL_Surface* w = TTF_RenderUTF8_Blended(font, line.substr(i, end - i).c_str(), white)) {
+                words.emplace_back(x, w);
+                x += w->w;
+                height = std::max(height, w->h);
+            }
+            i = end;
+        }
+        if (words.size() == 1 && words[0].first == 0 && words[0].second->w == x) return words[0].second;
+        SDL_Surface* out = nullptr;
+        if (x > 0 && height > 0) out = SDL_CreateRGBSurfaceWithFormat(0, x, height, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (out) SDL_FillRect(out, nullptr, SDL_MapRGBA(out->format, 255, 255, 255, 0));
+        for (auto& [at, w] : words) {
+            if (out) {
+                SDL_Rect dst{at, 0, w->w, w->h};
+                SDL_SetSurfaceBlendMode(w, SDL_BLENDMODE_NONE);
+                SDL_BlitSurface(w, nullptr, out, &dst);
+            }
+            SDL_FreeSurface(w);
+        }
+        return out;
+    }
+
+    const TextBlock* textBlock(FontId fontId, int pixels, HAlign halign, const std::string& text) {
+        TextKey key{fontId.index, pixels, halign, text};
         if (auto it = textIndex.find(key); it != textIndex.end()) {
             textLru.splice(textLru.begin(), textLru, it->second);
             return &*it->second;
         }
-        TTF_Font* font = fontFor(fontId);
+        TTF_Font* font = fontFor(fontId, pixels);
         if (!font) return nullptr;
 
-        const SDL_Colour white{255, 255, 255, 255};
         std::vector<SDL_Surface*> rendered;
         int width = 0;
         for (const std::string& line : splitTextLines(text)) {
-            SDL_Surface* s = line.empty() ? nullptr : TTF_RenderUTF8_Blended(font, line.c_str(), white);
+            SDL_Surface* s = renderLine(font, pixels, line);
             rendered.push_back(s);
             if (s) width = std::max(width, s->w);
         }
@@ -255,8 +326,9 @@ struct SdlRenderer::Impl {
     // Draws a w x h picture (src of tex) so that its point (ox, oy) lands on the view point
     // (x, y), scaled (negative mirrors) and turned by angle degrees counter-clockwise about
     // that point.
+    // With snap, the picture lands on whole output pixels.
     void drawPicture(SDL_Texture* tex, const SDL_Rect* src, double w, double h, double ox, double oy, double x,
-                     double y, double xs, double ys, double angle, Colour colour, double alpha) {
+                     double y, double xs, double ys, double angle, Colour colour, double alpha, bool snap = false) {
         if (xs == 0 || ys == 0) return;
         Uint8 a = toByte(alpha * colour.a / 255.0);
         if (a == 0) return;
@@ -265,8 +337,13 @@ struct SdlRenderer::Impl {
         // A mirrored picture has its origin counted from the other edge.
         double cx = (xs >= 0 ? ox : w - ox) * ax * s;
         double cy = (ys >= 0 ? oy : h - oy) * ay * s;
-        SDL_FRect dst{static_cast<float>(box.x + x * s - cx), static_cast<float>(box.y + y * s - cy),
-                      static_cast<float>(w * ax * s), static_cast<float>(h * ay * s)};
+        double left = box.x + x * s - cx, top = box.y + y * s - cy;
+        if (snap) {
+            left = std::round(left);
+            top = std::round(top);
+        }
+        SDL_FRect dst{static_cast<float>(left), static_cast<float>(top), static_cast<float>(w * ax * s),
+                      static_cast<float>(h * ay * s)};
         SDL_SetTextureColorMod(tex, colour.r, colour.g, colour.b);
         SDL_SetTextureAlphaMod(tex, a);
         int flip = (xs < 0 ? SDL_FLIP_HORIZONTAL : 0) | (ys < 0 ? SDL_FLIP_VERTICAL : 0);
@@ -302,14 +379,14 @@ struct SdlRenderer::Impl {
         SDL_SetRenderDrawColor(r, background.r, background.g, background.b, 255);
         fill(0, 0, viewW, viewH);
 
-        for (const Command& c : list) {
-            if (auto* sd = std::get_if<SpriteDraw>(&c))
-                drawSprite(*sd);
-            else if (auto* rd = std::get_if<RectDraw>(&c))
-                drawRect(*rd);
-            else
-                drawText(std::get<TextDraw>(c));
-        }
+        // Drawn at view size, the picture is scaled up as a whole; text is not: from the first
+        // text on (the HUD and the menus' labels, drawn last), everything is drawn straight
+        // into the output after the scaled picture, in the same order.
+        std::size_t firstText = list.size();
+        if (intoTex)
+            for (std::size_t i = 0; i < list.size() && firstText == list.size(); ++i)
+                if (std::holds_alternative<TextDraw>(list[i])) firstText = i;
+        drawCommands(0, firstText);
         SDL_RenderSetClipRect(r, nullptr);
 
         if (intoTex) {
@@ -330,6 +407,24 @@ struct SdlRenderer::Impl {
                           static_cast<float>(shown.h)};
             SDL_RenderCopyF(r, viewTex, nullptr, &dst);
             box = shown;
+            if (firstText < list.size()) {
+                SDL_Rect view{left, top, right - left, bottom - top};
+                SDL_RenderSetClipRect(r, &view);
+                drawCommands(firstText, list.size());
+                SDL_RenderSetClipRect(r, nullptr);
+            }
+        }
+    }
+
+    void drawCommands(std::size_t from, std::size_t to) {
+        for (std::size_t i = from; i < to; ++i) {
+            const Command& c = list[i];
+            if (auto* sd = std::get_if<SpriteDraw>(&c))
+                drawSprite(*sd);
+            else if (auto* rd = std::get_if<RectDraw>(&c))
+                drawRect(*rd);
+            else
+                drawText(std::get<TextDraw>(c));
         }
     }
 
@@ -382,16 +477,27 @@ struct SdlRenderer::Impl {
     }
 
     void drawText(const TextDraw& d) {
-        if (d.text.empty()) return;
-        const TextBlock* block = textBlock(d.font, d.halign, d.text);
+        if (d.text.empty() || d.xscale == 0 || d.yscale == 0) return;
+        if (!d.font.valid() || static_cast<std::size_t>(d.font.index) >= fontState.size()) return;
+        // Rendered at the size it is shown (the font's size times the text's and the
+        // window's scale), so it is never blurred by scaling: small text keeps its shapes and
+        // spaces, large text its sharp edges.
+        const double ay = std::fabs(d.yscale), ax = std::fabs(d.xscale);
+        const double size = assets.info(d.font).size * ay * box.scale;
+        if (size < 1) return;
+        const int pixels = static_cast<int>(std::lround(std::min(size, kMaxTextPixels)));
+        const TextBlock* block = textBlock(d.font, pixels, d.halign, d.text);
         if (!block || !block->tex) return;
-        double ox = d.halign == HAlign::Left ? 0 : d.halign == HAlign::Centre ? block->w / 2.0 : block->w;
-        double oy = d.valign == VAlign::Top ? 0 : d.valign == VAlign::Middle ? block->h / 2.0 : block->h;
-        // Crisp glyphs when drawn pixel for pixel, smooth ones when the window or the game scales them.
-        bool unscaled = box.scale == 1 && std::fabs(d.xscale) == 1 && std::fabs(d.yscale) == 1;
-        SDL_SetTextureScaleMode(block->tex, unscaled ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
-        drawPicture(block->tex, nullptr, block->w, block->h, ox, oy, d.x, d.y, d.xscale, d.yscale, d.angle, d.colour,
-                    d.alpha);
+        // The block's size in view pixels at the text's scale 1.
+        const double perPixel = 1.0 / (ay * box.scale);
+        const double w = block->w * perPixel, h = block->h * perPixel;
+        double ox = d.halign == HAlign::Left ? 0 : d.halign == HAlign::Centre ? w / 2 : w;
+        double oy = d.valign == VAlign::Top ? 0 : d.valign == VAlign::Middle ? h / 2 : h;
+        // Drawn pixel for pixel unless stretched or turned.
+        bool exact = ax == ay && std::fmod(d.angle, 360.0) == 0;
+        SDL_SetTextureScaleMode(block->tex, exact ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+        drawPicture(block->tex, nullptr, w, h, ox, oy, d.x, d.y, d.xscale, d.yscale, d.angle, d.colour, d.alpha,
+                    exact);
     }
 
     void fill(double left, double top, double right, double bottom) {

@@ -29,10 +29,11 @@ public:
     SdlRenderer(SDL_Renderer* r, const Manifest& assets, bool present = true);
 
     // Draw the view pixel for pixel into a texture of its own size and scale that one
-    // texture into the letterbox at end(), instead of scaling every sprite and text.
-    // This is what keeps SDL's software renderer cheap in a large window (one stretch per
-    // frame instead of a scaled blend per sprite); accelerated renderers draw directly,
-    // which keeps text sharp at any window size. Off by default.
+    // texture into the letterbox at end(), instead of scaling every sprite. This is what
+    // keeps SDL's software renderer cheap in a large window (one stretch per frame instead
+    // of a scaled blend per sprite); accelerated renderers draw directly. Text is drawn at
+    // the size it is shown either way: from the first text of a picture on, what follows is
+    // drawn straight into the output after the stretch. Off by default.
     void setDrawAtViewSize(bool on);
     ~SdlRenderer() override;
     SdlRenderer(const SdlRenderer&) = delete;
@@ -66,7 +67,9 @@ public:
     int viewWidth() const;
     int viewHeight() const;
 
-    // Texts kept as textures; a text drawn again in the same font and alignment is not
+    // Text is rendered at the size it is shown (font size x text scale x window scale), so
+    // it is never scaled up or down; a space is at least 0.35 of the size wide. Texts are
+    // kept as textures; a text drawn again in the same font, size and alignment is not
     // rendered again. Least recently drawn ones go first.
     static constexpr std::size_t kTextCacheSize = 96;
     std::size_t textCacheSize() const;
