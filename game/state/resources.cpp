@@ -60,6 +60,9 @@ void Res::resolve(const rt::Manifest& m) {
     VESK_SOUND(sndsuccess);
     VESK_SOUND(sndost);
     VESK_SOUND(sndost2);
+    VESK_SOUND(snd1up);
+    VESK_SOUND(sndcoin);
+    VESK_SOUND(sndbrick);
 #undef VESK_SOUND
     font0 = need(m.font("font0"), "font0");
     if (!missing.empty()) {

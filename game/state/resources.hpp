@@ -22,7 +22,7 @@ struct Sprites {
 };
 
 struct Sounds {
-    rt::SoundId sndjump, sndhit1, sndfirechar, sndflag, sndvesk, sndsuccess, sndost, sndost2;
+    rt::SoundId sndjump, sndhit1, sndfirechar, sndflag, sndvesk, sndsuccess, sndost, sndost2, snd1up, sndcoin, sndbrick;
 };
 
 struct Res {

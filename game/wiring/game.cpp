@@ -4,6 +4,8 @@
 
 #include "ads/interstitial.hpp"
 #include "enemies/enemy.hpp"
+#include "items/debris.hpp"
+#include "items/pop_coin.hpp"
 #include "items/star.hpp"
 #include "level/controller.hpp"
 #include "level/goal_flag.hpp"
@@ -79,6 +81,8 @@ public:
         registerFlagKinds(kinds);
         registerEnemyKinds(kinds);
         registerStarKinds(kinds);
+        registerPopCoinKinds(kinds);
+        registerDebrisKinds(kinds);
         registerAdKinds(kinds);
         registerStandInKinds(kinds);
     }

@@ -9,6 +9,8 @@
 #include <regex>
 
 #include "enemies/enemy.hpp"
+#include "items/debris.hpp"
+#include "items/pop_coin.hpp"
 #include "game_world.hpp"
 #include "level/level_setup.hpp"
 #include "runtime/tiled.hpp"
@@ -146,14 +148,16 @@ TEST(Resources, AManifestLackingASpriteStopsWithItsName) {
     }
 }
 
-// The game's folders from the bottom up: each may include only its own folder and those
-// below it (and the runtime's public headers).
+// The game's folders from the bottom up: each may include only its own layer and those
+// below it (and the runtime's public headers). Enemies, items and platforms are one layer:
+// a burnt walker leaves a pop coin, a bumped block knocks out the walker on it.
 TEST(Layers, GameFoldersIncludeOnlyWhatLiesBelowThem) {
     namespace fs = std::filesystem;
-    const std::vector<std::string> order = {"state", "ads",   "terrain", "player", "level",
-                                            "enemies", "platforms", "items", "menus", "wiring"};
+    const std::vector<std::vector<std::string>> order = {{"state"}, {"ads"}, {"terrain"}, {"player"}, {"level"},
+                                                         {"enemies", "items", "platforms"}, {"menus"}, {"wiring"}};
     std::map<std::string, std::size_t> rank;
-    for (std::size_t i = 0; i < order.size(); ++i) rank[order[i]] = i;
+    for (std::size_t i = 0; i < order.size(); ++i)
+        for (const std::string& f : order[i]) rank[f] = i;
     const std::regex include(R"re(#include\s+"([a-z_]+)/)re");
     int files = 0;
     for (const auto& entry : fs::recursive_directory_iterator(VESK_SOURCE_DIR "/game")) {
@@ -176,6 +180,52 @@ TEST(Layers, GameFoldersIncludeOnlyWhatLiesBelowThem) {
         ++files;
     }
     EXPECT_GT(files, 10);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PopCoin, RisesThirtyPixelsInFifteenFramesThenCountsItself) {
+    GameWorld g;
+    RoomBuilder b("rlevel3");
+    b.ground(0, 40).level();
+    g.start(b);
+    g.state().coins = 98;
+    g.state().lifes = 99;
+    g.state().colpi = 1;
+    g.world->create<vesk::PopCoin>(500, 300);
+    g.world->create<vesk::PopCoin>(900, 300);  // far from the hero: it counts all the same
+    g.frames(14);
+    EXPECT_EQ(g.world->count<vesk::PopCoin>(), 2u);
+    EXPECT_EQ(g.state().coins, 98);
+    g.frames(1);
+    EXPECT_EQ(g.world->count<vesk::PopCoin>(), 0u);
+    // The hundredth coin with 99 lives: no life added, the hearts refill, snd1up all the same.
+    EXPECT_EQ(g.state().coins, 0);
+    EXPECT_EQ(g.state().lifes, 99);
+    EXPECT_EQ(g.state().colpi, 3);
+    EXPECT_EQ(g.played("snd1up"), 1);
+    EXPECT_EQ(g.played("sndcoin"), 0) << "a pop coin has no sound of its own";
+}
+
+TEST(Debris, FourPiecesFanOutDownwardsAndShrinkAwayInTwentyFrames) {
+    GameWorld g;
+    RoomBuilder b("rlevel3");
+    b.ground(0, 40).level();
+    g.start(b);
+    vesk::debrisBurst(*g.world, 400, 200);
+    ASSERT_EQ(g.world->count<vesk::Debris>(), 4u);
+    g.world->each<vesk::Debris>([](vesk::Debris& d) {
+        EXPECT_GE(d.direction(), 200 - 1e-9);
+        EXPECT_LE(d.direction(), 320 + 1e-9);
+        EXPECT_GE(d.speed(), 2 - 1e-9);
+        EXPECT_LE(d.speed(), 5 + 1e-9);
+    });
+    g.frames(19);
+    EXPECT_EQ(g.world->count<vesk::Debris>(), 4u);
+    g.frames(1);
+    EXPECT_EQ(g.world->count<vesk::Debris>(), 0u);
 }
 
 }  // namespace

@@ -1,0 +1,22 @@
+#include "items/pop_coin.hpp"
+
+#include "state/context.hpp"
+
+namespace vesk {
+
+void PopCoin::create() { finaly = y - kHeight; }
+
+void PopCoin::step() {
+    y = y - kRise;
+    if (!rt::approxEqual(y, finaly)) return;
+    rt::Context& w = world();
+    w.sparkBurst(x, y, 5, rt::colours::yellow);
+    if (state(w).addCoin() == CoinResult::HundredthCoin) playSound(w, res(w).snd.snd1up);
+    destroySelf();
+}
+
+void registerPopCoinKinds(rt::KindRegistry& kinds) {
+    kinds.add<PopCoin>(PopCoin::kKind).sprite("scoin2").field("finaly", &PopCoin::finaly);
+}
+
+}  // namespace vesk
