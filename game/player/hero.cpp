@@ -236,7 +236,7 @@ void Hero::finishWalk() {
 
 // ---- verbs ----------------------------------------------------------------------------------
 
-void Hero::loseFirePower() {
+void Hero::takeHitLook() {
     rt::Context& w = world();
     const Sprites& s = res(w).spr;
     fire = 0;
@@ -248,7 +248,7 @@ void Hero::loseFirePower() {
 
 void Hero::heartHit() {
     state(world()).colpi -= 1;
-    loseFirePower();
+    takeHitLook();
 }
 
 void Hero::lifeHit() {
@@ -258,7 +258,7 @@ void Hero::lifeHit() {
         w.restartGame();
     else
         g.lifes -= 1;
-    loseFirePower();
+    takeHitLook();
 }
 
 void Hero::grabPole(double poleX) {

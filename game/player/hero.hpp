@@ -93,7 +93,7 @@ private:
     void verticalMove();
     void applyGravity();
     void finishWalk();
-    void loseFirePower();
+    void takeHitLook();  // what every hit does: the fire power lost, the hurt look, the grace period
     // Moves up or down by up to dist, stopping flush against what stops the hero there.
     void moveToGround(double dist);
     bool blockedAt(double px, double py) const;  // terrain family or tube at (px, py)

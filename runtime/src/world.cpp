@@ -85,11 +85,6 @@ void Context::gotoRoom(const std::string& name) {
     pending_ = {Pending::Goto, i};
 }
 
-void Context::gotoRoom(int index) {
-    if (index < 0 || index >= static_cast<int>(rooms_.size())) throw KindError("no room at " + std::to_string(index));
-    pending_ = {Pending::Goto, index};
-}
-
 void Context::restartRoom() { pending_ = {Pending::Restart, current_}; }
 void Context::restartGame() { pending_ = {Pending::RestartGame, 0}; }
 void Context::endGame() { pending_ = {Pending::End, -1}; }

@@ -106,7 +106,6 @@ public:
     // ---- rooms ---------------------------------------------------------------------------
     const std::vector<RoomDef>& rooms() const { return rooms_; }
     int roomIndex(const std::string& name) const;  // -1 when unknown
-    int currentRoomIndex() const { return current_; }
     const RoomDef& room() const { return rooms_.at(static_cast<std::size_t>(current_)); }
     const std::string& roomName() const { return room().name; }
     int roomWidth() const { return roomW_; }
@@ -117,7 +116,6 @@ public:
     // Room changes take effect at the end of the frame.
     void gotoNextRoom();
     void gotoRoom(const std::string& name);  // unknown names are an error at once
-    void gotoRoom(int index);
     void restartRoom();
     void restartGame();
     void endGame();

@@ -159,12 +159,7 @@ public:
         if (t < byType_.size() && byType_[t] != kNoKind) return byType_[t];
         unregistered(kindNameOf<T>());
     }
-    // Whether a class is registered (for tools that look at what a game has).
-    template <class T>
-    bool has() const {
-        std::size_t t = typeIndex<T>();
-        return t < byType_.size() && byType_[t] != kNoKind;
-    }
+
 
     bool isA(KindId kind, KindId family) const {
         return family < kMaxKinds && kind < kinds_.size() && kinds_[kind].ancestry.test(family);
