@@ -19,12 +19,14 @@ Instance::~Instance() = default;
 void Instance::boundsChanged() {
     shapeValid_ = false;
     if (!dirty_ && world_ && alive_) world_->markDirty(*this);
+    if (still_) world_->wake(*this);
 }
 
 void Instance::draw() { world().drawSelf(*this); }
 
 void Instance::setSprite(SpriteId s) {
     if (s == sprite_) return;
+    if (still_) world_->wake(*this);
     sprite_ = s;
     spriteFrames_ = 0;
     spriteReach_ = 0;
@@ -189,7 +191,7 @@ double Instance::contactGap(double dx, double dy, double stepLen, KindId kind) c
     bool axis = (dx == 0) != (dy == 0) && !here.rotated;
     if (axis) {
         std::vector<Instance*> blockers;
-        world_->allOverlaps(shapeAt(x + dx * stepLen, y + dy * stepLen), kind, this, blockers);
+        world_->findAllOverlaps(shapeAt(x + dx * stepLen, y + dy * stepLen), kind, this, blockers);
         double gap = stepLen;
         bool exact = true;
         for (Instance* b : blockers) {

@@ -39,12 +39,19 @@ public:
 
     void setConfig(const std::string& key, const std::string& value) { config_[key] = value; }
 
+    // Every live instance in creation order, to look at only: unlike the Context's walks,
+    // this hands out nothing that could change an instance, so still ones stay still.
+    void inspect(const std::function<void(const Instance&)>& f) const;
+
     // The host (a test, a tool) may place the view itself; kinds move it through the camera.
     View& view() { return view_; }
     const View& view() const { return view_; }
 
 private:
     void dispatchPointer();
+    void stepPhase();
+    void collectDue();  // the still instances whose kinds' view lines the view moved across
+    void prepareDrawing();  // the always-drawn list, the screen-space list and the band
     void runPhase(Phase p);
     void automaticMotion();
     void overlapPhase();
