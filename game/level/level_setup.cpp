@@ -128,7 +128,11 @@ std::vector<std::string> missingContents(const rt::RoomDef& room, const RoomFact
 namespace vesk {
 
 void checkLevelRoom(const rt::RoomDef& room, const std::vector<rt::RoomDef>& rooms) {
-    std::vector<std::string> missing = missingContents(room, roomFacts(room, rooms));
+    const RoomFacts facts = roomFacts(room, rooms);
+    // A room that reads its contents on entry had them checked when its map was read, and
+    // has them checked again each time it reads them.
+    if (room.loadContents && room.instances.empty()) return;
+    std::vector<std::string> missing = missingContents(room, facts);
     if (missing.empty()) return;
     std::string msg = (room.source.empty() ? room.name : room.source) + ": not a complete level:";
     for (const std::string& m : missing) msg += "\n  " + m;

@@ -84,7 +84,10 @@ World::~World() = default;
 
 // ---- rooms ------------------------------------------------------------------------------
 
-void World::setRooms(std::vector<RoomDef> rooms) { rooms_ = std::move(rooms); }
+void World::setRooms(std::vector<RoomDef> rooms) {
+    rooms_ = std::move(rooms);
+    loadedRoom_ = -1;
+}
 
 int Context::roomIndex(const std::string& name) const {
     for (std::size_t i = 0; i < rooms_.size(); ++i)
@@ -162,8 +165,25 @@ void Context::clearInstances(bool keepPersistent) {
 void Context::enterRoom(int index, bool restartingGame) {
     clearInstances(!restartingGame);
     if (restartingGame && game_) game_->gameRestarted(*this);
+    // A room read from its file: the last one's contents go, this one's come (a restart
+    // keeps what it has).
+    RoomDef& entering = rooms_.at(static_cast<std::size_t>(index));
+    if (loadedRoom_ != index) {
+        if (loadedRoom_ >= 0 && loadedRoom_ < static_cast<int>(rooms_.size())) {
+            RoomDef& left = rooms_[static_cast<std::size_t>(loadedRoom_)];
+            std::vector<PlacedInstance>().swap(left.instances);
+            std::vector<Path>().swap(left.paths);
+        }
+        loadedRoom_ = -1;
+        if (entering.loadContents) {
+            auto load = entering.loadContents;
+            load(entering);
+            if (!entering.loadContents) entering.loadContents = std::move(load);
+            loadedRoom_ = index;
+        }
+    }
     current_ = index;
-    const RoomDef& r = rooms_.at(static_cast<std::size_t>(index));
+    const RoomDef& r = entering;
     background_ = r.background;
     view_ = View{r.viewX, r.viewY, static_cast<double>(r.viewWidth), static_cast<double>(r.viewHeight)};
     camera_.reset();

@@ -296,6 +296,7 @@ protected:
 
     std::vector<RoomDef> rooms_;
     int current_ = -1;
+    int loadedRoom_ = -1;  // the room read from its file (RoomDef::loadContents) that is in memory
     int roomW_ = 0, roomH_ = 0;
     Colour background_ = colours::black;
     View view_;
