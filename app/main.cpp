@@ -1,6 +1,10 @@
 // vesk: the desktop game, and with --headless the simulator (same binary, same game).
 #include <cstdio>
 #include <filesystem>
+#include <future>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <iostream>
 #include <memory>
 
@@ -56,6 +60,13 @@ void addMapRoom(std::vector<rt::RoomDef>& rooms, rt::RoomDef room) {
 }
 
 int run(const vesk::Options& opt, const std::string& programDir) {
+#ifdef __GLIBC__
+    // The sprite sheets are unpacked into large pictures that are freed as soon as they are
+    // textures. The C library would otherwise raise its threshold for giving such blocks
+    // their own mapping and keep the next ones in its heap after they are freed: a dozen
+    // megabytes held for nothing.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
     const std::string adir = vesk::findDataDir("assets", opt.assetsDir, "VESK_ASSETS", programDir);
     const std::string ldir = vesk::findDataDir("levels", opt.levelsDir, "VESK_LEVELS", programDir);
     rt::Manifest assets = rt::Manifest::load(adir + "/manifest.json");
@@ -69,8 +80,17 @@ int run(const vesk::Options& opt, const std::string& programDir) {
         }
     }
 
-    // The window opens first, so the player sees it at once; every picture and font is
-    // loaded before the first frame.
+    auto game = vesk::makeGame();
+    rt::KindRegistry kinds;
+    game->registerKinds(kinds);
+    kinds.seal();
+    // The level maps are read and checked on other threads while the window opens; a broken
+    // one stops the game before its first frame, naming the file.
+    std::future<std::vector<rt::RoomDef>> levelRooms =
+        std::async(std::launch::async, [&]() { return game->rooms(kinds, assets, ldir); });
+
+    // The window opens at once; the art follows after the first frame (the shell decodes the
+    // sheets on worker threads, and a room waits for a sheet it draws before it is ready).
     std::unique_ptr<rt::DesktopShell> shell;
     if (!opt.headless) {
         rt::DesktopOptions dopt;
@@ -78,25 +98,7 @@ int run(const vesk::Options& opt, const std::string& programDir) {
         dopt.windowW = opt.windowW;
         dopt.windowH = opt.windowH;
         shell = std::make_unique<rt::DesktopShell>(assets, dopt);
-        shell->preload();
     }
-
-    auto game = vesk::makeGame();
-    rt::KindRegistry kinds;
-    game->registerKinds(kinds);
-    kinds.seal();
-    std::vector<rt::RoomDef> rooms = game->rooms(kinds, assets, ldir);
-    if (opt.verbose)
-        if (std::string absent = vesk::absentLevels(ldir); !absent.empty())
-            std::cerr << "vesk: no map yet for " << absent << " in " << ldir
-                      << "; a completion whose next level has no map leads to the closing page\n";
-    std::string startRoom = opt.room;
-    if (!opt.map.empty()) {
-        rt::RoomDef r = game->mapRoom(rt::loadTiledMap(opt.map, kinds, assets, ldir));
-        startRoom = r.name;
-        addMapRoom(rooms, std::move(r));
-    }
-    game->checkRooms(rooms);
 
     // Services. The progress file: --data-dir, else the user's data folder for the game,
     // and for the simulator an in-memory store so a test never touches a player's file.
@@ -138,6 +140,19 @@ int run(const vesk::Options& opt, const std::string& programDir) {
     services.connectivity = &connectivity;
     services.url = urls.get();
     services.device = device.get();
+
+    std::vector<rt::RoomDef> rooms = levelRooms.get();
+    if (opt.verbose)
+        if (std::string absent = vesk::absentLevels(ldir); !absent.empty())
+            std::cerr << "vesk: no map yet for " << absent << " in " << ldir
+                      << "; a completion whose next level has no map leads to the closing page\n";
+    std::string startRoom = opt.room;
+    if (!opt.map.empty()) {
+        rt::RoomDef r = game->mapRoom(rt::loadTiledMap(opt.map, kinds, assets, ldir));
+        startRoom = r.name;
+        addMapRoom(rooms, std::move(r));
+    }
+    game->checkRooms(rooms);
 
     rt::World world(kinds, assets, services, opt.seed);
     world.setGame(&game->hooks());

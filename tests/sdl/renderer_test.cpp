@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "runtime/sdl/screenshot.hpp"
+#include "runtime/sdl/sheet_decoder.hpp"
 #include "sdl_test_util.hpp"
 
 using rt::Colour;
@@ -394,6 +395,42 @@ TEST_F(RendererTest, MissingOrBadFilesAreNamedAtPreloadAndSkippedWhileDrawing) {
         lazy.end();
         EXPECT_TRUE(sdltest::near(lazy.pixel(8, 8), kGrey));
     }
+}
+
+TEST_F(RendererTest, SheetsBecomeTexturesAFewAtATimeAndABrokenOneIsNamed) {
+    std::string broken = dir_.file("broken.png");
+    {
+        std::FILE* f = std::fopen(broken.c_str(), "wb");
+        std::fputs("not a picture", f);
+        std::fclose(f);
+    }
+    rt::Manifest m;
+    m.addSprite({.name = "s_good", .sheet = sheetPath_, .width = 4, .height = 4});
+    m.addSprite({.name = "s_bad", .sheet = broken, .width = 4, .height = 4});
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 16, 16, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* sr = SDL_CreateSoftwareRenderer(s);
+    ASSERT_NE(sr, nullptr);
+    {
+        // With a decoder that has not started, nothing is ready to become a texture.
+        rt::SheetDecoder decoder(m, false);
+        rt::SdlRenderer waiting(sr, m, false);
+        waiting.useDecoder(&decoder);
+        EXPECT_EQ(waiting.loadFinishedSheets(5), 0u);
+        EXPECT_FALSE(waiting.allSheetsLoaded());
+        // Without one, the renderer reads them itself, one a call, and names a broken one.
+        rt::SdlRenderer r(sr, m, false);
+        EXPECT_EQ(r.loadFinishedSheets(1), 1u);
+        EXPECT_FALSE(r.allSheetsLoaded());
+        try {
+            r.loadFinishedSheets(1);
+            ADD_FAILURE() << "a broken sheet was accepted";
+        } catch (const rt::AssetError& e) {
+            EXPECT_NE(std::string(e.what()).find("broken.png"), std::string::npos) << e.what();
+        }
+        EXPECT_TRUE(r.allSheetsLoaded()) << "the broken one is given up, not tried every frame";
+    }
+    SDL_DestroyRenderer(sr);
+    SDL_FreeSurface(s);
 }
 
 TEST_F(RendererTest, ScreenshotFollowsTheViewSizeAndNamesAnUnwritablePath) {

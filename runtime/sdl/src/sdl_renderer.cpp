@@ -523,6 +523,33 @@ void SdlRenderer::preload() {
         if (impl_->fontState[i] != Impl::State::Ready) impl_->loadFont(i);
 }
 
+std::size_t SdlRenderer::loadFinishedSheets(std::size_t limit) {
+    Impl& m = *impl_;
+    std::vector<std::string> files;
+    if (m.decoder) {
+        files = m.decoder->finished();
+    } else {
+        for (std::size_t i = 0; i < m.spriteState.size(); ++i)
+            if (m.spriteState[i] == Impl::State::Unknown &&
+                std::find(files.begin(), files.end(), m.assets.sprites()[i].sheet) == files.end())
+                files.push_back(m.assets.sprites()[i].sheet);
+    }
+    std::size_t made = 0;
+    for (const std::string& file : files) {
+        if (made >= limit) break;
+        if (m.sheets.count(file)) continue;
+        for (std::size_t i = 0; i < m.spriteState.size(); ++i)
+            if (m.spriteState[i] == Impl::State::Unknown && m.assets.sprites()[i].sheet == file) m.loadSprite(i);
+        made += m.sheets.count(file);
+    }
+    return made;
+}
+
+bool SdlRenderer::allSheetsLoaded() const {
+    return std::none_of(impl_->spriteState.begin(), impl_->spriteState.end(),
+                        [](Impl::State st) { return st == Impl::State::Unknown; });
+}
+
 void SdlRenderer::setDrawAtViewSize(bool on) {
     impl_->atViewSize = on;
     impl_->stale = true;

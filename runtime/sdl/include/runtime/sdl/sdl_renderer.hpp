@@ -46,6 +46,11 @@ public:
     // Loads every sprite sheet and font of the manifest now. Throws AssetError naming the
     // first file that is missing or unreadable, or a sprite whose frames leave its sheet.
     void preload();
+    // Makes textures of at most `limit` of the sheets the decoder has finished, and checks
+    // their sprites as preload() does (AssetError); returns how many it made. Without a
+    // decoder, loads the next `limit` sheets itself.
+    std::size_t loadFinishedSheets(std::size_t limit);
+    bool allSheetsLoaded() const;
 
     // The view is letterboxed into the renderer's output (see letterbox.hpp); the bars are black.
     // A picture is recorded from begin() and drawn at end(); when it is exactly the picture
