@@ -45,6 +45,34 @@ private:
     rt::ScreenshotRenderer r_;
 };
 
+// A window playing a scripted input (--input without --headless), to replay a game where
+// it is seen and measured: each event reaches the game at the start of its frame, as in the
+// simulator, and the window closes after `frames` frames.
+class ScriptedWindowGame : public rt::DesktopGame {
+public:
+    ScriptedWindowGame(rt::World& world, std::vector<rt::ScriptEvent> script, long long frames)
+        : world_(world), script_(std::move(script)), frames_(frames) {}
+    rt::Input& input() override { return world_.input(); }
+    double viewWidth() const override { return world_.view().w; }
+    double viewHeight() const override { return world_.view().h; }
+    double layerWidth() const override { return world_.guiWidth(); }
+    double layerHeight() const override { return world_.guiHeight(); }
+    void frame(rt::Renderer& renderer) override {
+        for (; next_ < script_.size() && script_[next_].frame <= frame_; ++next_)
+            if (script_[next_].frame == frame_) rt::applyScriptEvent(world_.input(), script_[next_]);
+        world_.frame(renderer);
+        ++frame_;
+    }
+    bool ended() const override { return world_.ended() || frame_ >= frames_; }
+
+private:
+    rt::World& world_;
+    std::vector<rt::ScriptEvent> script_;
+    long long frames_;
+    std::size_t next_ = 0;
+    long long frame_ = 0;
+};
+
 // Puts the --map room into the room order: in place of a level of the same name (a room
 // read from a map), else last. The name of a front-end room (built in code) is refused.
 void addMapRoom(std::vector<rt::RoomDef>& rooms, rt::RoomDef room) {
@@ -188,6 +216,10 @@ int run(const vesk::Options& opt, const std::string& programDir) {
         return sim.run(std::cout);
     }
 
+    if (!opt.inputScript.empty()) {
+        ScriptedWindowGame scripted(world, rt::loadInputScript(opt.inputScript), opt.frames);
+        return shell->run(scripted);
+    }
     return shell->run(world);
 }
 

@@ -16,10 +16,11 @@ for name in $names; do
     # Both measured functions run World::frame once: a frame, or a load and its first frame.
     case $name in
         BM_Load*) measured='*Loader::load(*' ;;
+        BM_Draw*) measured='*Playing::frame()' ;;
         *) measured='*Scene::frame()' ;;
     esac
     valgrind --tool=callgrind --callgrind-out-file="$out" --toggle-collect="$measured" \
-        "$bin" --benchmark_filter="^${name}\$" --benchmark_min_time=0.01 --benchmark_format=json \
+        "$bin" --benchmark_filter="^${name}\$" --benchmark_min_time="${VESK_CALLGRIND_MIN_TIME:-0.01}" --benchmark_format=json \
         --benchmark_out="$tmp/b.json" >/dev/null 2>&1
     # Everything collected is inside the measured frames, each of which calls World::frame once.
     python3 - "$out" "$name" "$tmp/b.json" <<'PY'

@@ -11,20 +11,10 @@ build=${1:-build}
 runs=${2:-9}
 shift $(( $# > 2 ? 2 : $# ))
 tmp=$(mktemp -d)
-xvfb=
-cleanup() {
-    [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
-    rm -rf "$tmp"
-}
-trap cleanup EXIT
-if [ -z "${DISPLAY:-}" ]; then
-    command -v Xvfb >/dev/null || { echo "startup.sh: no display and no Xvfb" >&2; exit 1; }
-    for n in $(seq 90 120); do [ -e /tmp/.X11-unix/X$n ] || break; done
-    Xvfb ":$n" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
-    xvfb=$!
-    export DISPLAY=":$n"
-    sleep 1
-fi
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/display.sh"
+trap 'stop_display; rm -rf "$tmp"' EXIT
+start_display
 src=$(cd "$(dirname "$0")/.." && pwd)
 python3 - "$src/levels/rlevel2.tmj" "$tmp/levels" <<'PY'
 import copy, json, os, sys
@@ -56,7 +46,6 @@ for i in $(seq "$runs"); do
     cpu+=("$(sed -n 's/.*processor time \([0-9.]*\) ms.*/\1/p' "$tmp/err")")
     main+=("$(sed -n 's/.*, \([0-9.]*\) ms of it on the main thread.*/\1/p' "$tmp/err")")
 done
-median() { printf '%s\n' "$@" | sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 echo "first frame: median $(median "${frames[@]}") ms from process start (runs: ${frames[*]})"
 if [ -n "${cpu[0]}" ]; then
     echo "  processor time by then: median $(median "${cpu[@]}") ms, $(median "${main[@]}") ms of it on the main thread"

@@ -385,8 +385,10 @@ DesktopShell::DesktopShell(const Manifest& assets, DesktopOptions options) : imp
     }
     m.renderer = std::make_unique<SdlRenderer>(m.sdl, assets, true);
     m.renderer->useDecoder(m.decoder.get());
-    // In software, scaling every sprite costs more than drawing it; scale the finished view once.
-    m.renderer->setDrawAtViewSize((info.flags & SDL_RENDERER_SOFTWARE) != 0 || m.stats.rendererName == "software");
+    // In software, scaling a sprite as it is drawn costs more than copying it: every sprite
+    // is drawn from a copy scaled once to the window's scale. Accelerated renderers scale
+    // for nothing.
+    m.renderer->setScaledCopies((info.flags & SDL_RENDERER_SOFTWARE) != 0 || m.stats.rendererName == "software");
 }
 
 DesktopShell::~DesktopShell() = default;

@@ -1,0 +1,108 @@
+// The cost of drawing the game in a window with SDL's software renderer: level 1 played
+// from its play-through script, each frame drawn into a 1280x720 picture (the 854x480 view
+// letterboxed at 1.5 times its size), the way the desktop shell draws when there is no
+// graphics driver:
+//   0  the view drawn at its own size, then scaled up to the window as a whole
+//   1  every sprite drawn at the window's scale from a copy scaled once (what the shell does)
+//   2  every sprite scaled as it is drawn
+// The presenting of the picture to the screen is not counted.
+#include <benchmark/benchmark.h>
+
+#include <SDL.h>
+
+#include <memory>
+#include <string>
+
+#include "runtime/ads.hpp"
+#include "runtime/ini_store.hpp"
+#include "runtime/recording.hpp"
+#include "runtime/sdl/sdl_renderer.hpp"
+#include "runtime/simulator.hpp"
+#include "runtime/tiled.hpp"
+#include "runtime/world.hpp"
+#include "wiring/game.hpp"
+#include "wiring/rooms.hpp"
+
+namespace {
+
+struct Playing {
+    rt::Manifest assets = rt::Manifest::load(VESK_ASSETS_DIR "/manifest.json");
+    std::unique_ptr<vesk::GameSetup> game = vesk::makeGame();
+    rt::KindRegistry kinds;
+    rt::RecordingAudio audio{assets};
+    rt::MemoryIniStore ini;
+    rt::FixedConnectivity net{true};
+    rt::SimulatedAdService ads{&net, rt::AdMode::Frames};
+    rt::RecordingUrlOpener urls;
+    rt::NullDevice device;
+    std::unique_ptr<rt::World> world;
+    std::vector<rt::ScriptEvent> script =
+        rt::loadInputScript(VESK_SOURCE_DIR "/tests/fixtures/game/level1_playthrough.txt");
+    std::size_t next = 0;
+    long long frameNo = 0;
+    static constexpr long long kPlayedFrames = 1400;  // to the goal flag
+
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 1280, 720, 32, SDL_PIXELFORMAT_RGB888);
+    SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(surface);
+    std::unique_ptr<rt::SdlRenderer> renderer;
+
+    explicit Playing(int mode) {
+        game->registerKinds(kinds);
+        kinds.seal();
+        renderer = std::make_unique<rt::SdlRenderer>(sdl, assets, false);
+        renderer->setDrawAtViewSize(mode == 0);
+        renderer->setScaledCopies(mode == 1);
+        renderer->preload();
+        restart();
+    }
+    ~Playing() {
+        renderer.reset();
+        SDL_DestroyRenderer(sdl);
+        SDL_FreeSurface(surface);
+    }
+
+    void restart() {
+        rt::Services s;
+        s.audio = &audio;
+        s.ini = &ini;
+        s.ads = &ads;
+        s.connectivity = &net;
+        s.url = &urls;
+        s.device = &device;
+        world = std::make_unique<rt::World>(kinds, assets, s, 1);
+        world->setGame(&game->hooks());
+        world->setRooms(vesk::gameRooms(kinds, assets, VESK_SOURCE_DIR "/levels"));
+        world->start();
+        game->hooks().prepareDirectStart(*world);
+        world->gotoRoom("rlevel1");
+        world->finishFrame();
+        next = 0;
+        frameNo = 0;
+    }
+
+    // One frame of play, drawn (bench/callgrind.sh counts the instructions of this function).
+    [[gnu::noinline]] void frame() {
+        for (; next < script.size() && script[next].frame <= frameNo; ++next) rt::applyScriptEvent(world->input(), script[next]);
+        world->frame(*renderer);
+        ++frameNo;
+    }
+};
+
+void BM_DrawLevel1In1280x720(benchmark::State& state) {
+    Playing play(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        play.frame();
+        if (play.frameNo == Playing::kPlayedFrames) {
+            state.PauseTiming();
+            play.restart();
+            state.ResumeTiming();
+        }
+    }
+    static const char* kModes[] = {"view size, scaled up", "scaled copies", "scaled as drawn"};
+    state.SetLabel(kModes[state.range(0)]);
+    state.counters["copies"] = static_cast<double>(play.renderer->scaledCopies());
+}
+
+BENCHMARK(BM_DrawLevel1In1280x720)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
