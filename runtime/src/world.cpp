@@ -67,9 +67,15 @@ Context::Context(const KindRegistry& kinds, const Manifest& assets, Services ser
         lineSet_.push_back(set);
         drawExtra_.push_back(info.drawExtra >= 0 && info.reachDrawClass == info.drawClass ? info.drawExtra : -1);
     }
+    partnerOfReactor_.assign(kinds_.size(), 0);
+    for (std::size_t k = 0; k < kinds_.size(); ++k)
+        for (std::size_t r = 0; r < kinds_.size(); ++r)
+            if ((kinds_.info(static_cast<KindId>(k)).ancestry & kinds_.info(static_cast<KindId>(r)).partners).any())
+                partnerOfReactor_[k] = 1;
     grid_ = std::make_unique<SpatialGrid>(1, 1);
     stillIndex_ = std::make_unique<StillIndex>();
     stillIndex_->reset(1);
+    reactorColumns_.assign(1, {});
 }
 
 Context::~Context() {
@@ -120,6 +126,9 @@ void Context::setRoomSize(int w, int h) {
         markDirty(*i);
     }
     stillIndex_->reset(roomW_);
+    reactorColumns_.assign(static_cast<std::size_t>(stillIndex_->chunks()), {});
+    stillReactors_ = 0;
+    standingReactors_.clear();
     stillReach_ = 0;
     band_.clear();
     bandC0_ = 0;
@@ -243,7 +252,6 @@ Instance* Context::adopt(std::unique_ptr<Instance> owned, KindId kind, double px
     if (!spr.empty()) inst->setSprite(assets_.sprite(spr));
     order_.push_back(inst);
     ++aliveCount_;
-    if (reacts_[kind]) reactors_.push_back(inst);
     if (freezes_[kind]) freezable_.push_back(inst);
     if (phase_[kind] != Phase::Step && steps_[kind]) phased_[static_cast<std::size_t>(phase_[kind])].push_back(inst);
     if (byKind_.size() < kinds_.size()) byKind_.resize(kinds_.size());
@@ -274,6 +282,7 @@ void Context::destroy(Instance& inst) {
     inst.inGrid_ = false;
     if (inst.still_) {
         stillIndex_->remove(&inst);
+        unfileStillReactor(inst);
         inst.still_ = false;
         inst.drawnFromIndex_ = false;
     }
@@ -420,6 +429,46 @@ void Context::makeStill(Instance& i) {
     if (i.drawnFromIndex_ || reach == kDrawsNothing) removeAlways(i);
     if (i.drawnFromIndex_ || lineSet_[i.kind_] >= 0) stillIndex_->add(&i);
     // Its entry in active_ goes when the Step phase tidies the list.
+    const KindId k = i.kind_;
+    if (!i.hasMask() || (!reacts_[k] && (!partnerOfReactor_[k] || stillReactors_ == 0))) return;
+    if (reacts_[k]) fileStillReactor(i);
+    // Still partners overlapping each other meet in every frame: the reactors among them
+    // stand, and the overlap phase visits them while they do.
+    findAllOverlaps(i.shape(), kNoKind, &i, stillScratch_);
+    for (Instance* o : stillScratch_) {
+        if (!o->still_) continue;
+        if (reacts_[k] && reactsTo(i, *o) && !i.standing_) {
+            i.standing_ = true;
+            standingReactors_.push_back(&i);
+        }
+        if (o->reactorFiled_ && reactsTo(*o, i) && !o->standing_) {
+            o->standing_ = true;
+            standingReactors_.push_back(o);
+        }
+    }
+}
+
+bool Context::reactsTo(const Instance& reactor, const Instance& other) const {
+    return (kinds_.info(other.kind_).ancestry & kinds_.info(reactor.kind_).partners).any();
+}
+
+void Context::fileStillReactor(Instance& i) {
+    const Box& b = i.bounds();
+    stillIndex_->range(b.left, b.right, i.reactorC0_, i.reactorC1_);
+    for (int c = i.reactorC0_; c <= i.reactorC1_; ++c) reactorColumns_[static_cast<std::size_t>(c)].push_back(&i);
+    i.reactorFiled_ = true;
+    ++stillReactors_;
+}
+
+void Context::unfileStillReactor(Instance& i) const {
+    if (!i.reactorFiled_) return;
+    for (int c = i.reactorC0_; c <= i.reactorC1_; ++c) {
+        auto& column = reactorColumns_[static_cast<std::size_t>(c)];
+        column.erase(std::remove(column.begin(), column.end(), &i), column.end());
+    }
+    i.reactorFiled_ = false;
+    i.standing_ = false;  // its entry in standingReactors_ goes when the list is next walked
+    --stillReactors_;
 }
 
 void Context::wake(Instance& i) const {
@@ -427,6 +476,7 @@ void Context::wake(Instance& i) const {
     i.still_ = false;
     i.drawnFromIndex_ = false;
     stillIndex_->remove(&i);
+    unfileStillReactor(i);
     if (!i.listedActive_) insertActive(i);
     addAlways(i);
 }
@@ -512,7 +562,6 @@ void Context::compact() {
     auto dead = [](Instance* i) { return !i->alive_; };
     for (auto& list : byKind_) list.erase(std::remove_if(list.begin(), list.end(), dead), list.end());
     dirty_.erase(std::remove_if(dirty_.begin(), dirty_.end(), dead), dirty_.end());
-    reactors_.erase(std::remove_if(reactors_.begin(), reactors_.end(), dead), reactors_.end());
     freezable_.erase(std::remove_if(freezable_.begin(), freezable_.end(), dead), freezable_.end());
     for (auto& list : phased_) list.erase(std::remove_if(list.begin(), list.end(), dead), list.end());
     std::vector<Instance*> keep;
@@ -860,15 +909,51 @@ void World::automaticMotion() {
 void World::overlapPhase() {
     std::vector<Contact>& contacts = contacts_;
     contacts.clear();
-    // Only instances with overlap handlers look for partners (in creation order).
-    std::size_t n = reactors_.size();
-    for (std::size_t idx = 0; idx < n; ++idx) {
-        Instance* a = reactors_[idx];
+    // Only instances with overlap handlers look for partners, in creation order. A still one
+    // can meet a partner only if something active overlaps it, or if it stands on a still
+    // partner: the others are left out, as they would find nothing.
+    std::vector<Instance*>& visits = overlapVisits_;
+    visits.clear();
+    for (Instance* i : active_)
+        if (i->alive_ && reacts_[i->kind_]) visits.push_back(i);
+    if (stillReactors_ > 0) {
+        std::vector<Instance*>& extra = overlapExtra_;
+        extra.clear();
+        auto visit = [&](Instance* r) {
+            if (r->visitFrame_ == frameCount_ || !r->alive_ || !r->still_) return;
+            r->visitFrame_ = frameCount_;
+            extra.push_back(r);
+        };
+        for (Instance* b : active_) {
+            if (!b->alive_ || !b->hasMask()) continue;
+            const Box& bb = b->bounds();
+            int c0, c1;
+            stillIndex_->range(bb.left, bb.right, c0, c1);
+            for (int c = c0; c <= c1; ++c)
+                for (Instance* r : reactorColumns_[static_cast<std::size_t>(c)])
+                    if (bb.overlaps(r->bounds()) && reactsTo(*r, *b)) visit(r);
+        }
+        standingReactors_.erase(std::remove_if(standingReactors_.begin(), standingReactors_.end(),
+                                               [](const Instance* r) { return !r->alive_ || !r->standing_; }),
+                                standingReactors_.end());
+        for (Instance* r : standingReactors_) visit(r);
+        std::sort(extra.begin(), extra.end(), [](const Instance* a, const Instance* b) { return a->serial_ < b->serial_; });
+        const std::size_t mid = visits.size();
+        visits.insert(visits.end(), extra.begin(), extra.end());
+        std::inplace_merge(visits.begin(), visits.begin() + static_cast<std::ptrdiff_t>(mid), visits.end(),
+                           [](const Instance* a, const Instance* b) { return a->serial_ < b->serial_; });
+    }
+    for (Instance* a : visits) {
         if (!a->alive_ || !a->hasMask()) continue;
         const KindSet& partners = kinds_.info(a->kind_).partners;
         findAllOverlaps(a->shape(), kNoKind, a, scratch_);
+        bool stillPartner = false;
         for (Instance* b : scratch_)
-            if ((kinds_.info(b->kind_).ancestry & partners).any()) contacts.push_back({a->handle_, b});
+            if ((kinds_.info(b->kind_).ancestry & partners).any()) {
+                contacts.push_back({a->handle_, b});
+                stillPartner = stillPartner || b->still_;
+            }
+        if (a->standing_ && !stillPartner) a->standing_ = false;  // its still partner went
     }
     // Every contact found above gets its handler, even when the partner has destroyed
     // itself in the meantime (its memory lives until the end of the frame).

@@ -73,6 +73,18 @@ public:
     void step() override {}
 };
 
+// Counts its contacts in its image index: a still reactor, met by what walks past and by the
+// still props it stands on.
+class Sensor : public rt::Instance {
+public:
+    void create() override { animSpeed = 0; }
+    void onOverlap(rt::Instance& other) override { frame = frame + (other.is(world().kinds().id("oprop")) ? 1 : 100); }
+};
+class BusySensor : public Sensor {
+public:
+    void step() override {}
+};
+
 // Walks to and fro and, on a timetable, changes still things through every way the world
 // hands them out.
 class Meddler : public rt::Instance {
@@ -158,12 +170,14 @@ struct Scene : rttest::TestWorld {
             kinds.add<BusyProp>("oprop").sprite("box40");
             kinds.add<BusySlab>("oslab").sprite("box40");
             kinds.add<BusyPopper>("opopper").sprite("box40");
+            kinds.add<BusySensor>("osensor").sprite("box20c").partners({"omeddler", "olate", "oprop"});
         } else {
             kinds.add<Tile>("otile").sprite("box40").stepsWhereTheViewPasses(
                 {{Line::LeftSide, 0, 0}, {Line::RightSide, 0, 0}, {Line::LeftSide, -Tile::kBehind, 40}});
             kinds.add<Prop>("oprop").sprite("box40");
             kinds.add<Slab>("oslab").sprite("box40").drawsWithin(40);
             kinds.add<Popper>("opopper").sprite("box40").stepsWhereTheViewPasses({{Line::RightSide, 0, 0}});
+            kinds.add<Sensor>("osensor").sprite("box20c").partners({"omeddler", "olate", "oprop"});
         }
         kinds.add<Meddler>("omeddler").sprite("box20c");
         kinds.add<LateMeddler>("olate").sprite("box20c").phase(rt::Phase::AfterMotion);
@@ -175,6 +189,8 @@ struct Scene : rttest::TestWorld {
         r.instances.push_back({"omeddler", 600, 300, {}, "meddler"});
         for (int c = 0; c < 100; ++c) r.instances.push_back({"otile", c * 40.0, 400, {}, "tile"});
         for (int c = 0; c < 20; ++c) r.instances.push_back({"opopper", 900 + c * 97.0, 150, {}, "popper"});
+        // Sensors where the meddlers walk, some on props, some clear of them.
+        for (int c = 0; c < 40; ++c) r.instances.push_back({"osensor", 130 + c * 59.0, c % 2 ? 300.0 : 330.0, {}, "sensor"});
         for (int k = 0; k < 120; ++k) {
             std::vector<std::pair<std::string, rt::Value>> data;
             data.emplace_back("depth", rt::Value(static_cast<double>(k % 3 == 0 ? 5 : k % 3 == 1 ? 0 : -3)));

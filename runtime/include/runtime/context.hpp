@@ -268,6 +268,9 @@ protected:
     void addAlways(Instance& i) const;
     void removeAlways(Instance& i) const;
     void wakeAll();
+    void fileStillReactor(Instance& i);
+    void unfileStillReactor(Instance& i) const;
+    bool reactsTo(const Instance& reactor, const Instance& other) const;
     void compact();  // frees the dead and drops them from the room-long lists
     void clearInstances(bool keepPersistent);
     Instance* adopt(std::unique_ptr<Instance> inst, KindId kind, double x, double y);
@@ -338,6 +341,13 @@ protected:
     View lineView_;  // the view the last Step phase saw
     std::vector<Instance*> due_;
     std::uint32_t dueStamp_ = 0;
+    // Still instances with overlap partners, by column of the still index (see
+    // World::overlapPhase), and those among them a still partner may overlap.
+    mutable std::vector<std::vector<Instance*>> reactorColumns_;
+    mutable std::size_t stillReactors_ = 0;
+    std::vector<Instance*> standingReactors_;
+    std::vector<std::uint8_t> partnerOfReactor_;  // per kind: a partner of some kind's overlap handler
+    std::vector<Instance*> overlapVisits_, overlapExtra_, stillScratch_;
 
     std::unique_ptr<SpatialGrid> grid_;
     mutable std::vector<Instance*> dirty_;
@@ -371,7 +381,6 @@ protected:
     double stillReach_ = 0;  // the farthest reach of a picture filed in still_
     std::vector<DrawEntry> guiList_;  // kinds with a screen-space Draw, in drawing order
     std::vector<Instance*> guiJoining_;
-    std::vector<Instance*> reactors_;  // instances whose kind has overlap partners, creation order
     // Instances whose kind steps in a phase other than Step, per phase, creation order.
     std::vector<Instance*> phased_[kPhaseCount];
     std::vector<Instance*> freezable_;  // instances of kinds the pause freezes, creation order

@@ -203,6 +203,12 @@ private:
     double stillAlpha_ = 1;
     std::uint64_t handedOut_ = 0;  // the frame a pointer to it was last handed to the game
     std::uint32_t dueStamp_ = 0;
+    // A still instance with overlap partners: filed by the columns of its box, so that what
+    // moves near it finds it; standing while a still partner may overlap it.
+    bool reactorFiled_ = false;
+    bool standing_ = false;
+    int reactorC0_ = 0, reactorC1_ = -1;
+    std::uint64_t visitFrame_ = 0;  // the frame the overlap phase last chose to visit it
 };
 
 inline Coord& Coord::operator=(double v) {
