@@ -14,6 +14,7 @@
 #include "app/options.hpp"
 #include "runtime/ads.hpp"
 #include "runtime/ini_store.hpp"
+#include "runtime/late_audio.hpp"
 #include "runtime/recording.hpp"
 #include "runtime/simulator.hpp"
 #include "runtime/tiled.hpp"
@@ -146,7 +147,12 @@ int run(const vesk::Options& opt, const std::string& programDir) {
         recording = rec.get();
         audio = std::move(rec);
     } else {
-        audio = std::make_unique<rt::SdlAudio>(assets);
+        // The sound device opens (and the sounds load) after the first frame; a stand-in
+        // answers the game meanwhile and hands the music over.
+        auto late = std::make_unique<rt::LateAudio>(assets);
+        rt::LateAudio* starting = late.get();
+        shell->afterFirstFrame([starting, &assets] { starting->start(std::make_unique<rt::SdlAudio>(assets)); });
+        audio = std::move(late);
     }
     rt::AdOptions adOptions;
     adOptions.mode = opt.headless ? rt::AdMode::Frames : rt::AdMode::Threaded;

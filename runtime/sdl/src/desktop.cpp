@@ -14,6 +14,7 @@
 #include <map>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 
 #include "runtime/sdl/frame_clock.hpp"
 #include "runtime/sdl/input_map.hpp"
@@ -239,9 +240,11 @@ struct DesktopShell::Impl {
     }
 
     // After the first frame: the art decodes on worker threads, gamepads are looked for.
+    std::function<void()> onFirstFrame;
     void afterFirstFrame() {
         decoder->start();
         if (!sdlPads) sdlPads = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;  // no gamepads is fine
+        if (onFirstFrame) std::exchange(onFirstFrame, nullptr)();
     }
 
     bool hiddenOrMinimised() const {
@@ -403,6 +406,7 @@ int DesktopShell::run(World& world) {
 
 int DesktopShell::run(DesktopGame& game) { return impl_->run(game); }
 
+void DesktopShell::afterFirstFrame(std::function<void()> f) { impl_->onFirstFrame = std::move(f); }
 void DesktopShell::setFullscreen(bool on) { impl_->setFullscreen(on); }
 bool DesktopShell::fullscreen() const { return impl_->isFullscreen(); }
 const DesktopStats& DesktopShell::stats() const { return impl_->stats; }

@@ -23,6 +23,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -87,6 +88,10 @@ public:
     // The world must have been started (World::start) before.
     int run(World& world);
     int run(DesktopGame& game);
+
+    // Runs f once, right after the first frame is shown (to start what the first frame need
+    // not wait for); what it throws ends run().
+    void afterFirstFrame(std::function<void()> f);
 
     void setFullscreen(bool on);
     bool fullscreen() const;
