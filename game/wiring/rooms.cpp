@@ -92,7 +92,7 @@ std::vector<rt::RoomDef> gameRooms(const rt::KindRegistry& kinds, const rt::Mani
             }
         }
     };
-    const std::size_t helpers = std::min<std::size_t>({levels.size(), std::max(1u, std::thread::hardware_concurrency()), 4});
+    const std::size_t helpers = std::min<std::size_t>({levels.size(), std::max(1u, std::thread::hardware_concurrency()), 8});
     std::vector<std::thread> threads;
     for (std::size_t k = 1; k < helpers; ++k) threads.emplace_back(work);
     work();
