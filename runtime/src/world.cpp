@@ -552,6 +552,8 @@ void Context::reclaim() {
                    guiList_.end());
     guiJoining_.erase(std::remove_if(guiJoining_.begin(), guiJoining_.end(), dead), guiJoining_.end());
     touched_.erase(std::remove_if(touched_.begin(), touched_.end(), dead), touched_.end());
+    standingReactors_.erase(std::remove_if(standingReactors_.begin(), standingReactors_.end(), dead),
+                            standingReactors_.end());
     due_.clear();
     if (deadListed_ >= kDeadBeforeCompaction && deadListed_ * 8 >= aliveCount_) compact();
 }
