@@ -13,13 +13,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "runtime/ads.hpp"
-#include "runtime/ini_store.hpp"
-#include "runtime/recording.hpp"
+#include "../tests/game/game_world.hpp"
 #include "runtime/tiled.hpp"
-#include "runtime/world.hpp"
-#include "wiring/game.hpp"
-#include "wiring/rooms.hpp"
 
 namespace {
 
@@ -77,48 +72,19 @@ std::string tiledLevel2(int copies, bool slopes) {
     return map.dump();
 }
 
+// The game's own world, as the tests build it (tests/game/game_world.hpp).
 struct Loader {
-    rt::Manifest assets = rt::Manifest::load(VESK_ASSETS_DIR "/manifest.json");
-    std::unique_ptr<vesk::GameSetup> game = vesk::makeGame();
-    rt::KindRegistry kinds;
-    rt::RecordingAudio audio{assets};
-    rt::MemoryIniStore ini;
-    rt::FixedConnectivity net{true};
-    rt::SimulatedAdService ads{&net, rt::AdMode::Frames};
-    rt::RecordingUrlOpener urls;
-    rt::NullDevice device;
+    vtest::GameWorld game;
     rt::NullRenderer renderer;
-    std::unique_ptr<rt::World> world;
-
-    Loader() {
-        game->registerKinds(kinds);
-        kinds.seal();
-        rt::Services s;
-        s.audio = &audio;
-        s.ini = &ini;
-        s.ads = &ads;
-        s.connectivity = &net;
-        s.url = &urls;
-        s.device = &device;
-        world = std::make_unique<rt::World>(kinds, assets, s, 1);
-        world->setGame(&game->hooks());
-        world->setRooms(vesk::frontEndRooms());
-        world->start();
-        world->finishFrame();
-    }
 
     // Reads the map, enters its room as the main menu would and runs its first frame (the
     // measured load: bench/callgrind.sh counts the instructions of this function).
     [[gnu::noinline]] std::size_t load(const std::string& text) {
-        rt::RoomDef level = rt::parseTiledMap(text, "rlevel2.tmj", kinds, assets);
-        std::vector<rt::RoomDef> rooms = vesk::frontEndRooms();
-        rooms.push_back(std::move(level));
-        world->setRooms(std::move(rooms));
-        game->hooks().prepareDirectStart(*world);
-        world->gotoRoom("rlevel2");
-        world->finishFrame();
-        world->frame(renderer);
-        return world->instanceCount();
+        std::vector<rt::RoomDef> levels;
+        levels.push_back(rt::parseTiledMap(text, "rlevel2.tmj", game.kinds, game.assets));
+        game.start(std::move(levels), "rlevel2");
+        game.world->frame(renderer);
+        return game.world->instanceCount();
     }
 };
 

@@ -13,29 +13,14 @@
 #include <memory>
 #include <string>
 
-#include "runtime/ads.hpp"
-#include "runtime/ini_store.hpp"
-#include "runtime/recording.hpp"
+#include "../tests/game/game_world.hpp"
 #include "runtime/sdl/sdl_renderer.hpp"
 #include "runtime/simulator.hpp"
-#include "runtime/tiled.hpp"
-#include "runtime/world.hpp"
-#include "wiring/game.hpp"
-#include "wiring/rooms.hpp"
 
 namespace {
 
 struct Playing {
-    rt::Manifest assets = rt::Manifest::load(VESK_ASSETS_DIR "/manifest.json");
-    std::unique_ptr<vesk::GameSetup> game = vesk::makeGame();
-    rt::KindRegistry kinds;
-    rt::RecordingAudio audio{assets};
-    rt::MemoryIniStore ini;
-    rt::FixedConnectivity net{true};
-    rt::SimulatedAdService ads{&net, rt::AdMode::Frames};
-    rt::RecordingUrlOpener urls;
-    rt::NullDevice device;
-    std::unique_ptr<rt::World> world;
+    vtest::GameWorld game;  // the game's own world, as the tests build it
     std::vector<rt::ScriptEvent> script =
         rt::loadInputScript(VESK_SOURCE_DIR "/tests/fixtures/game/level1_playthrough.txt");
     std::size_t next = 0;
@@ -47,9 +32,7 @@ struct Playing {
     std::unique_ptr<rt::SdlRenderer> renderer;
 
     explicit Playing(int mode) {
-        game->registerKinds(kinds);
-        kinds.seal();
-        renderer = std::make_unique<rt::SdlRenderer>(sdl, assets, false);
+        renderer = std::make_unique<rt::SdlRenderer>(sdl, game.assets, false);
         renderer->setDrawAtViewSize(mode == 0);
         renderer->setScaledCopies(mode == 1);
         renderer->preload();
@@ -62,28 +45,18 @@ struct Playing {
     }
 
     void restart() {
-        rt::Services s;
-        s.audio = &audio;
-        s.ini = &ini;
-        s.ads = &ads;
-        s.connectivity = &net;
-        s.url = &urls;
-        s.device = &device;
-        world = std::make_unique<rt::World>(kinds, assets, s, 1);
-        world->setGame(&game->hooks());
-        world->setRooms(vesk::gameRooms(kinds, assets, VESK_SOURCE_DIR "/levels"));
-        world->start();
-        game->hooks().prepareDirectStart(*world);
-        world->gotoRoom("rlevel1");
-        world->finishFrame();
+        std::vector<rt::RoomDef> rooms = vesk::gameRooms(game.kinds, game.assets, VESK_SOURCE_DIR "/levels");
+        game.start(std::vector<rt::RoomDef>(std::make_move_iterator(rooms.begin() + 7), std::make_move_iterator(rooms.end())),
+                   "rlevel1");
         next = 0;
         frameNo = 0;
     }
 
     // One frame of play, drawn (bench/callgrind.sh counts the instructions of this function).
     [[gnu::noinline]] void frame() {
-        for (; next < script.size() && script[next].frame <= frameNo; ++next) rt::applyScriptEvent(world->input(), script[next]);
-        world->frame(*renderer);
+        for (; next < script.size() && script[next].frame <= frameNo; ++next)
+            rt::applyScriptEvent(game.world->input(), script[next]);
+        game.world->frame(*renderer);
         ++frameNo;
     }
 };
