@@ -125,6 +125,9 @@ public:
     static constexpr int kFramesPerSecond = 60;
 
     // ---- instances -----------------------------------------------------------------------
+    // A pointer the world hands out (here and from the queries) is good for the frame it is
+    // handed out in: what is done through it is seen, even to a still instance. To reach an
+    // instance in a later frame, keep its Handle and get() it again.
     // Creates an instance: it joins the room and its Create runs at once.
     Instance* create(KindId kind, double x, double y);
     template <class T>
