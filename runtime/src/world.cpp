@@ -128,6 +128,7 @@ void Context::setRoomSize(int w, int h) {
     stillIndex_->reset(roomW_);
     reactorColumns_.assign(static_cast<std::size_t>(stillIndex_->chunks()), {});
     stillReactors_ = 0;
+    for (Instance* r : standingReactors_) r->standingListed_ = false;
     standingReactors_.clear();
     stillReach_ = 0;
     band_.clear();
@@ -437,15 +438,16 @@ void Context::makeStill(Instance& i) {
     findAllOverlaps(i.shape(), kNoKind, &i, stillScratch_);
     for (Instance* o : stillScratch_) {
         if (!o->still_) continue;
-        if (reacts_[k] && reactsTo(i, *o) && !i.standing_) {
-            i.standing_ = true;
-            standingReactors_.push_back(&i);
-        }
-        if (o->reactorFiled_ && reactsTo(*o, i) && !o->standing_) {
-            o->standing_ = true;
-            standingReactors_.push_back(o);
-        }
+        if (reacts_[k] && reactsTo(i, *o)) stand(i);
+        if (o->reactorFiled_ && reactsTo(*o, i)) stand(*o);
     }
+}
+
+void Context::stand(Instance& reactor) {
+    reactor.standing_ = true;
+    if (reactor.standingListed_) return;
+    reactor.standingListed_ = true;
+    standingReactors_.push_back(&reactor);
 }
 
 bool Context::reactsTo(const Instance& reactor, const Instance& other) const {
@@ -936,7 +938,11 @@ void World::overlapPhase() {
                     if (bb.overlaps(r->bounds()) && reactsTo(*r, *b)) visit(r);
         }
         standingReactors_.erase(std::remove_if(standingReactors_.begin(), standingReactors_.end(),
-                                               [](const Instance* r) { return !r->alive_ || !r->standing_; }),
+                                               [](Instance* r) {
+                                                   const bool gone = !r->alive_ || !r->standing_;
+                                                   if (gone) r->standingListed_ = false;
+                                                   return gone;
+                                               }),
                                 standingReactors_.end());
         for (Instance* r : standingReactors_) visit(r);
         std::sort(extra.begin(), extra.end(), [](const Instance* a, const Instance* b) { return a->serial_ < b->serial_; });

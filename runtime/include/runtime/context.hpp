@@ -274,6 +274,7 @@ protected:
     void fileStillReactor(Instance& i);
     void unfileStillReactor(Instance& i) const;
     bool reactsTo(const Instance& reactor, const Instance& other) const;
+    void stand(Instance& reactor);  // a still partner may overlap it
     void compact();  // frees the dead and drops them from the room-long lists
     void clearInstances(bool keepPersistent);
     Instance* adopt(std::unique_ptr<Instance> inst, KindId kind, double x, double y);

@@ -207,6 +207,7 @@ private:
     // moves near it finds it; standing while a still partner may overlap it.
     bool reactorFiled_ = false;
     bool standing_ = false;
+    bool standingListed_ = false;  // in Context::standingReactors_
     int reactorC0_ = 0, reactorC1_ = -1;
     std::uint64_t visitFrame_ = 0;  // the frame the overlap phase last chose to visit it
 };
