@@ -501,7 +501,7 @@ struct SdlRenderer::Impl {
     // renderer has. Each side of the picture is rounded on its own, so tiles side by side
     // meet without a gap. False when the copy does not suit (a turned picture, a huge one):
     // the caller scales as it draws.
-    static constexpr std::size_t kScaledBudget = std::size_t{32} << 20;
+    static constexpr std::size_t kScaledBudget = std::size_t{16} << 20;
     static constexpr int kLargestScaledSide = 4096;
     bool drawScaledCopy(const Sheet& sheet, const SDL_Rect& src, const SpriteInfo& info, const SpriteDraw& d, int f) {
         if (d.xscale == 0 || d.yscale == 0) return true;
