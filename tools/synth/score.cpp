@@ -348,9 +348,10 @@ Sound renderMusic(const std::string& path, const Levels& levels, MusicOptions& o
     Buffer reverbSend(loopSamples, 0.0);
 
     std::uint32_t seed = 7;
+    Buffer track, dry(loopSamples), echoNear, echoFar;
     for (const Instrument& ins : sc.instruments) {
         const auto& t = tracks[ins.name];
-        Buffer track;
+        track.assign(loopSamples, 0.0);  // notes ringing past the end grow it
         for (std::size_t i = 0; i < t.size(); ++i) {
             std::string tok = t[i].token;
             if (tok == "." || tok == "-") continue;
@@ -373,33 +374,36 @@ Sound renderMusic(const std::string& path, const Levels& levels, MusicOptions& o
                 renderNote(track, at, ins.voice, f, f, false, gate, velocity, seed);
             }
         }
-        // Equal-power pan; the echo answers from the other side, then back (ping-pong).
+        // Fold everything that rings past the loop's end back onto its start.
+        std::copy(track.begin(), track.begin() + static_cast<long>(loopSamples), dry.begin());
+        for (std::size_t i = loopSamples; i < track.size(); ++i) dry[i % loopSamples] += track[i];
+        // Equal-power pan; the echo answers from the other side, then back (ping-pong). It
+        // runs around the loop twice, so what echoes past the end comes back at the start.
         const double angle = (ins.pan + 1.0) * std::numbers::pi / 4.0;
         const double gl = std::cos(angle), gr = std::sin(angle);
-        Buffer echoNear, echoFar;
-        if (ins.echoMix > 0 && ins.echoDelay > 0) {
-            const auto d = static_cast<std::size_t>(ins.echoDelay * kRate);
-            track.resize(track.size() + loopSamples / 2, 0.0);
-            echoNear.assign(track.size(), 0.0);
-            echoFar.assign(track.size(), 0.0);
-            for (std::size_t i = d; i < track.size(); ++i) {
-                echoFar[i] = track[i - d] + echoNear[i - d] * ins.echoFeedback;
-                echoNear[i] = echoFar[i - d] * ins.echoFeedback;
-            }
+        const bool echoes = ins.echoMix > 0 && ins.echoDelay > 0;
+        if (echoes) {
+            const auto d = static_cast<std::size_t>(ins.echoDelay * kRate) % loopSamples;
+            echoNear.assign(loopSamples, 0.0);
+            echoFar.assign(loopSamples, 0.0);
+            for (int pass = 0; pass < 2; ++pass)
+                for (std::size_t i = 0, j = loopSamples - d; i < loopSamples; ++i) {
+                    echoFar[i] = dry[j] + echoNear[j] * ins.echoFeedback;
+                    echoNear[i] = echoFar[j] * ins.echoFeedback;
+                    if (++j == loopSamples) j = 0;
+                }
         }
         const bool farIsLeft = ins.pan >= 0;
-        // Fold everything that rings past the loop's end back onto its start.
-        for (std::size_t i = 0; i < track.size(); ++i) {
-            const std::size_t j = i % loopSamples;
-            double l = track[i] * gl, r = track[i] * gr;
-            if (!echoFar.empty()) {
+        for (std::size_t i = 0; i < loopSamples; ++i) {
+            double l = dry[i] * gl, r = dry[i] * gr;
+            if (echoes) {
                 const double far = echoFar[i] * ins.echoMix, near = echoNear[i] * ins.echoMix;
                 l += farIsLeft ? far : near;
                 r += farIsLeft ? near : far;
             }
-            left[j] += l;
-            right[j] += r;
-            reverbSend[j] += 0.5 * (l + r);
+            left[i] += l;
+            right[i] += r;
+            reverbSend[i] += 0.5 * (l + r);
         }
     }
     reverb(reverbSend, sc.reverbMix, sc.reverbSize, left, right);
