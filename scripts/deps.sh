@@ -5,7 +5,7 @@ set -euo pipefail
 PACKAGES=(
   cmake g++ make pkg-config ninja-build
   libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev
-  nlohmann-json3-dev libsimpleini-dev
+  nlohmann-json3-dev libsimpleini-dev libvorbis-dev
   libgtest-dev googletest libbenchmark-dev
   fonts-dejavu-core fonts-dosis librsvg2-bin
 )

@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 #include <SDL_ttf.h>
 #include <gtest/gtest.h>
+#include <vorbis/vorbisfile.h>
 
 #include <cstdint>
 #include <cstring>
@@ -284,15 +285,24 @@ bool readWav(const std::string& path, Wav& w) {
     return false;
 }
 
-TEST_F(Assets, SoundsArePcmWavesAsLongAsTheManifestSays) {
+// Effects are 16-bit PCM WAV; music is Ogg Vorbis, streamed as it plays.
+TEST_F(Assets, SoundsAreWavOrOggAndAsLongAsTheManifestSays) {
     for (const auto& s : manifest->sounds()) {
-        Wav w;
-        ASSERT_TRUE(readWav(s.file, w)) << s.name << ": " << s.file;
-        EXPECT_EQ(w.format, 1) << s.name;
-        EXPECT_EQ(w.bits, 16) << s.name;
-        ASSERT_GT(w.rate, 0u);
-        ASSERT_GT(w.channels, 0u);
-        const double seconds = static_cast<double>(w.dataBytes) / (w.rate * w.channels * 2.0);
+        double seconds = 0;
+        if (s.music) {
+            OggVorbis_File vf;
+            ASSERT_EQ(ov_fopen(s.file.c_str(), &vf), 0) << s.name << ": " << s.file << " is not Ogg Vorbis";
+            seconds = static_cast<double>(ov_pcm_total(&vf, -1)) / static_cast<double>(ov_info(&vf, -1)->rate);
+            ov_clear(&vf);
+        } else {
+            Wav w;
+            ASSERT_TRUE(readWav(s.file, w)) << s.name << ": " << s.file;
+            EXPECT_EQ(w.format, 1) << s.name;
+            EXPECT_EQ(w.bits, 16) << s.name;
+            ASSERT_GT(w.rate, 0u);
+            ASSERT_GT(w.channels, 0u);
+            seconds = static_cast<double>(w.dataBytes) / (w.rate * w.channels * 2.0);
+        }
         EXPECT_NEAR(seconds, s.seconds, 0.002) << s.name;
     }
     for (const char* n : {"sndost", "sndost2"}) {
