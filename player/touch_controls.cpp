@@ -29,7 +29,7 @@ void TouchControl::draw() {
     Layout l = layout(v.w, v.h);
     x = xv + l.dx;
     y = v.y + l.dy;
-    w.drawSelf(*this);
+    if (w.input().touchControlsShown()) w.drawSelf(*this);
 }
 
 TouchControl::Layout OLeft::layout(double, double h) const { return {rt::keys::left, 0, h - 150, 140, 240, 0, h - 85}; }

@@ -106,11 +106,13 @@ struct DesktopShell::Impl {
         return windowToLayer(wx, wy, ww, wh, vw, vh, game->layerWidth(), game->layerHeight());
     }
 
-    // Fingers come in 0..1 of the window.
+    // Fingers come in 0..1 of the window. One on a letterbox bar counts at the nearest point
+    // of the view, so the bar beside a button is that button.
     Point2 fingerToLayer(float nx, float ny) const {
         int ww = 0, wh = 0;
         SDL_GetWindowSize(window, &ww, &wh);
-        return toLayer(static_cast<double>(nx) * ww, static_cast<double>(ny) * wh);
+        return clampToLayer(toLayer(static_cast<double>(nx) * ww, static_cast<double>(ny) * wh), game->layerWidth(),
+                            game->layerHeight());
     }
 
     static std::int64_t fingerId(SDL_TouchID touch, SDL_FingerID finger) {
@@ -150,8 +152,9 @@ struct DesktopShell::Impl {
                     toggleFullscreen();
                     break;
                 }
-                int key = keyFromKeycode(sym);
-                if (key >= 0) sources.set(source::keyboard(e.key.keysym.scancode), key, down);
+                PadKeys keys = keysFromKeycode(sym);
+                for (int i = 0; i < keys.count; ++i)
+                    sources.set(source::keyboard(e.key.keysym.scancode), keys.keys[static_cast<std::size_t>(i)], down);
                 break;
             }
             case SDL_MOUSEBUTTONDOWN:
@@ -230,6 +233,7 @@ struct DesktopShell::Impl {
         game = &g;
         quit = false;
         Input& in = g.input();
+        in.setTouchControlsShown(options.touchOnly);
         KeySources sources([&in](int key, bool down) {
             if (down)
                 in.keyDown(key);

@@ -1,6 +1,7 @@
 #include "runtime/sdl/letterbox.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 namespace rt {
 
@@ -24,6 +25,12 @@ Point2 viewToLayer(double vx, double vy, double viewW, double viewH, double laye
     double sx = viewW > 0 && layerW > 0 ? layerW / viewW : 1;
     double sy = viewH > 0 && layerH > 0 ? layerH / viewH : 1;
     return {vx * sx, vy * sy};
+}
+
+Point2 clampToLayer(Point2 p, double layerW, double layerH) {
+    // Half-open: the last point inside is just short of the far edge.
+    auto inside = [](double v, double size) { return size > 0 ? std::clamp(v, 0.0, std::nextafter(size, 0.0)) : v; };
+    return {inside(p.x, layerW), inside(p.y, layerH)};
 }
 
 Point2 windowToLayer(double wx, double wy, double windowW, double windowH, double viewW, double viewH,

@@ -28,6 +28,9 @@ Point2 outputToView(const Letterbox& box, double ox, double oy);
 // A view point in the screen-space layer, whose size may differ from the view's.
 Point2 viewToLayer(double vx, double vy, double viewW, double viewH, double layerW, double layerH);
 
+// The nearest point of the layer [0, layerW) x [0, layerH): where a finger on a bar counts.
+Point2 clampToLayer(Point2 p, double layerW, double layerH);
+
 // Both steps: a window pixel straight into the screen-space layer.
 Point2 windowToLayer(double wx, double wy, double windowW, double windowH, double viewW, double viewH,
                      double layerW, double layerH);
