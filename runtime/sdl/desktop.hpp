@@ -42,7 +42,12 @@ class World;
 
 struct DesktopOptions {
     std::string title = "Vesk";
+    // The window opens at this size, or smaller in the same proportions where it would not
+    // fit the display with its frame; the player can make it no smaller than the minimum, at
+    // which the HUD's smallest text is still about 13 pixels high.
     int windowW = 1280, windowH = 720;
+    int minWindowW = 640, minWindowH = 360;
+    std::string iconSprite = "sicon";  // the window's icon, from the manifest (none if missing)
     bool fullscreen = false;  // desktop fullscreen (the screen's own resolution)
     bool vsync = true;
     bool software = false;  // skip the accelerated renderer (SDL_RENDER_DRIVER works too)

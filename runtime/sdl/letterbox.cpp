@@ -39,4 +39,14 @@ Point2 windowToLayer(double wx, double wy, double windowW, double windowH, doubl
     return viewToLayer(v.x, v.y, viewW, viewH, layerW, layerH);
 }
 
+WindowSize fitWindow(int wantW, int wantH, int usableW, int usableH, int frameW, int frameH, int minW, int minH) {
+    WindowSize out{std::max(wantW, minW), std::max(wantH, minH)};
+    const int roomW = usableW - std::max(0, frameW), roomH = usableH - std::max(0, frameH);
+    if (roomW <= 0 || roomH <= 0 || wantW <= 0 || wantH <= 0) return out;
+    const double k = std::min({1.0, static_cast<double>(roomW) / wantW, static_cast<double>(roomH) / wantH});
+    out.w = std::max(minW, static_cast<int>(std::floor(wantW * k)));
+    out.h = std::max(minH, static_cast<int>(std::floor(wantH * k)));
+    return out;
+}
+
 }  // namespace rt

@@ -35,4 +35,13 @@ Point2 clampToLayer(Point2 p, double layerW, double layerH);
 Point2 windowToLayer(double wx, double wy, double windowW, double windowH, double viewW, double viewH,
                      double layerW, double layerH);
 
+// The size a window opens at: the asked size, shrunk in its own proportions until it and
+// its frame (frameW, frameH: the borders and the title bar around it) fit the display's
+// usable area, but never below the minimum size. A degenerate usable area keeps the asked size.
+struct WindowSize {
+    int w = 0, h = 0;
+    bool operator==(const WindowSize&) const = default;
+};
+WindowSize fitWindow(int wantW, int wantH, int usableW, int usableH, int frameW, int frameH, int minW, int minH);
+
 }  // namespace rt

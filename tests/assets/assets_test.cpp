@@ -31,6 +31,8 @@ const std::vector<std::string> kSprites = {
     // the hero
     "s_charr", "s_charl", "s_charjumpr", "s_charjumpl", "s_charfirer", "s_charfirel", "s_charfirejumpr",
     "s_charfirejumpl", "s_chargrab", "s_charfiregrab", "s_chardie", "s_chardieend", "sfire",
+    // the window's icon
+    "sicon",
     // enemies
     "senemy1", "senemy2", "senemy1hall", "senemy2hall", "sturtlel", "sturtler", "sturtlelhall", "sturtlerhall",
     "sturtlesh", "sshell", "sturtleshb", "sboss", "sbossfire", "sfish", "sfish2",

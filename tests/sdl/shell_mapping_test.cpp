@@ -101,6 +101,31 @@ TEST(Letterbox, AFingerOnABarActsOnTheNearestRegionOfTheView) {
     EXPECT_DOUBLE_EQ(p.y, 0);
 }
 
+// The window opens at 1280 x 720 where that fits with its frame, else smaller in the same
+// proportions, never below the 640 x 360 at which the HUD stays readable.
+TEST(WindowSize, TheDefaultFitsTheDisplayWithItsFrame) {
+    struct Case {
+        const char* name;
+        int usableW, usableH, frameW, frameH;
+        rt::WindowSize want;
+    };
+    const std::vector<Case> cases = {
+        {"a large display", 1920, 1050, 16, 48, {1280, 720}},
+        {"a 720-line display: the title bar would run off it", 1280, 720, 16, 48, {1194, 672}},
+        {"a laptop with a panel", 1366, 740, 16, 48, {1230, 692}},
+        {"the frame as the window manager tells it", 1280, 720, 2, 30, {1226, 690}},
+        {"a narrow display", 800, 600, 16, 48, {784, 441}},
+        {"smaller than the minimum", 600, 400, 16, 48, {640, 360}},
+        {"no display size known", 0, 0, 16, 48, {1280, 720}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        rt::WindowSize got = rt::fitWindow(1280, 720, c.usableW, c.usableH, c.frameW, c.frameH, 640, 360);
+        EXPECT_EQ(got.w, c.want.w);
+        EXPECT_EQ(got.h, c.want.h);
+    }
+}
+
 TEST(KeyMapping, KeyboardKeysBecomeTheGamesCodes) {
     const std::vector<std::pair<SDL_Keycode, int>> table = {
         {SDLK_LEFT, 37}, {SDLK_UP, 38}, {SDLK_RIGHT, 39}, {SDLK_DOWN, 40}, {SDLK_SPACE, 32},
