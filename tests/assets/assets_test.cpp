@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "rgba.hpp"
 #include "runtime/assets.hpp"
 
 namespace {
@@ -88,16 +89,8 @@ protected:
 };
 std::unique_ptr<rt::Manifest> Assets::manifest;
 
-struct SurfaceFree {
-    void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
-};
-using Surface = std::unique_ptr<SDL_Surface, SurfaceFree>;
-
-Surface loadRgba(const std::string& path) {
-    Surface raw(IMG_Load(path.c_str()));
-    if (!raw) return nullptr;
-    return Surface(SDL_ConvertSurfaceFormat(raw.get(), SDL_PIXELFORMAT_RGBA32, 0));
-}
+using assettest::loadRgba;
+using assettest::Surface;
 
 bool anyOpaque(SDL_Surface* s, int x0, int y0, int w, int h) {
     const auto* px = static_cast<const std::uint8_t*>(s->pixels);
