@@ -11,6 +11,8 @@ int keyFromKeycode(SDL_Keycode sym) {
         case SDLK_RIGHT: return keys::right;
         case SDLK_DOWN: return keys::down;
         case SDLK_SPACE: return keys::space;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER: return keys::enter;
         case SDLK_ESCAPE:
         case SDLK_BACKSPACE:
         case SDLK_AC_BACK: return keys::back;
@@ -19,6 +21,27 @@ int keyFromKeycode(SDL_Keycode sym) {
     if (sym >= SDLK_a && sym <= SDLK_z) return 'A' + static_cast<int>(sym - SDLK_a);
     if (sym >= SDLK_0 && sym <= SDLK_9) return '0' + static_cast<int>(sym - SDLK_0);
     return -1;
+}
+
+PadKeys keysFromKeycode(SDL_Keycode sym) {
+    PadKeys k;
+    int own = keyFromKeycode(sym);
+    if (own < 0) return k;
+    k.keys[0] = own;
+    k.count = 1;
+    int stands = -1;
+    switch (sym) {
+        case SDLK_w:
+        case SDLK_z:
+        case SDLK_k: stands = keys::up; break;
+        case SDLK_a: stands = keys::left; break;
+        case SDLK_d: stands = keys::right; break;
+        case SDLK_x:
+        case SDLK_j: stands = keys::space; break;
+        default: break;
+    }
+    if (stands >= 0) k.keys[static_cast<std::size_t>(k.count++)] = stands;
+    return k;
 }
 
 PadKeys keysFromPadButton(SDL_GameControllerButton button) {
