@@ -58,6 +58,8 @@ struct KindInfo {
     KindId parent = kNoKind;
     KindSet ancestry;  // bit set for this kind and every family above it
     std::function<std::unique_ptr<Instance>()> factory;  // empty for abstract families
+    // A copy of an instance of the kind, for snapshots; empty when the class cannot be copied.
+    std::function<std::unique_ptr<Instance>(const Instance&)> clone;
     std::vector<std::pair<std::string, FieldAccess>> fields;  // own fields, in declaration order
     std::vector<std::string> partnerNames;
     KindSet partners;  // resolved when the registry is sealed
@@ -125,6 +127,8 @@ public:
         if constexpr (requires { T::kKind; })
             if (name != T::kKind) throw KindError("kind \"" + name + "\" registered with the class of \"" + T::kKind + "\"");
         KindId id = addKind(name, parent, [] { return std::unique_ptr<Instance>(new T()); });
+        if constexpr (std::is_copy_constructible_v<T>)
+            kinds_[id].clone = [](const Instance& i) { return std::unique_ptr<Instance>(new T(static_cast<const T&>(i))); };
         // &T::step names the nearest class that declares step: Instance itself means none does.
         kinds_[id].hasStep = !std::is_same_v<decltype(&T::step), void (Instance::*)()>;
         kinds_[id].hasDraw = !std::is_same_v<decltype(&T::draw), void (Instance::*)()>;
