@@ -131,6 +131,18 @@ std::vector<ScriptEvent> loadInputScript(const std::string& path) {
     return parseInputScript(text, path);
 }
 
+void applyScriptEvent(Input& in, const ScriptEvent& e) {
+    switch (e.type) {
+        case ScriptEvent::KeyDown: in.keyDown(static_cast<int>(e.id)); break;
+        case ScriptEvent::KeyUp: in.keyUp(static_cast<int>(e.id)); break;
+        case ScriptEvent::TouchDown: in.touchDown(e.id, e.x, e.y); break;
+        case ScriptEvent::TouchMove: in.touchMove(e.id, e.x, e.y); break;
+        case ScriptEvent::TouchUp: in.touchUp(e.id); break;
+        case ScriptEvent::MouseDown: in.mouseDown(e.x, e.y); break;
+        case ScriptEvent::MouseUp: in.mouseUp(e.x, e.y); break;
+    }
+}
+
 Simulator::Simulator(World& world, SimulatorOptions options, Renderer& nullRenderer, ScreenshotFactory screenshots,
                      SoundsThisFrame sounds)
     : world_(world), opt_(std::move(options)), null_(nullRenderer), shots_(std::move(screenshots)),
@@ -249,16 +261,7 @@ int Simulator::run(std::ostream& out) {
         for (; next < opt_.script.size() && opt_.script[next].frame <= f; ++next) {
             const ScriptEvent& e = opt_.script[next];
             if (e.frame < f) continue;
-            Input& in = world_.input();
-            switch (e.type) {
-                case ScriptEvent::KeyDown: in.keyDown(static_cast<int>(e.id)); break;
-                case ScriptEvent::KeyUp: in.keyUp(static_cast<int>(e.id)); break;
-                case ScriptEvent::TouchDown: in.touchDown(e.id, e.x, e.y); break;
-                case ScriptEvent::TouchMove: in.touchMove(e.id, e.x, e.y); break;
-                case ScriptEvent::TouchUp: in.touchUp(e.id); break;
-                case ScriptEvent::MouseDown: in.mouseDown(e.x, e.y); break;
-                case ScriptEvent::MouseUp: in.mouseUp(e.x, e.y); break;
-            }
+            applyScriptEvent(world_.input(), e);
         }
         std::vector<std::string> files;
         for (const auto& [sf, file] : opt_.screenshots)
@@ -279,6 +282,7 @@ int Simulator::run(std::ostream& out) {
             out << traceLine(f) << '\n';
             checkOutput();
         }
+        if (opt_.afterFrame) opt_.afterFrame(f);
     }
     out.flush();
     checkOutput();

@@ -48,6 +48,10 @@ struct ScriptEvent {
 std::vector<ScriptEvent> parseInputScript(const std::string& text, const std::string& nameForErrors);
 std::vector<ScriptEvent> loadInputScript(const std::string& path);
 
+class Input;
+// Hands one event to the input, as the simulator does at the start of the event's frame.
+void applyScriptEvent(Input& input, const ScriptEvent& e);
+
 // A picture that can be drawn into and saved (the SDL side supplies a software one).
 class ScreenshotTarget : public Renderer {
 public:
@@ -61,6 +65,9 @@ struct SimulatorOptions {
     std::vector<std::string> trace;  // items as above
     long long traceEvery = 1;
     std::vector<std::pair<long long, std::string>> screenshots;  // frame, file
+    // Called after each frame (its room change included) with the frame's number: a host's
+    // look at the world, such as the route the --overview picture traces.
+    std::function<void(long long frame)> afterFrame;
 };
 
 // Names of the sounds started during the last frame, for the "sounds" trace item.
