@@ -38,9 +38,14 @@ using KindSet = std::bitset<kMaxKinds>;
 using Value = std::variant<double, std::string>;
 
 enum class FieldType { Number, Text, Array };
+// What a number field holds in C++, for the editor's custom types: a real, a whole number
+// (an int or an enumeration) or a flag (a bool).
+enum class NumberForm { Real, Whole, Flag };
 
 struct FieldAccess {
     FieldType type = FieldType::Number;
+    NumberForm form = NumberForm::Real;
+    bool computed = false;  // the game computes it; creation data cannot set it
     std::function<Value(const Instance&)> get;
     // Returns an error text, or empty on success.
     std::function<std::string(Instance&, const Value&, const Context&)> set;
@@ -225,6 +230,7 @@ KindBuilder<T>& KindBuilder<T>::field(const std::string& name, double T::*member
 template <class T>
 KindBuilder<T>& KindBuilder<T>::field(const std::string& name, int T::*member) {
     FieldAccess fa;
+    fa.form = NumberForm::Whole;
     fa.get = [member](const Instance& i) { return Value(static_cast<double>(static_cast<const T&>(i).*member)); };
     fa.set = [member](Instance& i, const Value& v, const Context&) {
         double d = 0;
@@ -239,6 +245,7 @@ KindBuilder<T>& KindBuilder<T>::field(const std::string& name, int T::*member) {
 template <class T>
 KindBuilder<T>& KindBuilder<T>::field(const std::string& name, bool T::*member) {
     FieldAccess fa;
+    fa.form = NumberForm::Flag;
     fa.get = [member](const Instance& i) { return Value(static_cast<const T&>(i).*member ? 1.0 : 0.0); };
     fa.set = [member](Instance& i, const Value& v, const Context&) {
         double d = 0;
@@ -255,6 +262,7 @@ template <class E>
     requires std::is_enum_v<E>
 KindBuilder<T>& KindBuilder<T>::field(const std::string& name, E T::*member) {
     FieldAccess fa;
+    fa.form = NumberForm::Whole;
     fa.get = [member](const Instance& i) { return Value(static_cast<double>(static_cast<const T&>(i).*member)); };
     fa.set = [member](Instance& i, const Value& v, const Context&) {
         double d = 0;
@@ -269,6 +277,7 @@ KindBuilder<T>& KindBuilder<T>::field(const std::string& name, E T::*member) {
 template <class T>
 KindBuilder<T>& KindBuilder<T>::computed(const std::string& name, double (*get)(const T&)) {
     FieldAccess fa;
+    fa.computed = true;
     fa.get = [get](const Instance& i) { return Value(get(static_cast<const T&>(i))); };
     fa.set = [](Instance&, const Value&, const Context&) { return std::string("it is computed by the game"); };
     info().fields.emplace_back(name, std::move(fa));
