@@ -169,10 +169,8 @@ private:
                     std::vector<std::string> allowed;
                     for (const FieldRange* c : ranges) allowed.push_back(std::string(c->field) + " (" + c->meaning + ")");
                     objectFinding("fields", p,
-                                  "property '" + field + "' is creation data no level carries; " +
-                                      (allowed.empty() ? "this kind takes none"
-                                                       : "this kind takes " + listOf(allowed)) +
-                                      ". Remove the property");
+                                  "property '" + field + "' is creation data no level carries; " + p.kind + " takes " +
+                                      (allowed.empty() ? "none" : "only " + listOf(allowed)) + ". Remove the property");
                     continue;
                 }
                 checkValue(p, field, value, *r);
@@ -286,6 +284,49 @@ private:
         return n * j - g * n * (n - 1) / 2;
     }
 
+    // A basin of the ground from column a to b: a pit when any of it is open to the bottom
+    // of the room (the fall kills); otherwise a hole with a floor, which a hero must be able
+    // to climb out of, from every column of it, to the ground on either side.
+    template <class Height>
+    void hole(const rt::World& w, int a, int b, Height h, int climb, double rise) {
+        for (int c = a; c <= b; ++c)
+            if (h(c) == 0) return;
+        const int n = b - a + 1;
+        std::vector<char> out(static_cast<std::size_t>(n), 0);
+        std::vector<int> todo;
+        for (int c : {a, b}) {
+            const int rimSide = c == a ? a - 1 : b + 1;
+            if (!out[static_cast<std::size_t>(c - a)] && h(rimSide) <= h(c) + climb) {
+                out[static_cast<std::size_t>(c - a)] = 1;
+                todo.push_back(c);
+            }
+        }
+        while (!todo.empty()) {
+            const int c = todo.back();
+            todo.pop_back();
+            for (int from : {c - 1, c + 1}) {
+                if (from < a || from > b || out[static_cast<std::size_t>(from - a)]) continue;
+                if (h(c) <= h(from) + climb) {
+                    out[static_cast<std::size_t>(from - a)] = 1;
+                    todo.push_back(from);
+                }
+            }
+        }
+        int deepest = -1;
+        for (int c = a; c <= b; ++c)
+            if (!out[static_cast<std::size_t>(c - a)] && (deepest < 0 || h(c) < h(deepest))) deepest = c;
+        if (deepest < 0) return;
+        const int floor = h(deepest);
+        const int rim = std::min(h(a - 1), h(b + 1));  // a basin has higher ground on both sides
+        const std::string span = a == b ? "column " + std::to_string(a) : "columns " + std::to_string(a) + ".." + std::to_string(b);
+        mapFinding("pits", "a hole in the ground at " + span + " (x " + formatNumber(a * kTile) + ".." +
+                               formatNumber((b + 1) * kTile) + ") has a floor at y " +
+                               formatNumber(w.roomHeight() - floor * kTile) + " that a hero cannot climb out of: the ground "
+                               "beside it stands " + formatNumber((rim - floor) * kTile) + " pixels higher, more than a jump "
+                               "climbs (" + formatNumber(rise) + "), and nothing below it is open. Open it down to the room's "
+                               "bottom edge, so that the fall kills, or raise its floor");
+    }
+
     void pits(rt::World& w) {
         const int cols = static_cast<int>(std::ceil(w.roomWidth() / kTile));
         const int rows = static_cast<int>(std::ceil(w.roomHeight() / kTile));
@@ -298,50 +339,24 @@ private:
         }
         const double rise = jumpRise();
         const int climb = static_cast<int>(std::floor(rise / kTile));
-        int flagCol = -1;
-        for (const rt::PlacedInstance& p : room_.instances)
-            if (p.kind == "oflag0") flagCol = std::clamp(static_cast<int>(std::floor(p.x / kTile)), 0, cols - 1);
-        // A column is safe when a hero standing in it can walk and jump (up at most `climb`
-        // cells, down any) to the flag or to an open column, out of which it falls and dies.
         auto h = [&](int c) { return ground[static_cast<std::size_t>(c)]; };
-        std::vector<char> safe(static_cast<std::size_t>(cols), 0);
-        std::vector<int> todo;
-        for (int c = 0; c < cols; ++c)
-            if (h(c) == 0 || c == flagCol) {
-                safe[static_cast<std::size_t>(c)] = 1;
-                todo.push_back(c);
-            }
-        while (!todo.empty()) {
-            const int c = todo.back();
-            todo.pop_back();
-            for (int from : {c - 1, c + 1}) {
-                if (from < 0 || from >= cols || safe[static_cast<std::size_t>(from)]) continue;
-                if (h(c) <= h(from) + climb) {
-                    safe[static_cast<std::size_t>(from)] = 1;
-                    todo.push_back(from);
-                }
-            }
+        // The basins of the ground, as water would fill them: a column lies in one when
+        // ground higher than its own stands somewhere to its left and somewhere to its right.
+        std::vector<int> level(static_cast<std::size_t>(cols), 0);
+        for (int c = 0, top = 0; c < cols; ++c) level[static_cast<std::size_t>(c)] = top = std::max(top, h(c));
+        for (int c = cols - 1, top = 0; c >= 0; --c) {
+            top = std::max(top, h(c));
+            level[static_cast<std::size_t>(c)] = std::min(level[static_cast<std::size_t>(c)], top);
         }
-        for (int c = 0; c < cols;) {
-            if (safe[static_cast<std::size_t>(c)]) {
-                ++c;
+        for (int a = 0; a < cols;) {
+            if (level[static_cast<std::size_t>(a)] <= h(a)) {
+                ++a;
                 continue;
             }
-            int end = c;
-            while (end + 1 < cols && !safe[static_cast<std::size_t>(end + 1)]) ++end;
-            int floor = rows;
-            for (int k = c; k <= end; ++k) floor = std::min(floor, h(k));
-            int rim = rows;
-            if (c > 0) rim = std::min(rim, h(c - 1));
-            if (end + 1 < cols) rim = std::min(rim, h(end + 1));
-            const std::string span = c == end ? "column " + std::to_string(c) : "columns " + std::to_string(c) + ".." + std::to_string(end);
-            mapFinding("pits", "a hole in the ground at " + span + " (x " + formatNumber(c * kTile) + ".." +
-                                   formatNumber((end + 1) * kTile) + ") has a floor at y " +
-                                   formatNumber(w.roomHeight() - floor * kTile) + " that a hero cannot climb out of: the ground "
-                                   "beside it stands " + formatNumber((rim - floor) * kTile) + " pixels higher, more than a jump "
-                                   "climbs (" + formatNumber(rise) + "), and nothing below it is open. Open it down to the room's "
-                                   "bottom edge, so that the fall kills, or raise its floor");
-            c = end + 1;
+            int b = a;
+            while (b + 1 < cols && level[static_cast<std::size_t>(b + 1)] > h(b + 1)) ++b;
+            hole(w, a, b, h, climb, rise);
+            a = b + 1;
         }
         const double viewBottom = room_.viewY + room_.viewHeight;
         if (w.roomHeight() > viewBottom)

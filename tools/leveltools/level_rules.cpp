@@ -18,7 +18,7 @@ const std::vector<RequiredKind>& requiredKinds() {
 const std::vector<FieldRange>& fieldRanges() {
     static const std::vector<FieldRange> t = {
         {"ostar", "number", 0, 2, true, {}, "which of the level's three star slots the star fills"},
-        {"*", "alpha", 0, 1, false, {}, "1: visible from the start (terrain shows only once the camera reaches it)"},
+        {"*", "alpha", 0, 1, false, {}, "1 shows it from the start, where terrain would wait for the camera"},
     };
     return t;
 }

@@ -31,6 +31,13 @@ std::string starPlace(const rt::RoomDef& room, int number) {
     return "a star";
 }
 
+ReplayVerdict neverReached(ReplayVerdict& v, long long frame, const LevelState& st, long long lastEvent) {
+    v.frame = frame;
+    v.what = "the hero never reached the flag: the script ends at frame " + std::to_string(lastEvent) + " and the hero stops at " +
+             at(st.x, st.y) + ", " + formatNumber(std::round(std::fabs(st.flagX - st.x))) + " pixels from the flag";
+    return v;
+}
+
 }  // namespace
 
 ReplayVerdict checkReplay(const GameData& data, const std::vector<rt::RoomDef>& rooms, const std::string& level,
@@ -90,17 +97,17 @@ ReplayVerdict checkReplay(const GameData& data, const std::vector<rt::RoomDef>& 
             stillY = st.y;
             stillSince = f;
         } else if (f - stillSince >= kStuckFrames) {
-            return fail(stillSince, "the hero is stuck at " + at(st.x, st.y) + ": it has not moved for " +
-                                        std::to_string(kStuckFrames) + " frames");
+            // Still while the script goes on giving keys: stuck; else the script stopped short.
+            if (stillSince + 1 < lastEvent)
+                return fail(stillSince, "the hero is stuck at " + at(st.x, st.y) + ": it has not moved for " +
+                                            std::to_string(kStuckFrames) + " frames");
+            return neverReached(v, stillSince, st, lastEvent);
         }
     }
     if (v.flagFrame >= 0)
         return fail(limit, "the hero reached the flag at frame " + std::to_string(v.flagFrame) + " but the next room " + next +
                                " was never entered");
-    const LevelState st = levelState(w);
-    return fail(limit, "the hero never reached the flag: the script ends at frame " + std::to_string(lastEvent) +
-                           " and at frame " + std::to_string(limit) + " the hero is at " + at(st.x, st.y) + ", " +
-                           formatNumber(std::round(std::fabs(st.flagX - st.x))) + " pixels from the flag");
+    return neverReached(v, limit, levelState(w), lastEvent);
 }
 
 std::string verdictText(const ReplayVerdict& v, const std::string& scriptPath, const std::string& level) {
