@@ -8,6 +8,7 @@
 #include "wiring/game.hpp"
 #include "wiring/rooms.hpp"
 #include "app/options.hpp"
+#include "app/overview.hpp"
 #include "runtime/ads.hpp"
 #include "runtime/ini_store.hpp"
 #include "runtime/recording.hpp"
@@ -169,8 +170,12 @@ int run(const vesk::Options& opt, const std::string& programDir) {
         rt::SoundsThisFrame sounds = [recording]() {
             return recording->startedNamesThisFrame();
         };
+        vesk::Overview overview(world, startRoom);
+        if (!opt.overview.empty()) so.afterFrame = [&overview](long long) { overview.record(); };
         rt::Simulator sim(world, std::move(so), null, shots, sounds);
-        return sim.run(std::cout);
+        const int code = sim.run(std::cout);
+        if (!opt.overview.empty()) overview.write(opt.overview, opt.overviewScale);
+        return code;
     }
 
     const int code = shell->run(world);

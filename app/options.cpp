@@ -58,7 +58,9 @@ const char* usageText() {
            "    --trace LIST          comma-separated KIND.FIELD, KIND.count, global.FIELD,\n"
            "                          camera.x, camera.y, sounds, instances\n"
            "    --trace-every K       print every K frames (default 1)\n"
-           "    --screenshot F:FILE   write the picture of frame F to FILE.png (repeatable)\n";
+           "    --screenshot F:FILE   write the picture of frame F to FILE.png (repeatable)\n"
+           "    --overview FILE.png   write the whole room with the route of the run over it\n"
+           "    --overview-scale S    its scale, from 0.01 to 4 (default 0.25)\n";
 }
 
 Options parseOptions(const std::vector<std::string>& args) {
@@ -100,6 +102,21 @@ Options parseOptions(const std::vector<std::string>& args) {
             if (colon == std::string::npos || colon + 1 == v.size())
                 throw UsageError("--screenshot: \"" + v + "\" is not FRAME:FILE.png");
             o.screenshots.emplace_back(wholeNumber(a, v.substr(0, colon), 0), v.substr(colon + 1));
+        } else if (a == "--overview") {
+            o.overview = value();
+            if (o.overview.empty()) throw UsageError("--overview needs a file");
+        } else if (a == "--overview-scale") {
+            const std::string& v = value();
+            std::size_t pos = 0;
+            double d = 0;
+            try {
+                d = std::stod(v, &pos);
+            } catch (...) {
+                pos = 0;
+            }
+            if (pos != v.size() || !(d >= 0.01 && d <= 4))
+                throw UsageError("--overview-scale: \"" + v + "\" is not a scale from 0.01 to 4");
+            o.overviewScale = d;
         } else if (a == "--assets") {
             o.assetsDir = value();
         } else if (a == "--levels") {
@@ -119,8 +136,9 @@ Options parseOptions(const std::vector<std::string>& args) {
         }
     }
     if (!o.room.empty() && !o.map.empty()) throw UsageError("--room and --map cannot be used together");
-    bool simOnly = !o.inputScript.empty() || !o.trace.empty() || !o.screenshots.empty();
-    if (simOnly && !o.headless) throw UsageError("--input, --trace and --screenshot need --headless");
+    bool simOnly = !o.inputScript.empty() || !o.trace.empty() || !o.screenshots.empty() || !o.overview.empty();
+    if (simOnly && !o.headless) throw UsageError("--input, --trace, --screenshot and --overview need --headless");
+    if (!o.overview.empty() && o.room.empty() && o.map.empty()) throw UsageError("--overview needs --room or --map");
     return o;
 }
 

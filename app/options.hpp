@@ -27,6 +27,8 @@ struct Options {
     std::vector<std::string> trace;
     long long traceEvery = 1;
     std::vector<std::pair<long long, std::string>> screenshots;
+    std::string overview;       // --overview FILE.png: the whole room with the run's route
+    double overviewScale = 0.25;  // --overview-scale S
     std::string assetsDir;  // empty: found beside the program
     std::string levelsDir;  // empty: found beside the program
     bool verbose = false;
