@@ -6,6 +6,7 @@ PACKAGES=(
   cmake g++ make pkg-config ninja-build
   libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev
   nlohmann-json3-dev libsimpleini-dev libvorbis-dev
+  libpugixml-dev zlib1g-dev libzstd-dev tiled
   libgtest-dev googletest libbenchmark-dev
   fonts-dejavu-core fonts-dosis librsvg2-bin
   clang libclang-rt-14-dev llvm
