@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "app/data_dirs.hpp"
+#include "leveltools/cli.hpp"
 #include "leveltools/level_check.hpp"
 #include "leveltools/replay_check.hpp"
 #include "leveltools/tiled_project.hpp"
@@ -34,11 +34,6 @@ const char* kUsage =
     "                       write the Tiled project with every kind as a class (and the\n"
     "                       object types beside it, for Tiled 1.8) and exit\n";
 
-std::string folderOf(const std::string& file) {
-    const fs::path folder = fs::path(file).parent_path();
-    return folder.empty() ? std::string(".") : folder.string();
-}
-
 bool isMap(const fs::path& p) {
     const std::string e = p.extension().string();
     return e == ".tmj" || e == ".tmx";
@@ -50,16 +45,12 @@ int main(int argc, char** argv) {
     std::vector<std::string> inputs;
     std::string replays, levelsDir, assetsDir, projectOut;
     try {
-        for (int i = 1; i < argc; ++i) {
-            const std::string a = argv[i];
-            auto value = [&]() -> std::string {
-                if (i + 1 >= argc) throw std::invalid_argument(a + " needs a value");
-                return argv[++i];
-            };
-            if (a == "--replays") replays = value();
-            else if (a == "--levels") levelsDir = value();
-            else if (a == "--assets") assetsDir = value();
-            else if (a == "--write-tiled-project") projectOut = value();
+        vtools::CommandLine args(argc, argv);
+        for (std::string a; args.next(a);) {
+            if (a == "--replays") replays = args.value(a);
+            else if (a == "--levels") levelsDir = args.value(a);
+            else if (a == "--assets") assetsDir = args.value(a);
+            else if (a == "--write-tiled-project") projectOut = args.value(a);
             else if (a == "--rules") {
                 for (const vtools::RuleInfo& r : vtools::levelRules()) std::printf("%-10s %s\n", r.name, r.says);
                 std::printf("%-10s %s\n", "replay", "with --replays: the level's replay takes every star to the flag and enters the next room");
@@ -76,8 +67,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     try {
-        const std::string adir = vesk::findDataDir("assets", assetsDir, "VESK_ASSETS", vesk::programDir(argv[0]) + "/..");
-        vtools::GameData data(adir);
+        vtools::GameData data(vtools::assetsFolder(assetsDir, argv[0]));
         if (!projectOut.empty()) {
             const std::string types = (fs::path(projectOut).parent_path() / vtools::kObjectTypesFile).string();
             for (const auto& [file, text] : {std::pair{projectOut, vtools::tiledProject(data.kinds)},
@@ -103,7 +93,7 @@ int main(int argc, char** argv) {
         }
         int findings = 0;
         for (const std::string& map : maps) {
-            const std::string ldir = levelsDir.empty() ? folderOf(map) : levelsDir;
+            const std::string ldir = levelsDir.empty() ? vtools::folderOf(map) : levelsDir;
             std::vector<vtools::Finding> out = vtools::checkLevelMap(data, map, ldir);
             for (const vtools::Finding& f : out) std::cout << f.text() << '\n';
             findings += static_cast<int>(out.size());

@@ -10,7 +10,7 @@
 #include <string>
 #include <thread>
 
-#include "app/data_dirs.hpp"
+#include "leveltools/cli.hpp"
 #include "leveltools/solver.hpp"
 
 namespace {
@@ -29,44 +29,27 @@ const char* kUsage =
     "  --assets DIR      the built assets (default: beside the program; VESK_ASSETS)\n"
     "  --levels DIR      the other level maps, for the room order (default: the map's folder)\n";
 
-long long number(const std::string& flag, const std::string& v, long long min) {
-    std::size_t pos = 0;
-    long long n = 0;
-    try {
-        n = std::stoll(v, &pos);
-    } catch (...) {
-        pos = 0;
-    }
-    if (pos != v.size() || n < min) throw std::invalid_argument(flag + ": \"" + v + "\" is not a whole number of at least " + std::to_string(min));
-    return n;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    namespace fs = std::filesystem;
     std::string map, out, assetsDir, levelsDir;
     bool quiet = false;
     vtools::SolveOptions opt;
     opt.threads = static_cast<int>(std::min(8u, std::max(1u, std::thread::hardware_concurrency())));
     try {
-        for (int i = 1; i < argc; ++i) {
-            const std::string a = argv[i];
-            auto value = [&]() -> std::string {
-                if (i + 1 >= argc) throw std::invalid_argument(a + " needs a value");
-                return argv[++i];
-            };
-            if (a == "--out") out = value();
+        vtools::CommandLine args(argc, argv);
+        for (std::string a; args.next(a);) {
+            if (a == "--out") out = args.value(a);
             else if (a == "--any-stars") opt.allStars = false;
-            else if (a == "--budget") opt.frameBudget = number(a, value(), 1);
-            else if (a == "--beam") opt.beamWidth = static_cast<int>(number(a, value(), 1));
-            else if (a == "--macro") opt.macroFrames = static_cast<int>(number(a, value(), 1));
-            else if (a == "--per-cell") opt.perCell = static_cast<int>(number(a, value(), 1));
-            else if (a == "--threads") opt.threads = static_cast<int>(number(a, value(), 1));
-            else if (a == "--seconds") opt.secondsLimit = static_cast<double>(number(a, value(), 1));
+            else if (a == "--budget") opt.frameBudget = args.number(a, 1);
+            else if (a == "--beam") opt.beamWidth = static_cast<int>(args.number(a, 1));
+            else if (a == "--macro") opt.macroFrames = static_cast<int>(args.number(a, 1));
+            else if (a == "--per-cell") opt.perCell = static_cast<int>(args.number(a, 1));
+            else if (a == "--threads") opt.threads = static_cast<int>(args.number(a, 1));
+            else if (a == "--seconds") opt.secondsLimit = static_cast<double>(args.number(a, 1));
             else if (a == "--quiet") quiet = true;
-            else if (a == "--assets") assetsDir = value();
-            else if (a == "--levels") levelsDir = value();
+            else if (a == "--assets") assetsDir = args.value(a);
+            else if (a == "--levels") levelsDir = args.value(a);
             else if (a == "--help" || a == "-h") {
                 std::fputs(kUsage, stdout);
                 return 0;
@@ -80,10 +63,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     try {
-        const std::string adir = vesk::findDataDir("assets", assetsDir, "VESK_ASSETS", vesk::programDir(argv[0]) + "/..");
-        if (levelsDir.empty()) levelsDir = fs::path(map).parent_path().string();
-        if (levelsDir.empty()) levelsDir = ".";
-        vtools::GameData data(adir);
+        if (levelsDir.empty()) levelsDir = vtools::folderOf(map);
+        vtools::GameData data(vtools::assetsFolder(assetsDir, argv[0]));
         rt::RoomDef room = data.loadMap(map, levelsDir);
         const std::string level = room.name;
         std::vector<rt::RoomDef> rooms = data.roomsWith(std::move(room), levelsDir);

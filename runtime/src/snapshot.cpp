@@ -23,6 +23,28 @@ std::unique_ptr<Instance> copyOf(const KindRegistry& kinds, const Instance& inst
 
 }  // namespace
 
+// The fields the world and a snapshot both hold under the same names, either way.
+template <class To, class From>
+void Snapshot::copyFields(To& to, const From& from) {
+    to.nextSerial_ = from.nextSerial_;
+    to.frameCount_ = from.frameCount_;
+    to.current_ = from.current_;
+    to.roomW_ = from.roomW_;
+    to.roomH_ = from.roomH_;
+    to.background_ = from.background_;
+    to.view_ = from.view_;
+    to.guiW_ = from.guiW_;
+    to.guiH_ = from.guiH_;
+    to.pending_ = from.pending_;
+    to.paused_ = from.paused_;
+    to.ended_ = from.ended_;
+    to.input_ = from.input_;
+    to.random_ = from.random_;
+    to.effectRandom_ = from.effectRandom_;
+    to.hovered_ = from.hovered_;
+    to.sparks_ = from.sparks_;
+}
+
 Snapshot Snapshot::take(World& w) {
     // Instances destroyed since the last frame go now, as the next frame would do first.
     w.reclaim();
@@ -37,27 +59,11 @@ Snapshot Snapshot::take(World& w) {
     s.freeSlots_ = w.freeSlots_;
     s.order_.reserve(w.order_.size());
     for (const Instance* i : w.order_) s.order_.push_back(i->handle_.slot);
-    s.nextSerial_ = w.nextSerial_;
-    s.frameCount_ = w.frameCount_;
-    s.current_ = w.current_;
-    s.roomW_ = w.roomW_;
-    s.roomH_ = w.roomH_;
-    s.background_ = w.background_;
-    s.view_ = w.view_;
+    copyFields(s, w);
     s.follow_ = w.camera_.follow_;
     s.leftEdge_ = w.camera_.leftEdge_;
     s.held_ = w.camera_.held_;
     s.stop_ = w.camera_.stop_;
-    s.guiW_ = w.guiW_;
-    s.guiH_ = w.guiH_;
-    s.pending_ = w.pending_;
-    s.paused_ = w.paused_;
-    s.ended_ = w.ended_;
-    s.input_ = w.input_;
-    s.random_ = w.random_;
-    s.effectRandom_ = w.effectRandom_;
-    s.hovered_ = w.hovered_;
-    s.sparks_ = w.sparks_;
     if (w.game_) s.game_ = w.game_->saveState();
     return s;
 }
@@ -105,25 +111,11 @@ void Snapshot::restore(World& w) const {
     w.drawListStale_ = true;
     w.queryStamp_ = 0;
 
-    w.nextSerial_ = nextSerial_;
-    w.frameCount_ = frameCount_;
-    w.current_ = current_;
-    w.background_ = background_;
-    w.view_ = view_;
+    copyFields(w, *this);
     w.camera_.follow_ = follow_;
     w.camera_.leftEdge_ = leftEdge_;
     w.camera_.held_ = held_;
     w.camera_.stop_ = stop_;
-    w.guiW_ = guiW_;
-    w.guiH_ = guiH_;
-    w.pending_ = pending_;
-    w.paused_ = paused_;
-    w.ended_ = ended_;
-    w.input_ = input_;
-    w.random_ = random_;
-    w.effectRandom_ = effectRandom_;
-    w.hovered_ = hovered_;
-    w.sparks_ = sparks_;
     if (w.game_) w.game_->restoreState(game_);
 }
 

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "level_data.hpp"
 #include "leveltools/level_check.hpp"
 #include "leveltools/replay_check.hpp"
 #include "level/level_setup.hpp"
@@ -22,13 +23,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kFixtures = VESK_FIXTURES_DIR "/maps/levelcheck/";
-const std::string kLevels = VESK_SOURCE_DIR "/levels";
-
-vtools::GameData& data() {
-    static vtools::GameData d(VESK_ASSETS_DIR);
-    return d;
-}
+using vlevels::data;
+using vlevels::kLevels;
+const std::string& kFixtures = vlevels::kCheckFixtures;
 
 std::string joined(const std::vector<vtools::Finding>& fs) {
     std::string s;
@@ -92,7 +89,7 @@ TEST(LevelCheck, TheGameRefusesWhatTheContentsAndStarsRulesReport) {
     // The game's own check at start-up and the level check agree on what a level must hold.
     for (const char* map : {"contents-two-heroes-no-flag.tmj", "stars-twice-zero-no-one.tmj", "good.tmj"}) {
         SCOPED_TRACE(map);
-        rt::RoomDef room = data().loadMap(kFixtures + map, kLevels);
+        rt::RoomDef room = vlevels::loadMap(kFixtures + map);
         const bool gameRefuses = !vesk::missingContents(room, vesk::roomFacts(room, {})).empty();
         EXPECT_EQ(gameRefuses, std::string(map) != "good.tmj");
     }
@@ -107,9 +104,7 @@ TEST(LevelCheck, FindingsReadAsTheEditorShowsThem) {
 
 // ---- replays ------------------------------------------------------------------------------
 
-std::vector<rt::RoomDef> roomsFor(const std::string& level) {
-    return data().roomsWith(data().loadMap(kLevels + "/" + level + ".tmj", kLevels), kLevels);
-}
+std::vector<rt::RoomDef> roomsFor(const std::string& level) { return vlevels::roomsWith(kLevels + "/" + level + ".tmj"); }
 
 // The first frame the simulator binary plays in another room than `level`, with the script.
 long long simulatorLeaves(const std::string& level, const std::string& script, long long frames) {

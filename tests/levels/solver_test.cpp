@@ -3,21 +3,17 @@
 // route with any number of threads, and it says why when no route can exist.
 #include <gtest/gtest.h>
 
+#include "level_data.hpp"
 #include "leveltools/replay_check.hpp"
 #include "leveltools/solver.hpp"
 
 namespace {
 
-const std::string kLevels = VESK_SOURCE_DIR "/levels";
-const std::string kFixtures = VESK_FIXTURES_DIR "/maps/levelcheck/";
-
-vtools::GameData& data() {
-    static vtools::GameData d(VESK_ASSETS_DIR);
-    return d;
-}
+using vlevels::data;
+const std::string& kFixtures = vlevels::kCheckFixtures;
 
 vtools::SolveResult solve(const std::string& map, int threads, bool allStars = true, long long budget = 2000) {
-    std::vector<rt::RoomDef> rooms = data().roomsWith(data().loadMap(kFixtures + map, kLevels), kLevels);
+    std::vector<rt::RoomDef> rooms = vlevels::roomsWith(kFixtures + map);
     vtools::SolveOptions o;
     o.threads = threads;
     o.beamWidth = 60;
@@ -40,7 +36,7 @@ TEST(Solver, FindsARouteThroughEveryStarThatTheReplayCheckAccepts) {
     EXPECT_LT(r.flagFrame, r.nextRoomFrame);
     const std::string script = r.script("rlevel5");
     EXPECT_EQ(script.rfind("# rlevel5 from its start", 0), 0u) << script;
-    std::vector<rt::RoomDef> rooms = data().roomsWith(data().loadMap(kFixtures + "good.tmj", kLevels), kLevels);
+    std::vector<rt::RoomDef> rooms = vlevels::roomsWith(kFixtures + "good.tmj");
     vtools::ReplayVerdict v = vtools::checkReplay(data(), rooms, "rlevel5", rt::parseInputScript(script, "found.txt"));
     ASSERT_TRUE(v.ok) << v.what;
     EXPECT_EQ(v.flagFrame, r.flagFrame);

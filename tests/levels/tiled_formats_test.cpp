@@ -10,7 +10,7 @@
 
 #include <unistd.h>
 
-#include "leveltools/session.hpp"
+#include "level_data.hpp"
 #include "runtime/limits.hpp"
 #include "runtime/tiled.hpp"
 #include "tiled_data.hpp"
@@ -19,13 +19,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kLevels = VESK_SOURCE_DIR "/levels";
-const std::string kSaved = VESK_FIXTURES_DIR "/maps/tiled/";
-
-vtools::GameData& data() {
-    static vtools::GameData d(VESK_ASSETS_DIR);
-    return d;
-}
+using vlevels::data;
+using vlevels::kLevels;
+const std::string& kSaved = vlevels::kSavedByTiled;
 
 std::string placeIn(const std::string& where, const std::string& source) {
     return where.rfind(source, 0) == 0 ? where.substr(source.size()) : where;
@@ -54,7 +50,7 @@ void expectSameRoom(const rt::RoomDef& want, const rt::RoomDef& got) {
     }
 }
 
-rt::RoomDef load(const std::string& path) { return data().loadMap(path, kLevels); }
+rt::RoomDef load(const std::string& path) { return vlevels::loadMap(path); }
 
 TEST(TiledFormats, EveryFormatTiledSavesGivesTheSameRoom) {
     const rt::RoomDef level1 = load(kLevels + "/rlevel1.tmj");

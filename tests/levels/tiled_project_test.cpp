@@ -8,7 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "leveltools/session.hpp"
+#include "level_data.hpp"
 #include "leveltools/tiled_project.hpp"
 
 namespace {
@@ -23,14 +23,14 @@ std::string slurp(const std::string& path) {
 const char* kRewrite = "write it again: build/tools/vesk-levelcheck --write-tiled-project levels/vesk.tiled-project";
 
 TEST(TiledProject, TheCommittedFilesAreTheRegistrysOwn) {
-    vtools::GameData data(VESK_ASSETS_DIR);
+    const vtools::GameData& data = vlevels::data();
     EXPECT_EQ(slurp(VESK_SOURCE_DIR "/levels/vesk.tiled-project"), vtools::tiledProject(data.kinds)) << kRewrite;
     EXPECT_EQ(slurp(std::string(VESK_SOURCE_DIR "/levels/") + vtools::kObjectTypesFile), vtools::tiledObjectTypes(data.kinds))
         << kRewrite;
 }
 
 TEST(TiledProject, EveryKindIsAClassWithItsFieldsTypesAndDefaults) {
-    vtools::GameData data(VESK_ASSETS_DIR);
+    const vtools::GameData& data = vlevels::data();
     const auto project = nlohmann::json::parse(vtools::tiledProject(data.kinds));
     const auto& types = project.at("propertyTypes");
     ASSERT_EQ(types.size(), data.kinds.size());

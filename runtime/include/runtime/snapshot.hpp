@@ -57,6 +57,8 @@ public:
 
 private:
     Snapshot() = default;
+    template <class To, class From>
+    static void copyFields(To& to, const From& from);
 
     struct Slot {
         std::uint32_t generation = 1;
