@@ -29,8 +29,14 @@ vtools::SolveResult solve(const std::string& map, int threads, bool allStars = t
     return r;
 }
 
+// The route through every star, searched once for the tests below.
+const vtools::SolveResult& allStars() {
+    static const vtools::SolveResult r = solve("good.tmj", 3);
+    return r;
+}
+
 TEST(Solver, FindsARouteThroughEveryStarThatTheReplayCheckAccepts) {
-    vtools::SolveResult r = solve("good.tmj", 2);
+    const vtools::SolveResult& r = allStars();
     ASSERT_TRUE(r.found) << r.why;
     EXPECT_EQ(r.stars, 3);
     EXPECT_LT(r.flagFrame, r.nextRoomFrame);
@@ -45,13 +51,12 @@ TEST(Solver, FindsARouteThroughEveryStarThatTheReplayCheckAccepts) {
 
     // Deterministic: one thread or three, the same route.
     EXPECT_EQ(solve("good.tmj", 1).script("rlevel5"), script);
-    EXPECT_EQ(solve("good.tmj", 3).script("rlevel5"), script);
 }
 
 TEST(Solver, WithoutTheStarsTheRouteIsShorter) {
-    vtools::SolveResult all = solve("good.tmj", 2), any = solve("good.tmj", 2, false);
+    vtools::SolveResult any = solve("good.tmj", 2, false);
     ASSERT_TRUE(any.found) << any.why;
-    EXPECT_LE(any.flagFrame, all.flagFrame);
+    EXPECT_LE(any.flagFrame, allStars().flagFrame);
 }
 
 TEST(Solver, SaysWhyWhenNoRouteExists) {
