@@ -50,6 +50,13 @@ void Res::resolve(const rt::Manifest& m) {
     VESK_SPRITE(sjump);
     VESK_SPRITE(sfiretouch);
     VESK_SPRITE(ssinterst);
+    VESK_SPRITE(sleveliconoff);
+    VESK_SPRITE(sstarlevel);
+    VESK_SPRITE(sstarleveloff);
+    VESK_SPRITE(sfocus);
+    VESK_SPRITE(sbg0);
+    VESK_SPRITE(smountains);
+    VESK_SPRITE(smoon);
 #undef VESK_SPRITE
 #define VESK_SOUND(n) snd.n = need(m.sound(#n), #n)
     VESK_SOUND(sndjump);
@@ -63,8 +70,12 @@ void Res::resolve(const rt::Manifest& m) {
     VESK_SOUND(snd1up);
     VESK_SOUND(sndcoin);
     VESK_SOUND(sndbrick);
+    VESK_SOUND(sndclick2);
+    VESK_SOUND(sndtrevolan);
 #undef VESK_SOUND
     font0 = need(m.font("font0"), "font0");
+    font1 = need(m.font("font1"), "font1");
+    font2 = need(m.font("font2"), "font2");
     if (!missing.empty()) {
         std::string list;
         for (const std::string& n : missing) list += (list.empty() ? "" : ", ") + n;

@@ -19,10 +19,13 @@ struct Sprites {
     rt::SpriteId slives, sheart, sstars, scoins, s_chardieend;
     // stars, goal flag, touch buttons, the offline advert
     rt::SpriteId sstar, sflag0, sflag1, sflag2, sleft, sright, sjump, sfiretouch, ssinterst;
+    // menus: the level select, the keyboard's focus, the front end's backdrop
+    rt::SpriteId sleveliconoff, sstarlevel, sstarleveloff, sfocus, sbg0, smountains, smoon;
 };
 
 struct Sounds {
     rt::SoundId sndjump, sndhit1, sndfirechar, sndflag, sndvesk, sndsuccess, sndost, sndost2, snd1up, sndcoin, sndbrick;
+    rt::SoundId sndclick2, sndtrevolan;
 };
 
 struct Res {
@@ -30,6 +33,7 @@ struct Res {
     Sprites spr;
     Sounds snd;
     rt::FontId font0;
+    rt::FontId font1, font2;  // the level icons' labels; the level select's titles
 
     // Throws rt::AssetError naming every sprite, sound or font the manifest lacks.
     void resolve(const rt::Manifest& m);

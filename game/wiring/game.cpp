@@ -10,8 +10,10 @@
 #include "level/controller.hpp"
 #include "level/goal_flag.hpp"
 #include "level/level_setup.hpp"
+#include "level/menu_button.hpp"
+#include "level/pause_menu.hpp"
 #include "level/sky.hpp"
-#include "menus/stand_in_screen.hpp"
+#include "menus/front_end.hpp"
 #include "player/hero.hpp"
 #include "player/touch_controls.hpp"
 #include "runtime/tiled.hpp"
@@ -39,7 +41,7 @@ public:
                 levelSetup(world);
                 break;
             default:
-                frontEndReset(world);
+                frontEndSetup(world);
                 break;
         }
     }
@@ -78,13 +80,15 @@ public:
         registerHeroKinds(kinds);
         registerTouchKinds(kinds);
         registerControllerKinds(kinds);
+        registerMenuButtonKinds(kinds);
+        registerPauseKinds(kinds);
         registerFlagKinds(kinds);
         registerEnemyKinds(kinds);
         registerStarKinds(kinds);
         registerPopCoinKinds(kinds);
         registerDebrisKinds(kinds);
         registerAdKinds(kinds);
-        registerStandInKinds(kinds);
+        registerMenuKinds(kinds);
     }
 
     std::vector<rt::RoomDef> rooms(const rt::KindRegistry& kinds, const rt::Manifest& assets,

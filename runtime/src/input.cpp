@@ -133,6 +133,12 @@ void Input::releaseAll() {
     if (mousePointer_) mouseUp(pointerX_, pointerY_);
 }
 
+void Input::loseFocus() {
+    releaseAll();
+    if (focused_) lostFocusPending_ = true;
+    focused_ = false;
+}
+
 void Input::addTouchRegion(const TouchRegion& r) {
     if (std::find(regions_.begin(), regions_.end(), r) == regions_.end()) regions_.push_back(r);
     recomputeTouchKeys();
@@ -148,6 +154,8 @@ void Input::beginFrame() {
     }
     pointerFrame_.swap(pointerPending_);
     pointerPending_.clear();
+    lostFocus_ = lostFocusPending_;
+    lostFocusPending_ = false;
 }
 
 bool Input::pointerReleasedThisFrame() const {

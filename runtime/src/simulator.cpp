@@ -103,6 +103,9 @@ std::vector<ScriptEvent> parseInputScript(const std::string& text, const std::st
             e.type = ev == "mouse-down" ? ScriptEvent::MouseDown : ScriptEvent::MouseUp;
             real(2, e.x);
             real(3, e.y);
+        } else if (ev == "focus-lost" || ev == "focus-gained") {
+            need(2);
+            e.type = ev == "focus-lost" ? ScriptEvent::FocusLost : ScriptEvent::FocusGained;
         } else {
             fail("unknown event " + quoted(ev));
         }
@@ -258,6 +261,8 @@ int Simulator::run(std::ostream& out) {
                 case ScriptEvent::TouchUp: in.touchUp(e.id); break;
                 case ScriptEvent::MouseDown: in.mouseDown(e.x, e.y); break;
                 case ScriptEvent::MouseUp: in.mouseUp(e.x, e.y); break;
+                case ScriptEvent::FocusLost: world_.setFocus(false); break;
+                case ScriptEvent::FocusGained: world_.setFocus(true); break;
             }
         }
         std::vector<std::string> files;

@@ -68,7 +68,7 @@ TEST(KeyMapping, KeyboardKeysBecomeTheGamesCodes) {
         {SDLK_LEFT, 37}, {SDLK_UP, 38}, {SDLK_RIGHT, 39}, {SDLK_DOWN, 40}, {SDLK_SPACE, 32},
         {SDLK_ESCAPE, 8}, {SDLK_BACKSPACE, 8}, {SDLK_AC_BACK, 8},
         {SDLK_a, 'A'}, {SDLK_z, 'Z'}, {SDLK_m, 'M'}, {SDLK_0, '0'}, {SDLK_9, '9'},
-        {SDLK_RETURN, -1}, {SDLK_F11, -1}, {SDLK_LSHIFT, -1}, {SDLK_KP_4, -1},
+        {SDLK_RETURN, 13}, {SDLK_KP_ENTER, 13}, {SDLK_F11, -1}, {SDLK_LSHIFT, -1}, {SDLK_KP_4, -1},
     };
     for (auto [sym, code] : table) EXPECT_EQ(rt::keyFromKeycode(sym), code) << SDL_GetKeyName(sym);
 }
@@ -79,7 +79,7 @@ TEST(KeyMapping, GamepadButtonsAndStick) {
         std::vector<int> keys;
     };
     const std::vector<Case> table = {
-        {SDL_CONTROLLER_BUTTON_A, {38}},
+        {SDL_CONTROLLER_BUTTON_A, {38, 13}},
         {SDL_CONTROLLER_BUTTON_X, {32}},
         {SDL_CONTROLLER_BUTTON_B, {32, 8}},
         {SDL_CONTROLLER_BUTTON_BACK, {8}},

@@ -11,6 +11,8 @@ int keyFromKeycode(SDL_Keycode sym) {
         case SDLK_RIGHT: return keys::right;
         case SDLK_DOWN: return keys::down;
         case SDLK_SPACE: return keys::space;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER: return keys::enter;
         case SDLK_ESCAPE:
         case SDLK_BACKSPACE:
         case SDLK_AC_BACK: return keys::back;
@@ -23,7 +25,7 @@ int keyFromKeycode(SDL_Keycode sym) {
 
 PadKeys keysFromPadButton(SDL_GameControllerButton button) {
     switch (button) {
-        case SDL_CONTROLLER_BUTTON_A: return {{keys::up, 0}, 1};
+        case SDL_CONTROLLER_BUTTON_A: return {{keys::up, keys::enter}, 2};
         case SDL_CONTROLLER_BUTTON_X: return {{keys::space, 0}, 1};
         case SDL_CONTROLLER_BUTTON_B: return {{keys::space, keys::back}, 2};
         case SDL_CONTROLLER_BUTTON_BACK: return {{keys::back, 0}, 1};

@@ -16,8 +16,10 @@
 //   keyboard  arrows 37-40, Space 32, Escape / Backspace / Android back 8, letters and digits
 //             as upper-case ASCII; key repeat ignored; F11 or Alt+Enter toggle fullscreen
 //   mouse     the pointer (left button), in screen-space layer coordinates
-//   touch     every finger by its own id, in screen-space layer coordinates; all fingers and
-//             keys are let go when the window loses focus
+//   touch     every finger by its own id, in screen-space layer coordinates
+//   focus     when the window loses the focus, is minimised or the app goes to the
+//             background, every finger and key is let go, the sound holds and the game is
+//             told (World::setFocus); the sound goes on when it is back in front
 //   gamepad   hot-plugged; see input_map.hpp for the buttons
 // SDL's synthetic mouse-from-touch and touch-from-mouse events are switched off (and
 // ignored if they come anyway), so nothing arrives twice.
@@ -56,6 +58,10 @@ public:
     virtual double layerHeight() const = 0;
     virtual void frame(Renderer& renderer) = 0;  // one logic frame, drawn into renderer
     virtual bool ended() const = 0;
+    // The window lost the focus or the app went to the background (false), or it is back.
+    virtual void focusChanged(bool focused) {
+        if (!focused) input().releaseAll();
+    }
 };
 
 struct DesktopStats {
