@@ -21,13 +21,20 @@ constexpr double kDeathRestartAt = 100, kDeathMenuAt = 170, kDeathMenuAloneAt = 
 
 }  // namespace
 
-void PauseButton::create() { depth = kDimmingDepth; }
+void PauseButton::create() {
+    depth = kDimmingDepth;
+    keepToCorner();
+}
+
+void PauseButton::keepToCorner() {
+    const rt::View& v = world().view();
+    x = v.x + v.w - kFromRight;
+    y = v.y + kFromTop;
+}
 
 void PauseButton::step() {
     rt::Context& w = world();
-    const rt::View& v = w.view();
-    x = v.x + v.w - kFromRight;
-    y = v.y + kFromTop;
+    keepToCorner();
     const rt::Input& in = w.input();
     if (in.lostFocus()) {
         pauseLevel(false);

@@ -30,6 +30,9 @@ public:
     // is paused already. A press on the button clicks; a pause the player did not ask for
     // (the game went to the background) is silent.
     bool pauseLevel(bool click);
+
+private:
+    void keepToCorner();
 };
 
 class ContinueButton : public MenuButton {

@@ -28,6 +28,7 @@ public:
     void draw() override;
     void onPointerReleased() override;
     bool focusable() const override { return !locked() && MenuButton::focusable(); }
+    int focusRank() const override { return 0; }  // the focus starts on the first level open
 
     bool locked() const;
 };
