@@ -12,7 +12,7 @@ namespace vesk {
 
 namespace {
 constexpr rt::Colour kNight = rt::Colour::rgb(40, 20, 110);
-constexpr double kMoonFromRight = 80, kMoonY = 100;
+constexpr rt::Colour kMoonlit = rt::Colour::rgb(120, 100, 190);
 }  // namespace
 
 void MenuBackdrop::create() {
@@ -24,11 +24,14 @@ void MenuBackdrop::draw() {
     rt::Context& w = world();
     const Sprites& s = res(w).spr;
     const rt::View& v = w.view();
-    if (state(w).holiday == kHalloween)
-        w.drawSprite(s.smoon, 0, v.x + v.w - kMoonFromRight, v.y + kMoonY);
+    const bool night = state(w).holiday == kHalloween;
+    if (night)
+        w.drawSprite(s.smoon, 0, v.x + moonx, v.y + moony);
     else
         w.drawSprite(s.sbg0, 0, v.x, v.y + v.h);
-    w.drawSprite(s.smountains, 0, v.x, v.y + v.h, 1, 1, 0, rt::colours::white, 0.9);
+    // The mountains stand in the moonlight at night.
+    const rt::Colour tint = night ? kMoonlit : rt::colours::white;
+    w.drawSprite(s.smountains, 0, v.x, v.y + v.h, 1, 1, 0, tint, 0.9);
 }
 
 void frontEndSetup(rt::Context& w) {
@@ -45,7 +48,7 @@ void registerMenuKinds(rt::KindRegistry& kinds) {
     registerSplashKinds(kinds);
     registerMainMenuKinds(kinds);
     registerLevelSelectKinds(kinds);
-    kinds.add<MenuBackdrop>(MenuBackdrop::kKind);
+    kinds.add<MenuBackdrop>(MenuBackdrop::kKind).field("moonx", &MenuBackdrop::moonx).field("moony", &MenuBackdrop::moony);
 }
 
 }  // namespace vesk

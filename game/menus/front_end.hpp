@@ -11,6 +11,9 @@ namespace vesk {
 class MenuBackdrop : public rt::Instance {
 public:
     static constexpr const char* kKind = "omenuback";
+    // Where the moon stands, from the view's top-left corner: each page puts it where its
+    // buttons leave the sky free.
+    double moonx = 780, moony = 400;
     void create() override;
     void draw() override;
 };

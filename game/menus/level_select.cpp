@@ -115,7 +115,7 @@ void PageController::draw() {
     rt::Context& w = world();
     const Res& r = res(w);
     const rt::View& v = w.view();
-    constexpr double kCorner = 12, kPercentX = 68;
+    constexpr double kCorner = 12, kPercentX = 84;  // room for "11.11%" beside the star
     w.drawSprite(r.spr.sstars, 0, v.x + kCorner, v.y + kCorner);
     scrTextStroke(w, percentText(), v.x + kPercentX, v.y + 8, textStyle(r.font2, 0.5, rt::HAlign::Centre),
                   rt::colours::white);

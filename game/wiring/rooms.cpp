@@ -58,6 +58,7 @@ std::vector<rt::RoomDef> frontEndRooms() {
     // them; the small buttons stand in the top corners, the hint beside the theme toggle.
     rt::RoomDef& menu = room("rmenu", sky);
     place(menu, MenuBackdrop::kKind, 0, 0);
+    menu.instances.back().creationData = {{"moonx", rt::Value(110.0)}, {"moony", rt::Value(275.0)}};
     ground(menu, 360);
     place(menu, Logo::kKind, 427, 112);
     place(menu, PlayButton::kKind, 305, 262);
