@@ -134,7 +134,16 @@ void Input::releaseAll() {
 }
 
 void Input::loseFocus() {
+    // Everything held is let go, but a finger or button lifted this way taps nothing: the
+    // pointer leaves whatever it was on instead of being released over it.
+    const std::size_t before = pointerPending_.size();
+    const bool wasDown = pointerDown_;
     releaseAll();
+    pointerPending_.resize(before);
+    if (wasDown) {
+        pointerX_ = pointerY_ = kNowhere;
+        pointerPending_.push_back({PointerEvent::Moved, pointerX_, pointerY_});
+    }
     if (focused_) lostFocusPending_ = true;
     focused_ = false;
 }

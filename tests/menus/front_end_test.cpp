@@ -121,6 +121,22 @@ TEST(MainMenu, PressingPlayThenSlidingOffStartsNothing) {
     EXPECT_EQ(g.room(), "rmenu");
 }
 
+TEST(MainMenu, AFingerOnPlayWhenTheGameGoesToTheBackgroundStartsNothing) {
+    FrontEnd g;
+    g.frames(12);
+    g.world->input().touchDown(1, kPlayX, kBigY);
+    g.frames(1);
+    vesk::PlayButton* play = g.world->first<vesk::PlayButton>();
+    ASSERT_EQ(play->frame, 1);
+    g.world->setFocus(false);
+    g.frames(1);
+    EXPECT_EQ(play->frame, 0) << "the finger left the button";
+    g.world->setFocus(true);
+    g.frames(5);
+    EXPECT_EQ(g.room(), "rmenu");
+    EXPECT_FALSE(g.world->input().pointerDown());
+}
+
 TEST(MainMenu, TheLevelSelectButtonFadesTheMenuOutThenOpensTheFirstPage) {
     FrontEnd g;
     g.frames(12);

@@ -46,8 +46,8 @@ public:
     void mouseUp(double x, double y);
     void releaseAll();  // focus lost: every key and finger up
     // The window lost the focus or the app went to the background: every key, finger and
-    // the pointer are let go, and the next frame reports lostFocus(). regainFocus: it is
-    // back in front.
+    // the pointer are let go (the pointer leaves what it was on, as if slid off it: no
+    // release there), and the next frame reports lostFocus(). regainFocus: it is back.
     void loseFocus();
     void regainFocus() { focused_ = true; }
 
@@ -82,6 +82,7 @@ public:
     bool pointerReleasedThisFrame() const;
 
 private:
+    static constexpr double kNowhere = -1e9;  // where a cancelled pointer goes
     static bool valid(int c) { return c >= 0 && c < kKeyCount; }
     int regionKeyAt(double x, double y, int* keysOut, int maxKeys) const;
     void recomputeTouchKeys();
