@@ -87,8 +87,11 @@ void Potion::pushOutOfHiddenBlock(const rt::Instance& block) {
 
 void Potion::collect(Hero& hero) {
     rt::Context& w = world();
-    // Not while it rises, not for a hero touching an enemy, not for a dying hero.
-    if (!start || overlaps(w.kinds().of<Enemy>(), hero.x, hero.y) || hero.sprite() == res(w).spr.s_chardie) return;
+    // Not while it rises, not for a hero touching an enemy, not for a dying hero (who shows
+    // the death picture only when its Step ran before the controller's freeze).
+    if (!start || overlaps(w.kinds().of<Enemy>(), hero.x, hero.y) || hero.dead() ||
+        hero.sprite() == res(w).spr.s_chardie)
+        return;
     const Sounds& snd = res(w).snd;
     if (potion == Colour::Red) {
         hero.takeFirePower();
