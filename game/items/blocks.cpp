@@ -52,9 +52,11 @@ void HiddenBlock::reveal() { setSprite(res(world()).spr.shidden); }
 
 // ---- sensors --------------------------------------------------------------------------------
 
-Block* BlockSensor::block() const {
+Block* BlockSensor::block() {
     // Only blocks make sensors, so whatever the handle finds is a block.
-    return static_cast<Block*>(world().get(father));
+    auto* b = static_cast<Block*>(world().get(father));
+    if (!b) destroySelf();
+    return b;
 }
 
 bool BlockSensor::headAt(const Hero& hero) const {
@@ -71,15 +73,10 @@ void BlockSensor::knockOutEnemyOn(const Block& b) const {
     if (auto* e = static_cast<Enemy*>(firstOverlap(world().kinds().of<Enemy>(), b.x, b.y - kOnTop))) e->knockOut();
 }
 
-void BoxSensor::create() { visible = false; }
-
 void BoxSensor::step() {
     rt::Context& w = world();
     Block* b = block();
-    if (!b) {  // its block went with the terrain behind the camera
-        destroySelf();
-        return;
-    }
+    if (!b) return;
     Hero* hero = w.first<Hero>();
     if (!hero || !headAt(*hero)) return;
     const Res& r = res(w);
@@ -97,15 +94,10 @@ void BoxSensor::step() {
     destroySelf();
 }
 
-void CoinBlockSensor::create() { visible = false; }
-
 void CoinBlockSensor::step() {
     if (vend) return;
     Block* b = block();
-    if (!b) {
-        destroySelf();
-        return;
-    }
+    if (!b) return;
     if (hit) {
         bounce(*b);
         return;
@@ -144,15 +136,10 @@ void CoinBlockSensor::bounce(Block& b) {
     if (hits == 0) vend = true;
 }
 
-void HiddenBlockSensor::create() { visible = false; }
-
 void HiddenBlockSensor::step() {
     rt::Context& w = world();
     Block* b = block();
-    if (!b) {
-        destroySelf();
-        return;
-    }
+    if (!b) return;
     Hero* hero = w.first<Hero>();
     // Only a hero rising from below: not one falling past, nor one standing beside it.
     if (!hero || !(hero->vspd < 0) || !(hero->y - hero->spriteHeight() / 5.0 > y) || !headAt(*hero)) return;

@@ -65,8 +65,12 @@ class BlockSensor : public rt::Instance {
 public:
     rt::Handle father;  // the block that made it
 
+    void create() override { visible = false; }
+
 protected:
-    Block* block() const;
+    // Its block; when the block has gone with the terrain behind the camera, the sensor goes
+    // too and this is nullptr.
+    Block* block();
     // The hero's head at the underside: touching the strip moved a pixel down, or, for a
     // rising hero, as far below as it will rise in this frame.
     bool headAt(const Hero& hero) const;
@@ -79,7 +83,6 @@ protected:
 class BoxSensor : public BlockSensor {
 public:
     static constexpr const char* kKind = "obrick2";
-    void create() override;
     void step() override;
 };
 
@@ -96,7 +99,6 @@ public:
     double angle = 0;  // of the bounce, degrees
     bool vend = false; // spent: nothing more happens
 
-    void create() override;
     void step() override;
 
 private:
@@ -108,7 +110,6 @@ private:
 class HiddenBlockSensor : public BlockSensor {
 public:
     static constexpr const char* kKind = "obrickhidden";
-    void create() override;
     void step() override;
 };
 

@@ -69,7 +69,7 @@ public:
     void bumpHead() { vspd = 0; }
     // A block pushes the hero down out of its underside.
     void pushDown(double pixels) { y += pixels; }
-    // The red potion: the fire power, a fire at once, the powered look of the same pose.
+    // The red potion: the fire power, ready to throw at once, and the powered look of the same pose.
     void takeFirePower();
     // The goal pole at poleX was grabbed: the hero holds on and its finish slide begins.
     void grabPole(double poleX);

@@ -227,6 +227,20 @@ TEST(CoinBlock, TheHundredthCoinFromAHitByWhichCoinReachesIt) {
     }
 }
 
+TEST(Blocks, FarBehindTheCameraBlocksGoAsTerrainDoesAndTheirSensorsWithThem) {
+    GameWorld g;
+    RoomBuilder b("rlevel3", 4000);
+    b.ground(0, 99).level(1500).place("obox", 80, kBlockY).place("ohit", 120, kBlockY).place("ohidden", 160, kBlockY);
+    b.place("obrick", 2000, kBlockY);
+    g.start(b);
+    g.frames(3);
+    EXPECT_EQ(g.world->count<vesk::PotionBox>() + g.world->count<vesk::CoinBlock>() + g.world->count<vesk::HiddenBlock>(), 0u);
+    EXPECT_EQ(g.world->count<vesk::BrickBlock>(), 1u) << "the brick ahead stays";
+    EXPECT_EQ(g.world->count<vesk::BoxSensor>(), 1u);
+    EXPECT_EQ(g.world->count<vesk::CoinBlockSensor>(), 0u);
+    EXPECT_EQ(g.world->count<vesk::HiddenBlockSensor>(), 0u);
+}
+
 // ---- the hidden block -------------------------------------------------------------------------
 
 TEST(HiddenBlock, UnseenAndUntouchableUntilARisingHeroFindsIt) {
