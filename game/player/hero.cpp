@@ -261,6 +261,23 @@ void Hero::lifeHit() {
     takeHitLook();
 }
 
+void Hero::takeFirePower() {
+    rt::Context& w = world();
+    const Sprites& s = res(w).spr;
+    fire = 1;
+    state(w).fire = 1;
+    timefire = 0;
+    const rt::SpriteId cur = sprite();
+    if (cur == s.s_charr)
+        setSprite(s.s_charfirer);
+    else if (cur == s.s_charl)
+        setSprite(s.s_charfirel);
+    else if (cur == s.s_charjumpr)
+        setSprite(s.s_charfirejumpr);
+    else if (cur == s.s_charjumpl)
+        setSprite(s.s_charfirejumpl);
+}
+
 void Hero::grabPole(double poleX) {
     const Sprites& s = res(world()).spr;
     x = poleX - kPoleOffset;

@@ -65,6 +65,12 @@ public:
     void lifeHit();
     // The bounce off a stomped enemy.
     void bounce(double speed = kStompBounce) { vspd = speed; }
+    // A block hit from below: the jump ends at once.
+    void bumpHead() { vspd = 0; }
+    // A block pushes the hero down out of its underside.
+    void pushDown(double pixels) { y += pixels; }
+    // The red potion: the fire power, ready to throw at once, and the powered look of the same pose.
+    void takeFirePower();
     // The goal pole at poleX was grabbed: the hero holds on and its finish slide begins.
     void grabPole(double poleX);
     // After a stop (a boss arena's gate opening): the hero runs again, at the faster speed.

@@ -50,6 +50,11 @@ void Res::resolve(const rt::Manifest& m) {
     VESK_SPRITE(sjump);
     VESK_SPRITE(sfiretouch);
     VESK_SPRITE(ssinterst);
+    VESK_SPRITE(spotion);
+    VESK_SPRITE(spotionoff);
+    VESK_SPRITE(shidden);
+    VESK_SPRITE(spotionred);
+    VESK_SPRITE(spotiongreen);
 #undef VESK_SPRITE
 #define VESK_SOUND(n) snd.n = need(m.sound(#n), #n)
     VESK_SOUND(sndjump);
@@ -63,6 +68,7 @@ void Res::resolve(const rt::Manifest& m) {
     VESK_SOUND(snd1up);
     VESK_SOUND(sndcoin);
     VESK_SOUND(sndbrick);
+    VESK_SOUND(sndpotion);
 #undef VESK_SOUND
     font0 = need(m.font("font0"), "font0");
     if (!missing.empty()) {

@@ -5,6 +5,7 @@
 #include "ads/interstitial.hpp"
 #include "enemies/enemy.hpp"
 #include "items/debris.hpp"
+#include "items/items.hpp"
 #include "items/pop_coin.hpp"
 #include "items/star.hpp"
 #include "level/controller.hpp"
@@ -83,6 +84,7 @@ public:
         registerStarKinds(kinds);
         registerPopCoinKinds(kinds);
         registerDebrisKinds(kinds);
+        registerItemKinds(kinds);
         registerAdKinds(kinds);
         registerStandInKinds(kinds);
     }
