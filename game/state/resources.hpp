@@ -19,10 +19,13 @@ struct Sprites {
     rt::SpriteId slives, sheart, sstars, scoins, s_chardieend;
     // stars, goal flag, touch buttons, the offline advert
     rt::SpriteId sstar, sflag0, sflag1, sflag2, sleft, sright, sjump, sfiretouch, ssinterst;
+    // rocks and fire bars
+    rt::SpriteId ssasso, sprite94, sfirecastle0, sfirecastle1, sfirecastle2;
 };
 
 struct Sounds {
     rt::SoundId sndjump, sndhit1, sndfirechar, sndflag, sndvesk, sndsuccess, sndost, sndost2, snd1up, sndcoin, sndbrick;
+    rt::SoundId sndfall, sndjumper;  // the crumbling platform, the spring
 };
 
 struct Res {
