@@ -17,6 +17,14 @@ constexpr double kPiecesRight = 20, kPiecesAbove = 20;  // where the pieces leav
 
 void FallingRock::create() { solid = true; }
 
+void FallingRock::step() {
+    switch (start) {
+        case Stage::Waiting: watch(); break;
+        case Stage::Shaking: shake(); break;
+        case Stage::Falling: fall(); break;
+    }
+}
+
 bool FallingRock::onAnotherRock() const { return overlaps(world().kinds().of<FallingRock>(), x, y + 1); }
 
 void FallingRock::shake() {
@@ -67,11 +75,7 @@ void ShatteringRock::step() {
         vspeed = 0;
         return;
     }
-    switch (start) {
-        case Stage::Waiting: watch(); break;
-        case Stage::Shaking: shake(); break;
-        case Stage::Falling: fall(); break;
-    }
+    FallingRock::step();
 }
 
 void ShatteringRock::fall() {
@@ -88,14 +92,6 @@ void ShatteringRock::fall() {
 void SettlingRock::create() {
     FallingRock::create();
     setSprite(res(world()).spr.ssasso);
-}
-
-void SettlingRock::step() {
-    switch (start) {
-        case Stage::Waiting: watch(); break;
-        case Stage::Shaking: shake(); break;
-        case Stage::Falling: fall(); break;
-    }
 }
 
 void SettlingRock::fall() {
@@ -126,24 +122,19 @@ void SettlingRock::land() {
 
 // ---- ofall3 -----------------------------------------------------------------------------
 
-void Boulder::step() {
-    switch (start) {
-        case Stage::Waiting: {
-            // The hero's time below it adds up, also when it goes away and comes back.
-            const Hero* h = hero();
-            if (!h || onAnotherRock() || !(y < h->y)) return;
-            if (std::fabs(x - h->x) < kReach) timerbegin -= 1;
-            if (timerbegin <= 0) start = Stage::Shaking;
-            break;
-        }
-        case Stage::Shaking: shake(); break;
-        case Stage::Falling:
-            // It stops where it meets terrain, up to one step above it, without settling.
-            if (groundAhead()) {
-                gravity = 0;
-                vspeed = 0;
-            }
-            break;
+void Boulder::watch() {
+    // The hero's time below it adds up, also when it goes away and comes back.
+    const Hero* h = hero();
+    if (!h || onAnotherRock() || !(y < h->y)) return;
+    if (std::fabs(x - h->x) < kReach) timerbegin -= 1;
+    if (timerbegin <= 0) start = Stage::Shaking;
+}
+
+void Boulder::fall() {
+    // It stops where it meets terrain, up to one step above it, without settling.
+    if (groundAhead()) {
+        gravity = 0;
+        vspeed = 0;
     }
 }
 

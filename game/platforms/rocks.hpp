@@ -27,9 +27,12 @@ public:
     int angle = 1;             // shake phase: the rock stands angle mod 4 pixels right of its place
 
     void create() override;
-    void step() override {}
+    // Waits for the hero, shakes, falls: each kind says how it waits and how it falls.
+    void step() override;
 
 protected:
+    virtual void watch() {}
+    virtual void fall() {}
     // Another rock of the family right under this one: a stacked rock waits for it.
     bool onAnotherRock() const;
     // One frame of the shake; after the last the rock is back in its place and falls.
@@ -55,7 +58,7 @@ public:
     double i = 0;  // the room y the scan has reached
 
 protected:
-    void watch();
+    void watch() override;
 };
 
 // ofall1: hurts the hero it falls through (a heart), knocks out enemies, and shatters on
@@ -66,7 +69,7 @@ public:
     void step() override;
 
 private:
-    void fall();
+    void fall() override;
 };
 
 // ofall2: costs the hero a life when it falls on it, knocks out enemies, and settles onto
@@ -75,10 +78,9 @@ class SettlingRock : public ScanningRock {
 public:
     static constexpr const char* kKind = "ofall2";
     void create() override;
-    void step() override;
 
 private:
-    void fall();
+    void fall() override;
     void land();
 };
 
@@ -94,8 +96,11 @@ public:
     static constexpr double kHeadroom = 25;
     int timerbegin = kWatchFrames;
 
-    void step() override;
     void onOverlap(rt::Instance& other) override;
+
+private:
+    void watch() override;
+    void fall() override;
 };
 
 }  // namespace vesk
