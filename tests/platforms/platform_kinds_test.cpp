@@ -292,3 +292,31 @@ TEST(PathPlatform, StartsOverAtTheBeginningAfterTheEnd) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace vtest;
+
+// The left-right and up-down platforms have a Halloween look; no platform animates.
+TEST(Platforms, OnlyTheLeftRightAndUpDownPlatformsWearTheHalloweenLook) {
+    for (bool halloween : {false, true}) {
+        GameWorld g;
+        RoomBuilder b = platformLevel();
+        const char* kinds[] = {"o_platform_lr", "o_platform_lr_start", "o_platform_ud", "o_platform_fall", "o_platform_path1"};
+        double x = 300;
+        for (const char* k : kinds) b.place(k, x += 200, 200);
+        g.start(b);
+        if (halloween) {
+            g.state().holiday = vesk::kHalloween;
+            g.enter("rlevel3");
+        }
+        g.frames(10);
+        for (const char* k : kinds) {
+            const rt::Instance* p = g.world->first(g.kinds.id(k));
+            const bool look = halloween && (k == std::string("o_platform_lr") || k == std::string("o_platform_ud"));
+            EXPECT_EQ(p->frame, look ? 2 : 0) << k << (halloween ? " at Halloween" : "");
+        }
+    }
+}
+
+}  // namespace
