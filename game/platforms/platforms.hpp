@@ -2,8 +2,6 @@
 // falling rocks, the spring and the fire bar.
 #pragma once
 
-#include <string>
-
 #include "runtime/kind.hpp"
 #include "runtime/room.hpp"
 
