@@ -57,6 +57,7 @@ void Hero::step() {
             startJump();
             walk();
         }
+        ceilingBounce();
         jumpCut();
         verticalMove();
         applyGravity();
@@ -153,6 +154,22 @@ void Hero::walk() {
             x = x + d * s;
             return;
         }
+    }
+}
+
+void Hero::ceilingBounce() {
+    // Inside a member of the terrain family that throws the hero back (the up-down platform
+    // came down onto it): the vertical speed turns round and the jump is over. The place
+    // stays as it is.
+    rt::Context& w = world();
+    inside_.clear();
+    w.allOverlaps(shape(), terrain_, this, inside_);
+    for (const rt::Instance* i : inside_) {
+        if (!static_cast<const Terrain*>(i)->bouncesHero()) continue;
+        vspd = -vspd;
+        jumped = 0;
+        jumpup = 0;
+        return;
     }
 }
 

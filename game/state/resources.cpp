@@ -55,6 +55,11 @@ void Res::resolve(const rt::Manifest& m) {
     VESK_SPRITE(shidden);
     VESK_SPRITE(spotionred);
     VESK_SPRITE(spotiongreen);
+    VESK_SPRITE(ssasso);
+    VESK_SPRITE(sprite94);
+    VESK_SPRITE(sfirecastle0);
+    VESK_SPRITE(sfirecastle1);
+    VESK_SPRITE(sfirecastle2);
 #undef VESK_SPRITE
 #define VESK_SOUND(n) snd.n = need(m.sound(#n), #n)
     VESK_SOUND(sndjump);
@@ -69,6 +74,8 @@ void Res::resolve(const rt::Manifest& m) {
     VESK_SOUND(sndcoin);
     VESK_SOUND(sndbrick);
     VESK_SOUND(sndpotion);
+    VESK_SOUND(sndfall);
+    VESK_SOUND(sndjumper);
 #undef VESK_SOUND
     font0 = need(m.font("font0"), "font0");
     if (!missing.empty()) {

@@ -21,11 +21,14 @@ struct Sprites {
     rt::SpriteId sstar, sflag0, sflag1, sflag2, sleft, sright, sjump, sfiretouch, ssinterst;
     // blocks and potions
     rt::SpriteId spotion, spotionoff, shidden, spotionred, spotiongreen;
+    // rocks and fire bars
+    rt::SpriteId ssasso, sprite94, sfirecastle0, sfirecastle1, sfirecastle2;
 };
 
 struct Sounds {
     rt::SoundId sndjump, sndhit1, sndfirechar, sndflag, sndvesk, sndsuccess, sndost, sndost2, snd1up, sndcoin, sndbrick;
     rt::SoundId sndpotion;
+    rt::SoundId sndfall, sndjumper;  // the crumbling platform, the spring
 };
 
 struct Res {

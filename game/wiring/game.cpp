@@ -13,6 +13,7 @@
 #include "level/level_setup.hpp"
 #include "level/sky.hpp"
 #include "menus/stand_in_screen.hpp"
+#include "platforms/platforms.hpp"
 #include "player/hero.hpp"
 #include "player/touch_controls.hpp"
 #include "runtime/tiled.hpp"
@@ -85,6 +86,7 @@ public:
         registerPopCoinKinds(kinds);
         registerDebrisKinds(kinds);
         registerItemKinds(kinds);
+        registerPlatformKinds(kinds);
         registerAdKinds(kinds);
         registerStandInKinds(kinds);
     }
@@ -102,12 +104,16 @@ public:
                 throw rt::MapError(fromMap.source + ": the map names its room \"" + fromMap.name +
                                    "\", a room of the front end; a level map cannot take its place");
         checkLevelRoom(fromMap);
+        checkPlatformPaths(fromMap);
         return fromMap;
     }
 
     void checkRooms(const std::vector<rt::RoomDef>& rooms) override {
         for (const rt::RoomDef& r : rooms)
-            if (roomFacts(r, {}).isLevel()) checkLevelRoom(r, rooms);
+            if (roomFacts(r, {}).isLevel()) {
+                checkLevelRoom(r, rooms);
+                checkPlatformPaths(r);
+            }
     }
 
 private:
