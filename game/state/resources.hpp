@@ -19,10 +19,15 @@ struct Sprites {
     rt::SpriteId slives, sheart, sstars, scoins, s_chardieend;
     // stars, goal flag, touch buttons, the offline advert
     rt::SpriteId sstar, sflag0, sflag1, sflag2, sleft, sright, sjump, sfiretouch, ssinterst;
+    // walkers, turtles, shells and what they leave when defeated; the hero's fireball
+    rt::SpriteId senemy1, senemy2, senemy1hall, senemy2hall, sturtlel, sturtler, sturtlelhall, sturtlerhall, sturtlesh,
+        sshell, sturtleshb, senemy1flat, senemy1hallflat, senemy1out, senemy1hallout, senemy2out, senemy2hallout,
+        sturtlelout, sturtlerout, sturtlelhallout, sturtlerhallout, sturtleshout, sfire;
 };
 
 struct Sounds {
     rt::SoundId sndjump, sndhit1, sndfirechar, sndflag, sndvesk, sndsuccess, sndost, sndost2, snd1up, sndcoin, sndbrick;
+    rt::SoundId sndhit, sndturtle, sndturtle2, sndshell;  // enemies
 };
 
 struct Res {

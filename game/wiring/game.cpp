@@ -4,6 +4,7 @@
 
 #include "ads/interstitial.hpp"
 #include "enemies/enemy.hpp"
+#include "enemies/turtles.hpp"
 #include "items/debris.hpp"
 #include "items/pop_coin.hpp"
 #include "items/star.hpp"
@@ -80,6 +81,8 @@ public:
         registerControllerKinds(kinds);
         registerFlagKinds(kinds);
         registerEnemyKinds(kinds);
+        registerWalkerKinds(kinds);
+        registerTurtleKinds(kinds);
         registerStarKinds(kinds);
         registerPopCoinKinds(kinds);
         registerDebrisKinds(kinds);
