@@ -51,16 +51,9 @@ void GreenTurtle::turnPicture() {
 void SteelTurtle::dressShell(Shell& shell) { shell.setSprite(res(world()).spr.sturtleshb); }
 
 void registerTurtleKinds(rt::KindRegistry& kinds) {
-    kinds.add<GreenTurtle>(GreenTurtle::kKind, Enemy::kKind)
-        .sprite("sturtlel")
-        .field("turn", &GreenTurtle::turn)
-        .field("spd", &GreenTurtle::spd)
-        .partners({Hero::kKind, Fireball::kKind, TurnMarker::kKind});
+    addWalker<GreenTurtle>(kinds, "sturtlel").partners({Hero::kKind, Fireball::kKind, TurnMarker::kKind});
     // Fireballs are lost on the steel turtle: it does not react to them.
-    kinds.add<SteelTurtle>(SteelTurtle::kKind, Enemy::kKind)
-        .sprite("sturtlesh")
-        .field("turn", &SteelTurtle::turn)
-        .field("spd", &SteelTurtle::spd)
+    addWalker<SteelTurtle>(kinds, "sturtlesh")
         .field("invert", &SteelTurtle::invert)
         .partners({Hero::kKind, TurnMarker::kKind});
     kinds.add<Shell>(Shell::kKind, Enemy::kKind)

@@ -134,16 +134,8 @@ void SpikyBall::leaveRemains() {
 
 void registerWalkerKinds(rt::KindRegistry& kinds) {
     kinds.add<TurnMarker>(TurnMarker::kKind).sprite("scollisionenemy");
-    kinds.add<Beetle>(Beetle::kKind, Enemy::kKind)
-        .sprite("senemy1")
-        .field("turn", &Beetle::turn)
-        .field("spd", &Beetle::spd)
-        .partners({Hero::kKind, Fireball::kKind, TurnMarker::kKind});
-    kinds.add<SpikyBall>(SpikyBall::kKind, Enemy::kKind)
-        .sprite("senemy2")
-        .field("turn", &SpikyBall::turn)
-        .field("spd", &SpikyBall::spd)
-        .partners({Hero::kKind, Fireball::kKind, TurnMarker::kKind});
+    addWalker<Beetle>(kinds, "senemy1").partners({Hero::kKind, Fireball::kKind, TurnMarker::kKind});
+    addWalker<SpikyBall>(kinds, "senemy2").partners({Hero::kKind, Fireball::kKind, TurnMarker::kKind});
     registerRemnantKinds(kinds);
 }
 

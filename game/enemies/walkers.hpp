@@ -77,6 +77,14 @@ protected:
     void leaveRemains() override;
 };
 
+// Registers a walking enemy kind of the family with the fields every walker publishes.
+template <class T>
+rt::KindBuilder<T> addWalker(rt::KindRegistry& kinds, const char* sprite) {
+    rt::KindBuilder<T> b = kinds.add<T>(T::kKind, Enemy::kKind);
+    b.sprite(sprite).field("turn", &T::turn).field("spd", &T::spd);
+    return b;
+}
+
 // The walkers, the turn marker and the remnants.
 void registerWalkerKinds(rt::KindRegistry& kinds);
 

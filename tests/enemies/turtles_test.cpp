@@ -3,7 +3,7 @@
 // against enemies and against each other, the pause and the remnants.
 #include <gtest/gtest.h>
 
-#include "../game/game_world.hpp"
+#include "enemy_rooms.hpp"
 #include "enemies/remnants.hpp"
 #include "enemies/shell.hpp"
 #include "enemies/turn_marker.hpp"
@@ -20,26 +20,15 @@ using vesk::SteelTurtle;
 using vesk::TurtleRemnant;
 using vtest::GameWorld;
 using vtest::RoomBuilder;
+using vtest::only;
+using vtest::flatLevel;
 namespace keys = rt::keys;
 
-constexpr double kOnGround = 380;  // a turtle's or a shell's y on the ground (surface 400)
-
-RoomBuilder flat(double heroX = 100, double heroY = 370) {
-    RoomBuilder b("rlevel3");
-    b.ground(0, 49).level(heroX, heroY);
-    return b;
-}
+constexpr double kOnGround = vtest::kEnemyOnGround;
 
 // A shell already sliding at `speed`, its guard run out.
 RoomBuilder& slidingShell(RoomBuilder& b, double x, double speed) {
     return b.place("oshell", x, kOnGround, {{"stop", 1.0}, {"timer", 0.0}, {"hspeed", speed}});
-}
-
-template <class T>
-T& only(GameWorld& g) {
-    T* t = g.world->first<T>();
-    EXPECT_NE(t, nullptr);
-    return *t;
 }
 
 // ---- the turtles --------------------------------------------------------------------------------
@@ -47,7 +36,7 @@ T& only(GameWorld& g) {
 TEST(Turtles, AStompSoundsAtOnceAndLeavesAShellTwoPixelsHigherInTheNextFrame) {
     for (const char* kind : {"oturtle", "oturtlesh"}) {
         GameWorld g;
-        g.start(flat(600, 250).place(kind, 600, kOnGround, {{"spd", 0.0}}));
+        g.start(flatLevel(600, 250).place(kind, 600, kOnGround, {{"spd", 0.0}}));
         Enemy& t = only<Enemy>(g);
         g.framesUntil([&] { return t.defeated(); }, 100);
         EXPECT_EQ(g.hero().vspd, -5) << kind;
@@ -70,7 +59,7 @@ TEST(Turtles, HurtFromTheSideWithTheWalkersGuards) {
     for (const char* kind : {"oturtle", "oturtlesh"}) {
         for (bool paused : {false, true}) {
             GameWorld g;
-            g.start(flat(400).place(kind, 425, kOnGround, {{"spd", 0.0}}));
+            g.start(flatLevel(400).place(kind, 425, kOnGround, {{"spd", 0.0}}));
             if (paused) g.world->pause();
             g.frames(1);
             EXPECT_EQ(g.state().colpi, paused ? 3 : 2) << kind << (paused ? ", paused" : "");
@@ -82,7 +71,7 @@ TEST(Turtles, HurtFromTheSideWithTheWalkersGuards) {
 TEST(Turtles, TurnAtEveryMarkerTheyTouchEvenInTheAirTheGreenOneRoundTheSteelOneMirrored) {
     for (double y : {kOnGround, 200.0}) {
         GameWorld g;
-        RoomBuilder b = flat();
+        RoomBuilder b = flatLevel();
         b.place("ocollisionenemy", 580, y - 20).place("ocollisionenemy", 780, y - 20);
         b.place("oturtle", 600, y, {{"spd", 0.0}}).place("oturtlesh", 800, y, {{"spd", 0.0}});
         g.start(b);
@@ -106,7 +95,7 @@ TEST(Turtles, TurnAtEveryMarkerTheyTouchEvenInTheAirTheGreenOneRoundTheSteelOneM
 
 TEST(Turtles, HalloweenTurtlesTurnTheirOwnPicturesRound) {
     GameWorld g;
-    g.start(flat());
+    g.start(flatLevel());
     g.state().holiday = vesk::kHalloween;
     g.world->restartRoom();
     g.world->finishFrame();
@@ -122,7 +111,7 @@ TEST(Turtles, HalloweenTurtlesTurnTheirOwnPicturesRound) {
 TEST(Turtles, AFireballBurnsTheGreenTurtleAndIsLostOnTheSteelOne) {
     for (bool steel : {false, true}) {
         GameWorld g;
-        g.start(flat().place(steel ? "oturtlesh" : "oturtle", 600, kOnGround, {{"spd", 0.0}}));
+        g.start(flatLevel().place(steel ? "oturtlesh" : "oturtle", 600, kOnGround, {{"spd", 0.0}}));
         g.world->create<vesk::Fireball>(560, kOnGround)->launch(vesk::Hero::kFireSpeed);
         g.framesUntil([&] { return g.world->count<vesk::Fireball>() == 0; }, 30);
         g.frames(1);
@@ -147,7 +136,7 @@ TEST(Turtles, AFireballBurnsTheGreenTurtleAndIsLostOnTheSteelOne) {
 
 TEST(Turtles, AKnockedOutSteelTurtleKeepsItsMirroring) {
     GameWorld g;
-    g.start(flat().place("oturtlesh", 600, kOnGround, {{"spd", 0.0}}));
+    g.start(flatLevel().place("oturtlesh", 600, kOnGround, {{"spd", 0.0}}));
     SteelTurtle& t = only<SteelTurtle>(g);
     t.setScale(-1, 1);
     t.knockOut();
@@ -161,7 +150,7 @@ TEST(Turtles, AKnockedOutSteelTurtleKeepsItsMirroring) {
 
 TEST(Shells, WalkingIntoAShellKicksItOnceTheGapIsThreePixelsOrLess) {
     GameWorld g;
-    g.start(flat(500).place("oshell", 600, kOnGround));
+    g.start(flatLevel(500).place("oshell", 600, kOnGround));
     Shell& s = only<Shell>(g);
     g.keyDown(keys::right);
     double gapBefore = 0, gapAtKick = 0;
@@ -184,7 +173,7 @@ TEST(Shells, WalkingIntoAShellKicksItOnceTheGapIsThreePixelsOrLess) {
 
 TEST(Shells, AKickFromTheRightSendsItLeft) {
     GameWorld g;
-    g.start(flat(700).place("oshell", 600, kOnGround));
+    g.start(flatLevel(700).place("oshell", 600, kOnGround));
     g.keyDown(keys::left);
     g.framesUntil([&] { return only<Shell>(g).sliding(); }, 100);
     EXPECT_EQ(only<Shell>(g).hspeed, -Shell::kKick);
@@ -193,7 +182,7 @@ TEST(Shells, AKickFromTheRightSendsItLeft) {
 TEST(Shells, AfterAKickTheShellIsHarmlessForSixFramesThenHurts) {
     // Kicked with the hero exactly above its x, the shell slides on the spot under the hero.
     GameWorld g;
-    g.start(flat(600).place("oshell", 600, kOnGround));
+    g.start(flatLevel(600).place("oshell", 600, kOnGround));
     Shell& s = only<Shell>(g);
     g.frames(1);
     ASSERT_TRUE(s.sliding());
@@ -223,7 +212,7 @@ TEST(Shells, TheHurtOfASlidingShellHasItsOwnGuards) {
                           {"the level paused, the shell not", 0, 0, true, true}};
     for (const Case& c : cases) {
         GameWorld g;
-        g.start(flat(600));
+        g.start(flatLevel(600));
         g.hero().timelife = c.timelife;
         g.hero().restart = c.restart;
         if (c.levelPaused) g.world->pause();
@@ -240,7 +229,7 @@ TEST(Shells, TheHurtOfASlidingShellHasItsOwnGuards) {
 TEST(Shells, ComingDownOnASlidingShellStopsItAndTouchingItFromTheSideHurts) {
     {
         GameWorld g;
-        RoomBuilder b = flat(600, 250);
+        RoomBuilder b = flatLevel(600, 250);
         g.start(slidingShell(b, 600, 0));
         Shell& s = only<Shell>(g);
         g.framesUntil([&] { return !s.sliding(); }, 100);
@@ -252,7 +241,7 @@ TEST(Shells, ComingDownOnASlidingShellStopsItAndTouchingItFromTheSideHurts) {
     }
     {
         GameWorld g;
-        RoomBuilder b = flat(400);
+        RoomBuilder b = flatLevel(400);
         g.start(slidingShell(b, 700, -Shell::kKick));
         g.framesUntil([&] { return g.state().colpi < 3; }, 100);
         EXPECT_EQ(g.state().colpi, 2);
@@ -275,7 +264,7 @@ TEST(Shells, BounceOffTerrainAndTubesWithASoundOnlyInsideTheView) {
                           {"a wall beyond the view", 1500, false, false}};
     for (const Case& c : cases) {
         GameWorld g;
-        RoomBuilder b = flat();
+        RoomBuilder b = flatLevel();
         const double wallX = c.shellX + 100;
         if (c.tube)
             b.place("otube", wallX, 320);
@@ -294,7 +283,7 @@ TEST(Shells, BounceOffTerrainAndTubesWithASoundOnlyInsideTheView) {
 
 TEST(Shells, ASlidingShellPassesWaitingEnemiesAndKnocksOutActiveOnes) {
     GameWorld g;
-    RoomBuilder b = flat();
+    RoomBuilder b = flatLevel();
     // Beyond the view: the first walker waits for the camera, the second was woken.
     b.place("oenemy1", 1100, kOnGround).place("oturtlesh", 1300, kOnGround, {{"start", 1.0}, {"spd", 0.0}});
     g.start(slidingShell(b, 1000, Shell::kKick));
@@ -312,7 +301,7 @@ TEST(Shells, ASlidingShellPassesWaitingEnemiesAndKnocksOutActiveOnes) {
 
 TEST(Shells, ASlidingShellKnocksOutARestingOneSilentlyAndSlidesOn) {
     GameWorld g;
-    RoomBuilder b = flat();
+    RoomBuilder b = flatLevel();
     slidingShell(b, 500, Shell::kKick).place("oshell", 700, kOnGround);
     g.start(b);
     Shell& slider = only<Shell>(g);
@@ -326,7 +315,7 @@ TEST(Shells, ASlidingShellKnocksOutARestingOneSilentlyAndSlidesOn) {
 
 TEST(Shells, OfTwoSlidingShellsThatMeetExactlyOneSlidesOn) {
     GameWorld g;
-    RoomBuilder b = flat();
+    RoomBuilder b = flatLevel();
     slidingShell(b, 500, Shell::kKick);
     slidingShell(b, 700, -Shell::kKick);
     g.start(b);
@@ -346,7 +335,7 @@ TEST(Shells, OfTwoSlidingShellsThatMeetExactlyOneSlidesOn) {
 
 TEST(Shells, APausedShellStandsAndSlidesOnAtItsSpeedAfterContinue) {
     GameWorld g;
-    RoomBuilder b = flat();
+    RoomBuilder b = flatLevel();
     g.start(slidingShell(b, 500, Shell::kKick));
     Shell& s = only<Shell>(g);
     g.frames(2);
@@ -362,7 +351,7 @@ TEST(Shells, APausedShellStandsAndSlidesOnAtItsSpeedAfterContinue) {
 
 TEST(Shells, AFireballGivesAPopCoinAndAnUpsideDownRemnantWithTheShellsFrame) {
     GameWorld g;
-    g.start(flat());
+    g.start(flatLevel());
     g.state().holiday = vesk::kHalloween;
     Shell* s = g.world->create<Shell>(600, kOnGround);
     g.world->create<vesk::Fireball>(560, kOnGround)->launch(vesk::Hero::kFireSpeed);

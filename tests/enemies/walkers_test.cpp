@@ -2,7 +2,7 @@
 // with their guards, fireballs, the pause, the remnants they leave and the main menu's rules.
 #include <gtest/gtest.h>
 
-#include "../game/game_world.hpp"
+#include "enemy_rooms.hpp"
 #include "enemies/remnants.hpp"
 #include "enemies/walkers.hpp"
 #include "items/pop_coin.hpp"
@@ -18,23 +18,11 @@ using vesk::SpikyBall;
 using vesk::SpikyRemnant;
 using vtest::GameWorld;
 using vtest::RoomBuilder;
+using vtest::only;
+using vtest::flatLevel;
 
-constexpr double kOnGround = 380;  // a walker's y standing on the ground (surface 400)
+constexpr double kOnGround = vtest::kEnemyOnGround;
 constexpr double kTurnLeft = 1, kTurnRight = -1;
-
-// Ground all along, the hero at x 100 and whatever the test places.
-RoomBuilder flat(double heroX = 100, double heroY = 370) {
-    RoomBuilder b("rlevel3");
-    b.ground(0, 49).level(heroX, heroY);
-    return b;
-}
-
-template <class T>
-T& only(GameWorld& g) {
-    T* t = g.world->first<T>();
-    EXPECT_NE(t, nullptr);
-    return *t;
-}
 
 // ---- waking, walking, falling --------------------------------------------------------------
 
@@ -46,7 +34,7 @@ TEST(Walkers, WakeOnlyStrictlyInsideTheViewOrHalfAWidthBeyondItsRightEdge) {
     } cases[] = {{0, false}, {0.5, true}, {400, true}, {873.5, true}, {874, false}, {1200, false}};
     for (const auto& c : cases) {
         GameWorld g;
-        g.start(flat().place("oenemy2", c.x, kOnGround));
+        g.start(flatLevel().place("oenemy2", c.x, kOnGround));
         SpikyBall& w = only<SpikyBall>(g);
         g.frames(1);
         EXPECT_EQ(w.active(), c.wakes) << "x " << c.x;
@@ -59,7 +47,7 @@ TEST(Walkers, WakeOnlyStrictlyInsideTheViewOrHalfAWidthBeyondItsRightEdge) {
 
 TEST(Walkers, AWaitingWalkerHangsInTheAirUntilItWakes) {
     GameWorld g;
-    g.start(flat().place("oenemy1", 1000, 200));
+    g.start(flatLevel().place("oenemy1", 1000, 200));
     Beetle& w = only<Beetle>(g);
     g.frames(40);
     EXPECT_EQ(w.y, 200);
@@ -91,7 +79,7 @@ TEST(Walkers, OffALedgeTheBeetleDropsStraightAndTheSpikyBallDriftsOn) {
 
 TEST(Walkers, LandAndWalkOn) {
     GameWorld g;
-    g.start(flat().place("oenemy1", 600, 300));
+    g.start(flatLevel().place("oenemy1", 600, 300));
     Beetle& w = only<Beetle>(g);
     const rt::KindId terrain = g.world->kinds().of<vesk::Terrain>();
     g.framesUntil([&] { return w.overlaps(terrain, w.x, w.y + 1); }, 100);
@@ -111,7 +99,7 @@ TEST(Walkers, TurnInEveryFrameOnAMarkerButTheBeetleNotInTheAir) {
                           {"oenemy2", 200, true}};
     for (const Case& c : cases) {
         GameWorld g;
-        RoomBuilder b = flat();
+        RoomBuilder b = flatLevel();
         // A walker that stands still inside one marker (each marker it overlaps turns it once).
         b.place("ocollisionenemy", 580, c.y - 20).place(c.kind, 600, c.y, {{"spd", 0.0}});
         g.start(b);
@@ -129,7 +117,7 @@ TEST(Walkers, TurnInEveryFrameOnAMarkerButTheBeetleNotInTheAir) {
 
 TEST(Walkers, WalkBetweenTwoMarkersWithoutChangingTheirPicture) {
     GameWorld g;
-    RoomBuilder b = flat();
+    RoomBuilder b = flatLevel();
     b.place("ocollisionenemy", 400, 360).place("ocollisionenemy", 680, 360).place("oenemy1", 600, kOnGround);
     g.start(b);
     Beetle& w = only<Beetle>(g);
@@ -150,7 +138,7 @@ TEST(Walkers, WalkBetweenTwoMarkersWithoutChangingTheirPicture) {
 
 TEST(Walkers, FallingOntoTheBeetleStompsItAndItsFlatRemnantFadesWhereItLay) {
     GameWorld g;
-    g.start(flat(600, 250).place("oenemy1", 600, kOnGround, {{"spd", 0.0}}));
+    g.start(flatLevel(600, 250).place("oenemy1", 600, kOnGround, {{"spd", 0.0}}));
     g.framesUntil([&] { return g.world->count<Beetle>() == 0; }, 100);
     EXPECT_EQ(g.played("sndhit"), 1);
     EXPECT_EQ(g.played("sndhit1"), 0);
@@ -171,7 +159,7 @@ TEST(Walkers, FallingOntoTheBeetleStompsItAndItsFlatRemnantFadesWhereItLay) {
 
 TEST(Walkers, TheStompBouncesTheHeroAtFivePixelsPerFrame) {
     GameWorld g;
-    g.start(flat(600, 250).place("oenemy1", 600, kOnGround, {{"spd", 0.0}}));
+    g.start(flatLevel(600, 250).place("oenemy1", 600, kOnGround, {{"spd", 0.0}}));
     Beetle& w = only<Beetle>(g);
     g.framesUntil([&] { return w.defeated(); }, 100);
     EXPECT_EQ(g.hero().vspd, -5);
@@ -179,7 +167,7 @@ TEST(Walkers, TheStompBouncesTheHeroAtFivePixelsPerFrame) {
 
 TEST(Walkers, TheHeroPassingUpwardAboveTheLineNeitherStompsNorIsHurt) {
     GameWorld g;
-    g.start(flat(600, 350).place("oenemy1", 600, kOnGround, {{"spd", 0.0}}));
+    g.start(flatLevel(600, 350).place("oenemy1", 600, kOnGround, {{"spd", 0.0}}));
     Beetle& w = only<Beetle>(g);
     ASSERT_TRUE(w.heroAbove(g.hero()));
     // Rising out of the beetle's top: above it, overlapping it, not falling.
@@ -195,7 +183,7 @@ TEST(Walkers, TheHeroPassingUpwardAboveTheLineNeitherStompsNorIsHurt) {
 TEST(Walkers, ATouchFromTheSideIsAHeartHitWithItsSound) {
     for (const char* kind : {"oenemy1", "oenemy2"}) {
         GameWorld g;
-        g.start(flat(400).place(kind, 440, kOnGround));
+        g.start(flatLevel(400).place(kind, 440, kOnGround));
         g.framesUntil([&] { return g.state().colpi < 3; }, 60);
         EXPECT_EQ(g.state().colpi, 2) << kind;
         EXPECT_EQ(g.played("sndhit1"), 1) << kind;
@@ -208,7 +196,7 @@ TEST(Walkers, ATouchFromTheSideIsAHeartHitWithItsSound) {
 
 TEST(Walkers, LandingOnTheSpikyBallHurtsAndDoesNotBounce) {
     GameWorld g;
-    g.start(flat(600, 250).place("oenemy2", 600, kOnGround, {{"spd", 0.0}}));
+    g.start(flatLevel(600, 250).place("oenemy2", 600, kOnGround, {{"spd", 0.0}}));
     g.framesUntil([&] { return g.state().colpi < 3; }, 100);
     EXPECT_EQ(g.state().colpi, 2);
     EXPECT_GT(g.hero().vspd, 0) << "no bounce";
@@ -229,7 +217,7 @@ TEST(Walkers, HurtOnlyAVulnerableHeroWhileTheGameRuns) {
     for (const char* kind : {"oenemy1", "oenemy2"}) {
         for (const Case& c : cases) {
             GameWorld g;
-            g.start(flat(400).place(kind, 420, kOnGround, {{"spd", 0.0}}));
+            g.start(flatLevel(400).place(kind, 420, kOnGround, {{"spd", 0.0}}));
             g.hero().timelife = c.timelife;
             g.hero().restart = c.restart;
             if (c.paused) g.world->pause();
@@ -243,7 +231,7 @@ TEST(Walkers, HurtOnlyAVulnerableHeroWhileTheGameRuns) {
 TEST(Walkers, AStompedBeetleHurtsNobodyAndAPausedOneCannotBeStomped) {
     // Hurt guards come after the stomp test: a hero coming down while paused is not hurt.
     GameWorld g;
-    g.start(flat(600, 336).place("oenemy1", 600, kOnGround, {{"spd", 0.0}}));
+    g.start(flatLevel(600, 336).place("oenemy1", 600, kOnGround, {{"spd", 0.0}}));
     g.world->pause();
     g.hero().vspd = 2;  // the pause stopped the hero; it is falling all the same
     g.frames(1);
@@ -260,7 +248,7 @@ TEST(Walkers, AStompedBeetleHurtsNobodyAndAPausedOneCannotBeStomped) {
 
 TEST(Walkers, TwoWalkersTouchingTheHeroInOneFrameCostOneHeart) {
     GameWorld g;
-    g.start(flat(400).place("oenemy1", 380, kOnGround, {{"spd", 0.0}}).place("oenemy2", 420, kOnGround, {{"spd", 0.0}}));
+    g.start(flatLevel(400).place("oenemy1", 380, kOnGround, {{"spd", 0.0}}).place("oenemy2", 420, kOnGround, {{"spd", 0.0}}));
     g.frames(1);
     EXPECT_EQ(g.state().colpi, 2);
     EXPECT_EQ(g.played("sndhit1"), 1);
@@ -271,7 +259,7 @@ TEST(Walkers, TwoWalkersTouchingTheHeroInOneFrameCostOneHeart) {
 TEST(Walkers, AFireballKnocksAWalkerOutWithOnePopCoinAndItTumblesAway) {
     for (const char* kind : {"oenemy1", "oenemy2"}) {
         GameWorld g;
-        g.start(flat().place(kind, 600, kOnGround, {{"spd", 0.0}}));
+        g.start(flatLevel().place(kind, 600, kOnGround, {{"spd", 0.0}}));
         g.world->create<vesk::Fireball>(560, kOnGround)->launch(vesk::Hero::kFireSpeed);
         g.framesUntil([&] { return g.world->count<Enemy>() == 0; }, 30);
         EXPECT_EQ(g.world->count<vesk::Fireball>(), 0u) << kind;
@@ -297,7 +285,7 @@ TEST(Walkers, AFireballKnocksAWalkerOutWithOnePopCoinAndItTumblesAway) {
 
 TEST(Walkers, BurntInTheFrameOfItsStompTheBeetleGivesOneCoinAndTumbles) {
     GameWorld g;
-    g.start(flat(600, 336).place("oenemy1", 600, kOnGround, {{"spd", 0.0}}));
+    g.start(flatLevel(600, 336).place("oenemy1", 600, kOnGround, {{"spd", 0.0}}));
     g.hero().vspd = 2;
     // Two fireballs reach the beetle in the frame the hero comes down on it.
     g.world->create<vesk::Fireball>(580, kOnGround)->launch(0);
@@ -312,7 +300,7 @@ TEST(Walkers, BurntInTheFrameOfItsStompTheBeetleGivesOneCoinAndTumbles) {
 
 TEST(Walkers, KnockedOutFromOutsideTheyBecomeARemnantOnTheirNextStep) {
     GameWorld g;
-    g.start(flat().place("oenemy2", 600, kOnGround));
+    g.start(flatLevel().place("oenemy2", 600, kOnGround));
     SpikyBall& w = only<SpikyBall>(g);
     g.frames(2);
     w.knockOut();  // a brick or a rock
@@ -324,7 +312,7 @@ TEST(Walkers, KnockedOutFromOutsideTheyBecomeARemnantOnTheirNextStep) {
 
 TEST(Walkers, WhilePausedTheyNeitherWalkNorTurnIntoRemnants) {
     GameWorld g;
-    g.start(flat().place("oenemy1", 600, kOnGround));
+    g.start(flatLevel().place("oenemy1", 600, kOnGround));
     Beetle& w = only<Beetle>(g);
     g.frames(5);
     g.world->pause();
@@ -355,7 +343,7 @@ TEST(Walkers, AreNotRemovedForBeingLeftBehindOrFallingOutOfTheRoom) {
 
 TEST(Walkers, WearTheirHalloweenPictures) {
     GameWorld g;
-    g.start(flat());
+    g.start(flatLevel());
     g.state().holiday = vesk::kHalloween;
     g.world->restartRoom();
     g.world->finishFrame();
@@ -395,7 +383,7 @@ TEST(Walkers, InTheMenuATapKnocksOneOutAndTheRoomsEndRemovesThem) {
 
 TEST(Walkers, OutsideTheMenuATapDoesNothing) {
     GameWorld g;
-    g.start(flat().place("oenemy2", 600, kOnGround));
+    g.start(flatLevel().place("oenemy2", 600, kOnGround));
     g.world->input().mouseDown(600, kOnGround);
     g.frames(1);
     EXPECT_FALSE(only<SpikyBall>(g).defeated());
