@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "player/fireball.hpp"
 #include "state/context.hpp"
 #include "terrain/terrain.hpp"
 
@@ -95,6 +96,13 @@ void Hero::throwFire() {
     }
     rt::Context& w = world();
     if (!w.input().pressed(rt::keys::space)) return;
+    const Sprites& s = res(w).spr;
+    // Thrown the way the powered picture faces, from the hand, higher while rising.
+    const rt::SpriteId look = sprite();
+    const double facing = look == s.s_charfirer || look == s.s_charfirejumpr   ? 1
+                          : look == s.s_charfirel || look == s.s_charfirejumpl ? -1
+                                                                               : 0;
+    if (facing != 0) w.create<Fireball>(x + facing * kFireReach, y - kFireLift + 2 * vspd)->launch(facing * kFireSpeed);
     playSound(w, res(w).snd.sndfirechar);
     timefire = kFireCooldown;
 }
@@ -329,6 +337,7 @@ void Hero::unfreeze() {
 }
 
 void registerHeroKinds(rt::KindRegistry& kinds) {
+    registerFireballKinds(kinds);
     kinds.add<Hero>(Hero::kKind)
         .sprite("s_charr")
         .freezes()

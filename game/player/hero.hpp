@@ -26,6 +26,8 @@ public:
     static constexpr double kJumpProbe = 20;   // terrain this close below still allows a jump
     static constexpr double kFireCooldown = 10;
     static constexpr double kFireSpeed = 7;
+    static constexpr double kFireReach = 20;  // a fireball leaves this far ahead of the hero
+    static constexpr double kFireLift = 5;    // and this far above its centre
     static constexpr double kFinishWalk = 4;
     static constexpr double kFinishSlide = 2;
     static constexpr double kFinishTimer = 300;

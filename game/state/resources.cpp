@@ -60,6 +60,29 @@ void Res::resolve(const rt::Manifest& m) {
     VESK_SPRITE(sfirecastle0);
     VESK_SPRITE(sfirecastle1);
     VESK_SPRITE(sfirecastle2);
+    VESK_SPRITE(senemy1);
+    VESK_SPRITE(senemy2);
+    VESK_SPRITE(senemy1hall);
+    VESK_SPRITE(senemy2hall);
+    VESK_SPRITE(sturtlel);
+    VESK_SPRITE(sturtler);
+    VESK_SPRITE(sturtlelhall);
+    VESK_SPRITE(sturtlerhall);
+    VESK_SPRITE(sturtlesh);
+    VESK_SPRITE(sshell);
+    VESK_SPRITE(sturtleshb);
+    VESK_SPRITE(senemy1flat);
+    VESK_SPRITE(senemy1hallflat);
+    VESK_SPRITE(senemy1out);
+    VESK_SPRITE(senemy1hallout);
+    VESK_SPRITE(senemy2out);
+    VESK_SPRITE(senemy2hallout);
+    VESK_SPRITE(sturtlelout);
+    VESK_SPRITE(sturtlerout);
+    VESK_SPRITE(sturtlelhallout);
+    VESK_SPRITE(sturtlerhallout);
+    VESK_SPRITE(sturtleshout);
+    VESK_SPRITE(sfire);
 #undef VESK_SPRITE
 #define VESK_SOUND(n) snd.n = need(m.sound(#n), #n)
     VESK_SOUND(sndjump);
@@ -76,6 +99,10 @@ void Res::resolve(const rt::Manifest& m) {
     VESK_SOUND(sndpotion);
     VESK_SOUND(sndfall);
     VESK_SOUND(sndjumper);
+    VESK_SOUND(sndhit);
+    VESK_SOUND(sndturtle);
+    VESK_SOUND(sndturtle2);
+    VESK_SOUND(sndshell);
 #undef VESK_SOUND
     font0 = need(m.font("font0"), "font0");
     if (!missing.empty()) {

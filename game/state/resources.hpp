@@ -23,12 +23,17 @@ struct Sprites {
     rt::SpriteId spotion, spotionoff, shidden, spotionred, spotiongreen;
     // rocks and fire bars
     rt::SpriteId ssasso, sprite94, sfirecastle0, sfirecastle1, sfirecastle2;
+    // walkers, turtles, shells and what they leave when defeated; the hero's fireball
+    rt::SpriteId senemy1, senemy2, senemy1hall, senemy2hall, sturtlel, sturtler, sturtlelhall, sturtlerhall, sturtlesh,
+        sshell, sturtleshb, senemy1flat, senemy1hallflat, senemy1out, senemy1hallout, senemy2out, senemy2hallout,
+        sturtlelout, sturtlerout, sturtlelhallout, sturtlerhallout, sturtleshout, sfire;
 };
 
 struct Sounds {
     rt::SoundId sndjump, sndhit1, sndfirechar, sndflag, sndvesk, sndsuccess, sndost, sndost2, snd1up, sndcoin, sndbrick;
     rt::SoundId sndpotion;
     rt::SoundId sndfall, sndjumper;  // the crumbling platform, the spring
+    rt::SoundId sndhit, sndturtle, sndturtle2, sndshell;  // enemies
 };
 
 struct Res {

@@ -4,6 +4,7 @@
 
 #include "ads/interstitial.hpp"
 #include "enemies/enemy.hpp"
+#include "enemies/turtles.hpp"
 #include "items/debris.hpp"
 #include "items/items.hpp"
 #include "items/pop_coin.hpp"
@@ -82,6 +83,8 @@ public:
         registerControllerKinds(kinds);
         registerFlagKinds(kinds);
         registerEnemyKinds(kinds);
+        registerWalkerKinds(kinds);
+        registerTurtleKinds(kinds);
         registerStarKinds(kinds);
         registerPopCoinKinds(kinds);
         registerDebrisKinds(kinds);

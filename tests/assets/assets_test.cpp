@@ -38,6 +38,9 @@ const std::vector<std::string> kSprites = {
     // enemies
     "senemy1", "senemy2", "senemy1hall", "senemy2hall", "sturtlel", "sturtler", "sturtlelhall", "sturtlerhall",
     "sturtlesh", "sshell", "sturtleshb", "sboss", "sbossfire", "sfish", "sfish2",
+    // what defeated walkers and turtles leave
+    "senemy1flat", "senemy1hallflat", "senemy1out", "senemy1hallout", "senemy2out", "senemy2hallout", "sturtlelout",
+    "sturtlerout", "sturtlelhallout", "sturtlerhallout", "sturtleshout",
     // pickups and blocks
     "scoin", "scoin2", "sstar", "spotionred", "spotiongreen", "spotion", "spotionoff", "sbrick", "scoinblock",
     "shidden", "sbrickfall", "ssensor", "ssensorhidden", "spiece", "spiece2", "sprite94",
