@@ -1,5 +1,6 @@
 #include "platforms/platform_kinds.hpp"
 
+#include "enemies/shell.hpp"
 #include "player/hero.hpp"
 #include "state/context.hpp"
 
@@ -22,8 +23,10 @@ void LeftRightPlatform::create() {
 void LeftRightPlatform::step() {
     rt::Context& w = world();
     if (w.paused()) return;
-    // At a marker one step ahead it turns without moving in this frame.
-    const bool turn = overlaps(w.kinds().of<StopMarker>(), x + spd, y) || movePlatform(spd, 0);
+    // At a marker one step ahead it turns without moving in this frame; after a move, a
+    // shell one step ahead turns it too (the shell stays where it is).
+    const bool turn = overlaps(w.kinds().of<StopMarker>(), x + spd, y) || movePlatform(spd, 0) ||
+                      overlaps(w.kinds().of<Shell>(), x + spd, y);
     if (!turn) return;
     spd = -spd;
     reversePlatform(spd, 0);

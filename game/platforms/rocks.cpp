@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "enemies/enemy.hpp"
+#include "enemies/turn_marker.hpp"
 #include "items/debris.hpp"
 #include "player/hero.hpp"
 #include "state/context.hpp"
@@ -113,6 +114,8 @@ void SettlingRock::land() {
     for (double n = 0; n <= vspeed && !overlaps(terrain, x, y + 1); n += 1) y += 1;
     gravity = 0;
     vspeed = 0;
+    // The landed rock turns walking enemies back.
+    if (!overlaps(world().kinds().of<TurnMarker>(), x, y)) world().create<TurnMarker>(x, y);
     Hero* h = hero();
     if (!h || !heroAt(x, y)) return;
     // Landed where the hero stands: a life, unless the hero is blinking, and the rock breaks.

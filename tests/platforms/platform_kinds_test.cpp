@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "enemies/shell.hpp"
 #include "platform_world.hpp"
 
 namespace {
@@ -37,6 +38,23 @@ TEST(LeftRightPlatform, GoesRightFirstTurnsAtTheMarkersAndCarriesItsRiderBothWay
     // Its ends stop one step short of the markers: the turn frame does not move.
     EXPECT_EQ(highest, 560 - 60);
     EXPECT_EQ(lowest, 240 + 60);
+}
+
+TEST(LeftRightPlatform, TurnsAtAShellOneStepAheadAndLeavesItWhereItIs) {
+    GameWorld g;
+    RoomBuilder b = platformLevel(100);
+    markers(b).place("o_platform_lr", 400, 300).place("oshell", 480, 300);
+    g.start(b);
+    auto* p = g.world->first<vesk::LeftRightPlatform>();
+    auto* shell = g.world->first<vesk::Shell>();
+    double highest = p->x;
+    for (int f = 0; f < 60; ++f) {
+        g.frames(1);
+        highest = std::max<double>(highest, p->x);
+    }
+    EXPECT_LE(highest, 401) << "the shell one step ahead turned it back at once";
+    EXPECT_LT(p->spd, 0);
+    EXPECT_EQ(shell->x, 480) << "the platform does not move the shell";
 }
 
 TEST(StartPlatform, WaitsForTheHeroThenGoesRightToTheMarkerAndStaysForGood) {

@@ -5,6 +5,7 @@
 
 #include "enemies/enemy.hpp"
 #include "items/debris.hpp"
+#include "enemies/turn_marker.hpp"
 #include "platform_world.hpp"
 
 namespace {
@@ -167,7 +168,10 @@ TEST(FallingRock, KindTwoCostsALifeAndBreaksOnTheHeroOrSettlesAsAnObstacle) {
         EXPECT_EQ(r == nullptr, c.breaks) << c.what;
         EXPECT_EQ(g.world->count<vesk::Debris>(), c.breaks ? 4u : 0u) << c.what;
         EXPECT_EQ(g.played("sndbrick"), c.breaks ? 1 : 0) << c.what;
+        // Landing leaves a turn marker where it stands, also when it breaks at once.
+        EXPECT_EQ(g.world->count<vesk::TurnMarker>(), 1u) << c.what;
         if (r) {
+            EXPECT_TRUE(r->overlaps(g.kinds.of<vesk::TurnMarker>(), r->x, r->y)) << c.what;
             EXPECT_EQ(r->sprite(), g.sprite("ssasso"));
             EXPECT_EQ(r->gravity, 0);
             EXPECT_EQ(r->vspeed, 0);
