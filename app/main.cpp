@@ -173,7 +173,13 @@ int run(const vesk::Options& opt, const std::string& programDir) {
         return sim.run(std::cout);
     }
 
-    return shell->run(world);
+    const int code = shell->run(world);
+    // Closing the sound device waits for its thread, which can sit for up to two seconds in a
+    // blocking write to the sound server; the system closes the device when the process ends,
+    // so the game leaves it open and exits at once.
+    static rt::Audio* const leftOpen = audio.release();
+    static_cast<void>(leftOpen);
+    return code;
 }
 
 }  // namespace

@@ -8,6 +8,7 @@ PACKAGES=(
   nlohmann-json3-dev libsimpleini-dev libvorbis-dev
   libgtest-dev googletest libbenchmark-dev
   fonts-dejavu-core fonts-dosis librsvg2-bin
+  clang libclang-rt-14-dev llvm
 )
 
 missing=()

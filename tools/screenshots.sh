@@ -1,11 +1,36 @@
 #!/usr/bin/env bash
-# Renders the README's screenshots with the headless simulator (run after a build).
+# Renders the README's screenshots and the pictures of docs/screenshots with the headless
+# simulator (run after a build).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BIN=${VESK_BUILD_DIR:-build}/vesk
 OUT=docs/screenshots
+PLAY=tests/fixtures/game/level1_playthrough.txt
 mkdir -p "$OUT"
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+
 # Level 1, part-way along the scripted play-through of the tests.
-"$BIN" --headless --room rlevel1 --frames 701 --input tests/fixtures/game/level1_playthrough.txt \
-       --screenshot "700:$OUT/level1.png" 2>/dev/null
-echo "wrote $OUT/level1.png"
+"$BIN" --headless --room rlevel1 --frames 701 --input "$PLAY" --screenshot "700:$OUT/level1.png" 2>/dev/null
+# A ledge and both edges of a pit, the hero jumping over it; a slope with the hero walking up.
+"$BIN" --headless --room rlevel1 --frames 356 --input "$PLAY" \
+       --screenshot "262:$OUT/ledge.png" --screenshot "355:$OUT/slope.png" 2>/dev/null
+
+# The hero jumps onto the lower row of one-way planks and stops there.
+head -n 9 "$PLAY" | grep -v '^#' > "$tmp/plank.txt"
+cat >> "$tmp/plank.txt" <<'EOF'
+497 key-down 38
+530 key-up 38
+532 key-up 39
+EOF
+"$BIN" --headless --room rlevel1 --frames 561 --input "$tmp/plank.txt" --screenshot "560:$OUT/plank.png" 2>/dev/null
+
+# Played by touch, so the touch buttons show under the HUD: right held, one jump.
+cat > "$tmp/touch.txt" <<'EOF'
+0   touch-down 1 220 430
+100 touch-down 2 800 460
+124 touch-up 2
+EOF
+"$BIN" --headless --room rlevel1 --frames 161 --input "$tmp/touch.txt" --screenshot "160:$OUT/hud.png" 2>/dev/null
+
+for f in level1 ledge slope plank hud; do echo "wrote $OUT/$f.png"; done

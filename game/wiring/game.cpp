@@ -4,7 +4,9 @@
 
 #include "ads/interstitial.hpp"
 #include "enemies/enemy.hpp"
+#include "enemies/turtles.hpp"
 #include "items/debris.hpp"
+#include "items/items.hpp"
 #include "items/pop_coin.hpp"
 #include "items/star.hpp"
 #include "level/controller.hpp"
@@ -14,6 +16,7 @@
 #include "level/pause_menu.hpp"
 #include "level/sky.hpp"
 #include "menus/front_end.hpp"
+#include "platforms/platforms.hpp"
 #include "player/hero.hpp"
 #include "player/touch_controls.hpp"
 #include "runtime/tiled.hpp"
@@ -84,9 +87,13 @@ public:
         registerPauseKinds(kinds);
         registerFlagKinds(kinds);
         registerEnemyKinds(kinds);
+        registerWalkerKinds(kinds);
+        registerTurtleKinds(kinds);
         registerStarKinds(kinds);
         registerPopCoinKinds(kinds);
         registerDebrisKinds(kinds);
+        registerItemKinds(kinds);
+        registerPlatformKinds(kinds);
         registerAdKinds(kinds);
         registerMenuKinds(kinds);
     }
@@ -104,12 +111,16 @@ public:
                 throw rt::MapError(fromMap.source + ": the map names its room \"" + fromMap.name +
                                    "\", a room of the front end; a level map cannot take its place");
         checkLevelRoom(fromMap);
+        checkPlatformPaths(fromMap);
         return fromMap;
     }
 
     void checkRooms(const std::vector<rt::RoomDef>& rooms) override {
         for (const rt::RoomDef& r : rooms)
-            if (roomFacts(r, {}).isLevel()) checkLevelRoom(r, rooms);
+            if (roomFacts(r, {}).isLevel()) {
+                checkLevelRoom(r, rooms);
+                checkPlatformPaths(r);
+            }
     }
 
 private:

@@ -16,8 +16,12 @@ void Input::keyDown(int code) {
     if (!valid(code)) return;
     auto k = static_cast<std::size_t>(code);
     bool before = keyboard_[k] || touchCount_[k] > 0;
+    bool repeat = keyboard_[k];
     keyboard_[k] = true;
     if (!before) keyboardPressedSince_[k] = true;
+    if (repeat) return;
+    if (code == keys::enter || code == keys::space) tapPending_ = true;
+    if (code != keys::back) touchShownPending_ = false;
 }
 
 void Input::keyUp(int code) {
@@ -60,6 +64,7 @@ void Input::recomputeTouchKeys() {
 
 void Input::touchDown(std::int64_t id, double px, double py) {
     fingers_[id] = Finger{px, py};
+    touchShownPending_ = true;
     recomputeTouchKeys();
     if (pointerFinger_ < 0 && !mousePointer_) {
         pointerFinger_ = id;
@@ -163,12 +168,15 @@ void Input::beginFrame() {
     }
     pointerFrame_.swap(pointerPending_);
     pointerPending_.clear();
+    tapFrame_ = tapPending_;
+    tapPending_ = false;
+    touchShown_ = touchShownPending_;
     lostFocus_ = lostFocusPending_;
     lostFocusPending_ = false;
 }
 
 bool Input::pointerReleasedThisFrame() const {
-    return std::any_of(pointerFrame_.begin(), pointerFrame_.end(),
+    return tapFrame_ || std::any_of(pointerFrame_.begin(), pointerFrame_.end(),
                        [](const PointerEvent& e) { return e.type == PointerEvent::Released; });
 }
 

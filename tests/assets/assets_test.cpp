@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "rgba.hpp"
 #include "runtime/assets.hpp"
 
 namespace {
@@ -32,9 +33,14 @@ const std::vector<std::string> kSprites = {
     // the hero
     "s_charr", "s_charl", "s_charjumpr", "s_charjumpl", "s_charfirer", "s_charfirel", "s_charfirejumpr",
     "s_charfirejumpl", "s_chargrab", "s_charfiregrab", "s_chardie", "s_chardieend", "sfire",
+    // the window's icon
+    "sicon",
     // enemies
     "senemy1", "senemy2", "senemy1hall", "senemy2hall", "sturtlel", "sturtler", "sturtlelhall", "sturtlerhall",
     "sturtlesh", "sshell", "sturtleshb", "sboss", "sbossfire", "sfish", "sfish2",
+    // what defeated walkers and turtles leave
+    "senemy1flat", "senemy1hallflat", "senemy1out", "senemy1hallout", "senemy2out", "senemy2hallout", "sturtlelout",
+    "sturtlerout", "sturtlelhallout", "sturtlerhallout", "sturtleshout",
     // pickups and blocks
     "scoin", "scoin2", "sstar", "spotionred", "spotiongreen", "spotion", "spotionoff", "sbrick", "scoinblock",
     "shidden", "sbrickfall", "ssensor", "ssensorhidden", "spiece", "spiece2", "sprite94",
@@ -87,16 +93,8 @@ protected:
 };
 std::unique_ptr<rt::Manifest> Assets::manifest;
 
-struct SurfaceFree {
-    void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
-};
-using Surface = std::unique_ptr<SDL_Surface, SurfaceFree>;
-
-Surface loadRgba(const std::string& path) {
-    Surface raw(IMG_Load(path.c_str()));
-    if (!raw) return nullptr;
-    return Surface(SDL_ConvertSurfaceFormat(raw.get(), SDL_PIXELFORMAT_RGBA32, 0));
-}
+using assettest::loadRgba;
+using assettest::Surface;
 
 bool anyOpaque(SDL_Surface* s, int x0, int y0, int w, int h) {
     const auto* px = static_cast<const std::uint8_t*>(s->pixels);

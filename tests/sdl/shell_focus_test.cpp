@@ -38,12 +38,15 @@ public:
     double viewHeight() const override { return 480; }
     double layerWidth() const override { return 854; }
     double layerHeight() const override { return 480; }
+    // The next step waits until the shell has taken every event pushed so far (a slow
+    // machine runs several frames between two looks at the events).
     void frame(rt::Renderer&) override {
         input_.beginFrame();
+        if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return;
         if (frame_ < script.size()) script[frame_]();
         ++frame_;
     }
-    bool ended() const override { return frame_ > script.size(); }
+    bool ended() const override { return frame_ > script.size() && !SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT); }
     void focusChanged(bool focused) override {
         focusChanges.push_back(focused);
         rt::DesktopGame::focusChanged(focused);

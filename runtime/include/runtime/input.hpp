@@ -79,7 +79,17 @@ public:
     bool pointerDown() const { return pointerDown_; }
     double pointerX() const { return pointerX_; }
     double pointerY() const { return pointerY_; }
+    // A tap this frame: the pointer let go, or Enter or Space pressed (a keyboard's tap of
+    // the screen, for what a tap anywhere does, such as skipping the splash). Pointer
+    // handlers see only the pointer's own events.
     bool pointerReleasedThisFrame() const;
+
+    // The touch buttons show while the player plays by touch: from the first finger on, until
+    // a key or a gamepad button is pressed (the back key, which phones have too, excepted),
+    // and again from the next finger. Where they start depends on the device: shown on a
+    // touch-only one (the default, and the headless simulator's), hidden on a desktop.
+    bool touchControlsShown() const { return touchShown_; }
+    void setTouchControlsShown(bool shown) { touchShown_ = touchShownPending_ = shown; }
 
 private:
     static constexpr double kNowhere = -1e9;  // where a cancelled pointer goes
@@ -100,6 +110,9 @@ private:
     std::map<std::int64_t, Finger> fingers_;
     std::vector<TouchRegion> regions_;
     double layerW_ = 1e9, layerH_ = 1e9;
+
+    bool tapPending_ = false, tapFrame_ = false;  // Enter or Space pressed
+    bool touchShownPending_ = true, touchShown_ = true;
 
     std::int64_t pointerFinger_ = -1;
     bool mousePointer_ = false;

@@ -3,6 +3,7 @@
 #include "runtime/sdl/sheet_decoder.hpp"
 
 #include <SDL.h>
+#include <SDL_image.h>
 
 #include <algorithm>
 #include <chrono>
@@ -43,6 +44,32 @@ bool emulatedGl(SDL_Renderer* r) {
     for (const char* soft : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"})
         if (s.find(soft) != std::string::npos) return true;
     return false;
+}
+
+// Room left around a new window for its frame, until the window manager says how much it
+// takes: borders and a title bar.
+constexpr int kFrameGuessW = 16, kFrameGuessH = 48;
+
+// The window's icon: a sprite's frame 0 from its sheet. A missing sprite leaves the system's
+// icon; a sheet that does not load is reported and leaves it too.
+void setIcon(SDL_Window* window, const Manifest& assets, const std::string& name) {
+    SpriteId id = assets.sprite(name);
+    if (!id.valid()) return;
+    const SpriteInfo& info = assets.info(id);
+    SDL_Surface* sheet = IMG_Load(info.sheet.c_str());
+    if (!sheet) {
+        std::fprintf(stderr, "vesk: window icon %s (%s): cannot load: %s\n", name.c_str(), info.sheet.c_str(), IMG_GetError());
+        return;
+    }
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormat(0, info.width, info.height, 32, SDL_PIXELFORMAT_RGBA32);
+    if (icon) {
+        SDL_Rect src{info.sheetX, info.sheetY, info.width, info.height};
+        SDL_SetSurfaceBlendMode(sheet, SDL_BLENDMODE_NONE);
+        SDL_BlitSurface(sheet, &src, icon, nullptr);
+        SDL_SetWindowIcon(window, icon);
+        SDL_FreeSurface(icon);
+    }
+    SDL_FreeSurface(sheet);
 }
 
 class WorldGame : public DesktopGame {
@@ -108,11 +135,13 @@ struct DesktopShell::Impl {
         return windowToLayer(wx, wy, ww, wh, vw, vh, game->layerWidth(), game->layerHeight());
     }
 
-    // Fingers come in 0..1 of the window.
+    // Fingers come in 0..1 of the window. One on a letterbox bar counts at the nearest point
+    // of the view, so the bar beside a button is that button.
     Point2 fingerToLayer(float nx, float ny) const {
         int ww = 0, wh = 0;
         SDL_GetWindowSize(window, &ww, &wh);
-        return toLayer(static_cast<double>(nx) * ww, static_cast<double>(ny) * wh);
+        return clampToLayer(toLayer(static_cast<double>(nx) * ww, static_cast<double>(ny) * wh), game->layerWidth(),
+                            game->layerHeight());
     }
 
     static std::int64_t fingerId(SDL_TouchID touch, SDL_FingerID finger) {
@@ -138,7 +167,11 @@ struct DesktopShell::Impl {
     void handle(const SDL_Event& e, KeySources& sources) {
         Input& in = game->input();
         switch (e.type) {
-            case SDL_QUIT: quit = true; break;
+            case SDL_QUIT:
+                // The window goes at once, whatever the rest of the shutdown takes.
+                SDL_HideWindow(window);
+                quit = true;
+                break;
             case SDL_APP_WILLENTERBACKGROUND: setFocus(false, sources); break;
             case SDL_APP_DIDENTERFOREGROUND: setFocus(true, sources); break;
             case SDL_WINDOWEVENT:
@@ -163,8 +196,9 @@ struct DesktopShell::Impl {
                     toggleFullscreen();
                     break;
                 }
-                int key = keyFromKeycode(sym);
-                if (key >= 0) sources.set(source::keyboard(e.key.keysym.scancode), key, down);
+                PadKeys keys = keysFromKeycode(sym);
+                for (int i = 0; i < keys.count; ++i)
+                    sources.set(source::keyboard(e.key.keysym.scancode), keys.keys[static_cast<std::size_t>(i)], down);
                 break;
             }
             case SDL_MOUSEBUTTONDOWN:
@@ -244,6 +278,7 @@ struct DesktopShell::Impl {
         quit = false;
         focused = true;
         Input& in = g.input();
+        in.setTouchControlsShown(options.touchOnly);
         KeySources sources([&in](int key, bool down) {
             if (down)
                 in.keyDown(key);
@@ -319,9 +354,27 @@ DesktopShell::DesktopShell(const Manifest& assets, DesktopOptions options) : imp
 
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    m.window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                std::max(1, options.windowW), std::max(1, options.windowH), flags);
+    // The window and its frame fit the display it opens on (the frame is guessed until the
+    // window exists and the window manager tells).
+    const int display = 0;
+    SDL_Rect usable{0, 0, 0, 0};
+    if (SDL_GetDisplayUsableBounds(display, &usable) != 0) usable = SDL_Rect{0, 0, 0, 0};
+    WindowSize size = fitWindow(options.windowW, options.windowH, usable.w, usable.h, kFrameGuessW, kFrameGuessH,
+                                options.minWindowW, options.minWindowH);
+    m.window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED_DISPLAY(display),
+                                SDL_WINDOWPOS_CENTERED_DISPLAY(display), std::max(1, size.w), std::max(1, size.h), flags);
     if (!m.window) throw std::runtime_error(std::string("cannot open the window: ") + SDL_GetError());
+    SDL_SetWindowMinimumSize(m.window, std::max(1, options.minWindowW), std::max(1, options.minWindowH));
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (!options.fullscreen && SDL_GetWindowBordersSize(m.window, &top, &left, &bottom, &right) == 0 && top + bottom > 0) {
+        WindowSize framed = fitWindow(options.windowW, options.windowH, usable.w, usable.h, left + right,
+                                      top + bottom, options.minWindowW, options.minWindowH);
+        if (!(framed == size)) {
+            SDL_SetWindowSize(m.window, framed.w, framed.h);
+            SDL_SetWindowPosition(m.window, SDL_WINDOWPOS_CENTERED_DISPLAY(display), SDL_WINDOWPOS_CENTERED_DISPLAY(display));
+        }
+    }
+    setIcon(m.window, assets, options.iconSprite);
 
     bool tryAccelerated = !options.software;
 #if defined(__linux__) && !defined(__ANDROID__)

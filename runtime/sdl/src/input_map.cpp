@@ -23,6 +23,27 @@ int keyFromKeycode(SDL_Keycode sym) {
     return -1;
 }
 
+PadKeys keysFromKeycode(SDL_Keycode sym) {
+    PadKeys k;
+    int own = keyFromKeycode(sym);
+    if (own < 0) return k;
+    k.keys[0] = own;
+    k.count = 1;
+    int stands = -1;
+    switch (sym) {
+        case SDLK_w:
+        case SDLK_z:
+        case SDLK_k: stands = keys::up; break;
+        case SDLK_a: stands = keys::left; break;
+        case SDLK_d: stands = keys::right; break;
+        case SDLK_x:
+        case SDLK_j: stands = keys::space; break;
+        default: break;
+    }
+    if (stands >= 0) k.keys[static_cast<std::size_t>(k.count++)] = stands;
+    return k;
+}
+
 PadKeys keysFromPadButton(SDL_GameControllerButton button) {
     switch (button) {
         case SDL_CONTROLLER_BUTTON_A: return {{keys::up, keys::enter}, 2};

@@ -13,10 +13,13 @@
 // or, when nothing needs the shell beforehand, rt::runDesktop(world, options).
 //
 // Input arrives as the game expects it:
-//   keyboard  arrows 37-40, Space 32, Escape / Backspace / Android back 8, letters and digits
-//             as upper-case ASCII; key repeat ignored; F11 or Alt+Enter toggle fullscreen
+//   keyboard  arrows 37-40, Space 32, Enter 13, Escape / Backspace / Android back 8, letters
+//             and digits as upper-case ASCII; W/Z/K also jump, A/D walk, X/J fire (see
+//             input_map.hpp); key repeat ignored; F11 or Alt+Enter toggle fullscreen
 //   mouse     the pointer (left button), in screen-space layer coordinates
-//   touch     every finger by its own id, in screen-space layer coordinates
+//   touch     every finger by its own id, in screen-space layer coordinates; a finger on a
+//             letterbox bar counts at the nearest point of the view (the bar beside a button
+//             acts as that button)
 //   focus     when the window loses the focus, is minimised or the app goes to the
 //             background, every finger and key is let go, the sound holds and the game is
 //             told (World::setFocus); the sound goes on when it is back in front
@@ -24,6 +27,8 @@
 // SDL's synthetic mouse-from-touch and touch-from-mouse events are switched off (and
 // ignored if they come anyway), so nothing arrives twice.
 #pragma once
+
+#include <SDL_platform.h>
 
 #include <cstdint>
 #include <memory>
@@ -40,11 +45,23 @@ class World;
 
 struct DesktopOptions {
     std::string title = "Vesk";
+    // The window opens at this size, or smaller in the same proportions where it would not
+    // fit the display with its frame; the player can make it no smaller than the minimum, at
+    // which the HUD's smallest text is still about 13 pixels high.
     int windowW = 1280, windowH = 720;
+    int minWindowW = 640, minWindowH = 360;
+    std::string iconSprite = "sicon";  // the window's icon, from the manifest (none if missing)
     bool fullscreen = false;  // desktop fullscreen (the screen's own resolution)
     bool vsync = true;
     bool software = false;  // skip the accelerated renderer (SDL_RENDER_DRIVER works too)
     int maxCatchUpFrames = 5;  // logic frames one loop pass may run to catch up after a stall
+    // A device with nothing but its touch screen shows the touch buttons from the start;
+    // elsewhere they show from the first touch (see Input::touchControlsShown).
+#if defined(__ANDROID__) || defined(__IPHONEOS__)
+    bool touchOnly = true;
+#else
+    bool touchOnly = false;
+#endif
 };
 
 // What the loop drives: the world, through run(World&), or a stand-in of the same shape.
