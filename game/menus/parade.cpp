@@ -1,12 +1,20 @@
 #include "menus/parade.hpp"
 
+#include "enemies/turtles.hpp"
+#include "enemies/walkers.hpp"
+
 namespace vesk {
 
-Enemy* paradeEnemy(rt::Context& /*w*/, int /*pick*/, double /*x*/, double /*y*/) {
-    // The walkers and the turtle join here, each created and then made active at once:
-    //     Enemy* e = pick == 0 ? w.create<Walker>(x, y) : pick == 1 ? ... : w.create<Turtle>(x, y);
-    //     e->start = Enemy::Activity::Active;
-    return nullptr;
+Enemy* paradeEnemy(rt::Context& w, int pick, double x, double y) {
+    Enemy* e = nullptr;
+    switch (pick) {
+        case 0: e = w.create<Beetle>(x, y); break;
+        case 1: e = w.create<SpikyBall>(x, y); break;
+        case 2: e = w.create<GreenTurtle>(x, y); break;
+        default: return nullptr;
+    }
+    e->activate();
+    return e;
 }
 
 }  // namespace vesk

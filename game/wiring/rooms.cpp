@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "enemies/turn_marker.hpp"
 #include "level/level_setup.hpp"
 #include "level/menu_button.hpp"
 #include "menus/front_end.hpp"
@@ -60,6 +61,8 @@ std::vector<rt::RoomDef> frontEndRooms() {
     place(menu, MenuBackdrop::kKind, 0, 0);
     menu.instances.back().creationData = {{"moonx", rt::Value(110.0)}, {"moony", rt::Value(275.0)}};
     ground(menu, 360);
+    // The parade starts left of the view heading left: this marker turns it to the right.
+    place(menu, TurnMarker::kKind, -90, 320);
     place(menu, Logo::kKind, 427, 112);
     place(menu, PlayButton::kKind, 305, 262);
     place(menu, LevelsButton::kKind, 549, 262);

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 
 #include "../game/game_world.hpp"
+#include "enemies/enemy.hpp"
+#include "enemies/shell.hpp"
 #include "level/menu_button.hpp"
 #include "level/pause_menu.hpp"
 #include "menus/level_select.hpp"
@@ -102,6 +105,45 @@ TEST(MainMenu, ButtonsGrowInAndPlayStartsLevelOneWhateverIsUnlocked) {
     g.click(kPlayX, kBigY);
     EXPECT_EQ(g.room(), "rlevel1");
     EXPECT_EQ(g.played("sndclick2"), 1);
+}
+
+TEST(MainMenu, TheParadeCrossesTheGroundToTheRightAndATapKnocksAnEnemyOut) {
+    FrontEnd g;
+    g.frames(40);
+    EXPECT_EQ(g.world->count<vesk::Enemy>(), 0u);
+    g.frames(1);
+    ASSERT_EQ(g.world->count<vesk::Enemy>(), 1u) << "the first enemy comes in the 41st frame";
+    vesk::Enemy* first = g.world->first<vesk::Enemy>();
+    EXPECT_EQ(first->x, -30);
+    EXPECT_EQ(first->y, 340);
+    EXPECT_TRUE(first->active());
+    // Every enemy gets across: turned at the left edge, removed past the right one.
+    std::set<int> gaps;
+    int last = 41, created = 1;
+    for (int f = 42; f < 2400; ++f) {
+        const std::size_t before = g.world->count<vesk::Enemy>();
+        g.frames(1);
+        g.world->each<vesk::Enemy>([&](vesk::Enemy& e) { EXPECT_LE(e.x, 854 + 20 + 1); });
+        if (g.world->count<vesk::Enemy>() > before) {
+            gaps.insert(f - last);
+            last = f;
+            ++created;
+        }
+    }
+    EXPECT_GE(*gaps.begin(), 61);
+    EXPECT_LE(*gaps.rbegin(), 151);
+    EXPECT_LT(g.world->count<vesk::Enemy>(), static_cast<std::size_t>(created) - 5) << "the early ones have left";
+    // A tap on a walking enemy knocks it out: it tumbles away and leaves no shell.
+    vesk::Enemy* target = nullptr;
+    g.world->each<vesk::Enemy>([&](vesk::Enemy& e) {
+        if (!target && e.x > 100 && e.x < 750) target = &e;
+    });
+    ASSERT_NE(target, nullptr);
+    const rt::Handle t = target->handle();
+    g.click(target->x - g.world->view().x, target->y - 4);
+    EXPECT_EQ(g.world->get(t), nullptr);
+    EXPECT_EQ(g.world->count<vesk::Shell>(), 0u);
+    EXPECT_EQ(g.room(), "rmenu");
 }
 
 TEST(MainMenu, PressingPlayThenSlidingOffStartsNothing) {
