@@ -6,8 +6,11 @@
 #include "../game/game_world.hpp"
 #include "ads/interstitial.hpp"
 #include "enemies/enemy.hpp"
+#include "enemies/walkers.hpp"
+#include "items/coin.hpp"
 #include "level/goal_flag.hpp"
 #include "level/pause_menu.hpp"
+#include "platforms/platform_kinds.hpp"
 
 namespace {
 
@@ -120,6 +123,37 @@ TEST(PauseMenu, InMidJumpFreezesThenTheHeroFallsFromRestAndRunsFaster) {
     g.frames(1);
     EXPECT_EQ(h.x, x + 4);
     EXPECT_NEAR(h.y, y + vesk::Hero::kGravity, 1e-9);
+}
+
+TEST(PauseMenu, FreezesTheWalkersCoinsAndMovingPlatformsAndContinueUndoesIt) {
+    GameWorld g;
+    RoomBuilder b("rlevel3");
+    b.ground(0, 60).level().place("oflag0", 2200, 400);
+    b.place("oenemy1", 500, 380).place("ocoin", 300, 300).place("o_platform_lr", 600, 200).place("o_platform_ud", 760, 120);
+    g.start(b);
+    g.frames(30);
+    rt::Instance* walker = g.world->first<vesk::Beetle>();
+    vesk::Coin* coin = g.world->first<vesk::Coin>();
+    vesk::LeftRightPlatform* lr = g.world->first<vesk::LeftRightPlatform>();
+    vesk::UpDownPlatform* ud = g.world->first<vesk::UpDownPlatform>();
+    ASSERT_TRUE(walker && coin && lr && ud);
+    g.click(kPauseX, kPauseY);
+    EXPECT_TRUE(coin->pause);
+    EXPECT_TRUE(lr->pause);
+    EXPECT_TRUE(ud->pause);
+    const double wx = walker->x, lx = lr->x, uy = ud->y;
+    g.frames(40);
+    EXPECT_EQ(walker->x, wx);
+    EXPECT_EQ(lr->x, lx);
+    EXPECT_EQ(ud->y, uy);
+    g.click(kCentreX, kContinueY);
+    EXPECT_FALSE(coin->pause);
+    EXPECT_FALSE(lr->pause);
+    EXPECT_FALSE(ud->pause);
+    g.frames(10);
+    EXPECT_NE(walker->x, wx);
+    EXPECT_NE(lr->x, lx);
+    EXPECT_NE(ud->y, uy);
 }
 
 TEST(PauseMenu, TheDimmingCoversTheViewUnderTheButtonsAndNotTheHud) {
