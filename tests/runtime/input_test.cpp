@@ -108,6 +108,33 @@ TEST(Input, RegionsBeyondTheLayerGetNoTouches) {
     EXPECT_TRUE(in.held(38));
 }
 
+TEST(Input, LosingTheFocusLetsGoOfEverythingWithoutATap) {
+    Input in;
+    in.setLayerSize(854, 480);
+    in.addTouchRegion({39, 0, 300, 200, 180});
+    in.keyDown(37);
+    in.touchDown(1, 100, 400);  // the pointer, and the right key
+    in.beginFrame();
+    ASSERT_TRUE(in.held(37) && in.held(39) && in.pointerDown());
+    in.loseFocus();
+    in.beginFrame();
+    EXPECT_TRUE(in.lostFocus());
+    EXPECT_FALSE(in.focused());
+    EXPECT_FALSE(in.held(37));
+    EXPECT_FALSE(in.held(39));
+    EXPECT_FALSE(in.pointerDown());
+    EXPECT_FALSE(in.pointerReleasedThisFrame()) << "a finger lifted by the interruption taps nothing";
+    ASSERT_EQ(in.pointerEvents().size(), 1u);
+    EXPECT_EQ(in.pointerEvents()[0].type, Input::PointerEvent::Moved) << "the pointer leaves what it was on";
+    in.loseFocus();  // still away: reported once
+    in.beginFrame();
+    EXPECT_FALSE(in.lostFocus());
+    in.regainFocus();
+    in.beginFrame();
+    EXPECT_TRUE(in.focused());
+    EXPECT_FALSE(in.lostFocus());
+}
+
 TEST(Input, FirstFingerIsThePointer) {
     Input in;
     in.touchDown(5, 10, 20);
