@@ -83,6 +83,10 @@ void Res::resolve(const rt::Manifest& m) {
     VESK_SPRITE(sturtlerhallout);
     VESK_SPRITE(sturtleshout);
     VESK_SPRITE(sfire);
+    VESK_SPRITE(sbg0);
+    VESK_SPRITE(sbg1);
+    VESK_SPRITE(smoon);
+    VESK_SPRITE(smountains);
 #undef VESK_SPRITE
 #define VESK_SOUND(n) snd.n = need(m.sound(#n), #n)
     VESK_SOUND(sndjump);
@@ -103,6 +107,7 @@ void Res::resolve(const rt::Manifest& m) {
     VESK_SOUND(sndturtle);
     VESK_SOUND(sndturtle2);
     VESK_SOUND(sndshell);
+    VESK_SOUND(sndfireboss);
 #undef VESK_SOUND
     font0 = need(m.font("font0"), "font0");
     if (!missing.empty()) {

@@ -27,6 +27,8 @@ struct Sprites {
     rt::SpriteId senemy1, senemy2, senemy1hall, senemy2hall, sturtlel, sturtler, sturtlelhall, sturtlerhall, sturtlesh,
         sshell, sturtleshb, senemy1flat, senemy1hallflat, senemy1out, senemy1hallout, senemy2out, senemy2hallout,
         sturtlelout, sturtlerout, sturtlelhallout, sturtlerhallout, sturtleshout, sfire;
+    // the skies and the mountains
+    rt::SpriteId sbg0, sbg1, smoon, smountains;
 };
 
 struct Sounds {
@@ -34,6 +36,7 @@ struct Sounds {
     rt::SoundId sndpotion;
     rt::SoundId sndfall, sndjumper;  // the crumbling platform, the spring
     rt::SoundId sndhit, sndturtle, sndturtle2, sndshell;  // enemies
+    rt::SoundId sndfireboss;  // the boss's shot
 };
 
 struct Res {

@@ -3,15 +3,19 @@
 #include "wiring/game.hpp"
 
 #include "ads/interstitial.hpp"
+#include "enemies/boss.hpp"
 #include "enemies/enemy.hpp"
+#include "enemies/fish.hpp"
 #include "enemies/turtles.hpp"
 #include "items/debris.hpp"
 #include "items/items.hpp"
 #include "items/pop_coin.hpp"
 #include "items/star.hpp"
+#include "level/arena.hpp"
 #include "level/controller.hpp"
 #include "level/goal_flag.hpp"
 #include "level/level_setup.hpp"
+#include "level/scenery.hpp"
 #include "level/sky.hpp"
 #include "menus/stand_in_screen.hpp"
 #include "platforms/platforms.hpp"
@@ -78,6 +82,8 @@ public:
         declareRoomProperties(kinds);
         registerTerrainKinds(kinds);
         registerSkyKinds(kinds);
+        registerSceneryKinds(kinds);
+        registerArenaKinds(kinds);
         registerHeroKinds(kinds);
         registerTouchKinds(kinds);
         registerControllerKinds(kinds);
@@ -85,6 +91,8 @@ public:
         registerEnemyKinds(kinds);
         registerWalkerKinds(kinds);
         registerTurtleKinds(kinds);
+        registerBossKinds(kinds);
+        registerFishKinds(kinds);
         registerStarKinds(kinds);
         registerPopCoinKinds(kinds);
         registerDebrisKinds(kinds);
