@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "enemies/shell.hpp"
+#include "level/scenery.hpp"
 #include "player/fireball.hpp"
 #include "player/hero.hpp"
 #include "state/context.hpp"
@@ -83,6 +84,8 @@ void Fish::onOverlap(rt::Instance& other) {
 }
 
 void BigFish::create() {
+    // In the water: in front of the sea, behind the ground it swims under.
+    depth = kSeaDepth - 1;
     setImageAngle(kUpright);
     setScale(kScale, kScale);
     animSpeed = kAnimation;
