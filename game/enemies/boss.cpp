@@ -40,7 +40,8 @@ void Boss::step() {
         return;
     }
     const Hero* hero = w.first<Hero>();
-    footing();
+    // Landing clears only the vertical speed: the glide goes on.
+    fallOrStand(*this, kGravity);
     if (hero) {
         face(*hero);
         hop(*hero);
@@ -54,17 +55,6 @@ void Boss::wake() {
     // Inside the view, or within half its width beyond the right edge.
     const rt::View& v = world().view();
     if (v.x < x && x < v.x + v.w + spriteWidth() / 2.0) start = Activity::Active;
-}
-
-void Boss::footing() {
-    const rt::KindId terrain = world().kinds().of<Terrain>();
-    if (!overlaps(terrain, x, y + 1) && !overlaps(terrain, x, y + vspeed)) {
-        gravity = kGravity;
-    } else {
-        // Landing clears only the vertical speed: the glide goes on.
-        vspeed = 0;
-        gravity = 0;
-    }
 }
 
 void Boss::face(const Hero& hero) { frame = x < hero.x ? 1 : 0; }

@@ -63,7 +63,6 @@ public:
 
 private:
     void wake();
-    void footing();
     void face(const Hero& hero);
     void hop(const Hero& hero);
     void shoot(const Hero* hero);

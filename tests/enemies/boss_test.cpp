@@ -48,6 +48,15 @@ void calm(Boss& b) {
     b.timerfire = 1e9;
 }
 
+// Starts the arena and runs the frame in which the boss, in view, wakes; calmed.
+Boss& wakeCalm(GameWorld& g, RoomBuilder b) {
+    g.start(std::move(b));
+    Boss& boss = only<Boss>(g);
+    calm(boss);
+    g.frames(1);
+    return boss;
+}
+
 // Drops the hero onto the boss from just above it; the frames until the boss reacted.
 int dropOnto(GameWorld& g, Boss& b) {
     g.hero().placeAt(b.x, b.y - 70);
@@ -165,10 +174,7 @@ TEST(Boss, ShootsTowardsTheHeroEvery100To230FramesFromAroundItsMiddle) {
 
 TEST(Boss, AShotMadeLevelWithTheHeroHangsWhereItWasMadeAndHurts) {
     GameWorld g;
-    g.start(arena(600, 800));
-    Boss& b = only<Boss>(g);
-    calm(b);
-    g.frames(1);
+    Boss& b = wakeCalm(g, arena(600, 800));
     g.hero().placeAt(800, 200);
     g.hero().hang();
     b.timerfire = 0;
@@ -222,10 +228,7 @@ TEST(Boss, OnlyAHeroComingDownOnItStompsItEveryOtherTouchHurts) {
                           {"from the side", false}};
     for (const Case& c : cases) {
         GameWorld g;
-        g.start(arena(100, 800));
-        Boss& b = only<Boss>(g);
-        calm(b);
-        g.frames(1);
+        Boss& b = wakeCalm(g, arena(100, 800));
         vesk::Hero& h = g.hero();
         const std::string what = c.what;
         if (what == "falling onto it") {
@@ -258,10 +261,7 @@ TEST(Boss, OnlyAHeroComingDownOnItStompsItEveryOtherTouchHurts) {
 
 TEST(Boss, BlinksUntouchableFor120FramesAfterAStompAndFightsOnMeanwhile) {
     GameWorld g;
-    g.start(arena(100, 800));
-    Boss& b = only<Boss>(g);
-    calm(b);
-    g.frames(1);
+    Boss& b = wakeCalm(g, arena(100, 800));
     dropOnto(g, b);
     ASSERT_EQ(b.timelife, Boss::kBlink);
     b.timer = 0;  // it hops during the blink, and counts towards its next shot
@@ -342,10 +342,7 @@ TEST(Boss, TheGateTurnsItsWholeMotionRound) {
     const Case cases[] = {{"gliding on the ground", 1300, kBossOnGround, 1, 0}, {"rising in a hop", 1355, 250, 1, -8}};
     for (const Case& c : cases) {
         GameWorld g;
-        g.start(arena(900, c.x, {{"y", rt::Value(c.y)}}, 2000));
-        Boss& b = only<Boss>(g);
-        calm(b);
-        g.frames(1);
+        Boss& b = wakeCalm(g, arena(900, c.x, {{"y", rt::Value(c.y)}}, 2000));
         b.hspeed = c.hspeed;
         b.vspeed = c.vspeed;
         const rt::KindId gate = g.world->kinds().of<Gate>();
@@ -395,10 +392,7 @@ TEST(Boss, ItsDefeatRaisesTheGateWhileTheCameraHoldsThenReleasesTheHeroFaster) {
     // The marker lies far on, so that only the hold keeps the camera still. The controller
     // steps before the boss and the gate, as in the game's maps.
     GameWorld g;
-    g.start(arena(700, 800, {{"life", rt::Value(1.0)}}, 2000));
-    Boss& b = only<Boss>(g);
-    calm(b);
-    g.frames(1);
+    Boss& b = wakeCalm(g, arena(700, 800, {{"life", rt::Value(1.0)}}, 2000));
     dropOnto(g, b);
     ASSERT_EQ(b.die, Boss::State::Defeated);
     vesk::LevelController& c = g.controller();
@@ -471,10 +465,7 @@ TEST(Boss, TheCameraStopsAtTheMarkerAndFollowsPastItOnceTheHeroIsFree) {
 
 TEST(Boss, BeatenInMidAirItSinksOutOfTheRoomAndItsRemnantIsGoneAtOnce) {
     GameWorld g;
-    g.start(arena(100, 800, {{"life", rt::Value(1.0)}, {"y", rt::Value(200.0)}}));
-    Boss& b = only<Boss>(g);
-    calm(b);
-    g.frames(1);
+    Boss& b = wakeCalm(g, arena(100, 800, {{"life", rt::Value(1.0)}, {"y", rt::Value(200.0)}}));
     dropOnto(g, b);
     ASSERT_EQ(b.die, Boss::State::Defeated);
     g.frames(100);
