@@ -103,6 +103,9 @@ std::vector<ScriptEvent> parseInputScript(const std::string& text, const std::st
             e.type = ev == "mouse-down" ? ScriptEvent::MouseDown : ScriptEvent::MouseUp;
             real(2, e.x);
             real(3, e.y);
+        } else if (ev == "focus-lost" || ev == "focus-gained") {
+            need(2);
+            e.type = ev == "focus-lost" ? ScriptEvent::FocusLost : ScriptEvent::FocusGained;
         } else {
             fail("unknown event " + quoted(ev));
         }
@@ -131,7 +134,8 @@ std::vector<ScriptEvent> loadInputScript(const std::string& path) {
     return parseInputScript(text, path);
 }
 
-void applyScriptEvent(Input& in, const ScriptEvent& e) {
+void applyScriptEvent(World& world, const ScriptEvent& e) {
+    Input& in = world.input();
     switch (e.type) {
         case ScriptEvent::KeyDown: in.keyDown(static_cast<int>(e.id)); break;
         case ScriptEvent::KeyUp: in.keyUp(static_cast<int>(e.id)); break;
@@ -140,6 +144,8 @@ void applyScriptEvent(Input& in, const ScriptEvent& e) {
         case ScriptEvent::TouchUp: in.touchUp(e.id); break;
         case ScriptEvent::MouseDown: in.mouseDown(e.x, e.y); break;
         case ScriptEvent::MouseUp: in.mouseUp(e.x, e.y); break;
+        case ScriptEvent::FocusLost: world.setFocus(false); break;
+        case ScriptEvent::FocusGained: world.setFocus(true); break;
     }
 }
 
@@ -261,7 +267,7 @@ int Simulator::run(std::ostream& out) {
         for (; next < opt_.script.size() && opt_.script[next].frame <= f; ++next) {
             const ScriptEvent& e = opt_.script[next];
             if (e.frame < f) continue;
-            applyScriptEvent(world_.input(), e);
+            applyScriptEvent(world_, e);
         }
         std::vector<std::string> files;
         for (const auto& [sf, file] : opt_.screenshots)

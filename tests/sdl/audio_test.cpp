@@ -106,6 +106,25 @@ TEST_F(AudioTest, WithoutADeviceItRunsSilentAndCountsFrames) {
     expectSilentCounting(audio, jump_, theme_);
 }
 
+TEST_F(AudioTest, SuspendedEverySoundHoldsItsPlaceUntilResumed) {
+    for (bool device : {false, true}) {
+        rt::SdlAudio audio(assets_, {.openDevice = device});
+        if (device && !audio.hasDevice()) continue;  // no audio device (run with SDL_AUDIODRIVER=dummy)
+        audio.play(jump_, false);
+        audio.suspend(true);
+        for (int frame = 0; frame < 100; ++frame) audio.tick();
+        EXPECT_TRUE(audio.isPlaying(jump_)) << device;
+        audio.play(theme_, true);  // started while away: it waits too
+        EXPECT_TRUE(audio.isPlaying(theme_)) << device;
+        audio.suspend(false);
+        EXPECT_TRUE(audio.isPlaying(jump_)) << device;
+        EXPECT_TRUE(audio.isPlaying(theme_)) << device;
+        if (device) continue;
+        for (int frame = 0; frame < 15; ++frame) audio.tick();
+        EXPECT_FALSE(audio.isPlaying(jump_)) << "its 15 frames ran once it was back";
+    }
+}
+
 TEST_F(AudioTest, ADeviceThatWillNotOpenFallsBackToSilence) {
     ScopedEnv env("SDL_AUDIODRIVER", "no-such-driver");
     rt::SdlAudio audio(assets_);
@@ -134,6 +153,16 @@ TEST_F(AudioTest, EachSoundIsTrackedOnItsOwnChannels) {
     EXPECT_TRUE(audio.isPlaying(boss_)) << "a quiet sound still plays";
 }
 
+// preload() refuses the sounds, naming the file.
+void expectPreloadNames(rt::SdlAudio& audio, const std::string& file) {
+    try {
+        audio.preload();
+        ADD_FAILURE() << "preload accepted " << file;
+    } catch (const rt::AssetError& e) {
+        EXPECT_NE(std::string(e.what()).find(file), std::string::npos) << e.what();
+    }
+}
+
 TEST_F(AudioTest, AMissingFileIsNamedAtPreloadAndSilentInPlay) {
     rt::Manifest m;
     std::string missing = dir_.file("gone.wav");
@@ -141,12 +170,7 @@ TEST_F(AudioTest, AMissingFileIsNamedAtPreloadAndSilentInPlay) {
     for (bool device : {false, true}) {
         SCOPED_TRACE(device ? "device" : "silent");
         rt::SdlAudio audio(m, {.openDevice = device});
-        try {
-            audio.preload();
-            ADD_FAILURE() << "preload accepted a missing file";
-        } catch (const rt::AssetError& e) {
-            EXPECT_NE(std::string(e.what()).find(missing), std::string::npos) << e.what();
-        }
+        expectPreloadNames(audio, missing);
         rt::SdlAudio lazy(m, {.openDevice = device});
         EXPECT_NO_THROW(lazy.play(gone, false));
         EXPECT_TRUE(lazy.isPlaying(gone)) << "still counted, so the game's timing does not change";
@@ -163,12 +187,7 @@ TEST_F(AudioTest, AFileThatIsNotASoundIsNamedAtPreloadAndSilentInPlay) {
     rt::SdlAudio audio(m);
     if (!audio.hasDevice()) GTEST_SKIP() << "no audio device (run with SDL_AUDIODRIVER=dummy)";
     EXPECT_FALSE(audio.isLoaded(music));
-    try {
-        audio.preload();
-        ADD_FAILURE() << "preload accepted a file that is no sound";
-    } catch (const rt::AssetError& e) {
-        EXPECT_NE(std::string(e.what()).find(junk), std::string::npos) << e.what();
-    }
+    expectPreloadNames(audio, junk);
     audio.play(music, false);
     EXPECT_TRUE(audio.isPlaying(music)) << "counted in frames instead";
 }

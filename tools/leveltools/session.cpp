@@ -58,6 +58,6 @@ Session::Session(const GameData& data, std::vector<rt::RoomDef> rooms, const std
     world_->finishFrame();
 }
 
-void Session::apply(const rt::ScriptEvent& e) { rt::applyScriptEvent(world_->input(), e); }
+void Session::apply(const rt::ScriptEvent& e) { rt::applyScriptEvent(*world_, e); }
 
 }  // namespace vtools

@@ -9,6 +9,7 @@
 //     FRAME touch-move ID X Y
 //     FRAME touch-up ID
 //     FRAME mouse-down X Y / FRAME mouse-up X Y
+//     FRAME focus-lost / FRAME focus-gained   (the window went behind others, and came back)
 // "#" starts a comment; blank lines are ignored. A script is a regular file of at most
 // limits::kScriptFileBytes, with at most limits::kEventsPerFrame events at one frame and at
 // most limits::kFingers fingers down at once.
@@ -37,7 +38,7 @@ public:
 };
 
 struct ScriptEvent {
-    enum Type { KeyDown, KeyUp, TouchDown, TouchMove, TouchUp, MouseDown, MouseUp } type;
+    enum Type { KeyDown, KeyUp, TouchDown, TouchMove, TouchUp, MouseDown, MouseUp, FocusLost, FocusGained } type;
     long long frame = 0;
     long long id = 0;  // key code or finger id
     double x = 0, y = 0;
@@ -48,9 +49,9 @@ struct ScriptEvent {
 std::vector<ScriptEvent> parseInputScript(const std::string& text, const std::string& nameForErrors);
 std::vector<ScriptEvent> loadInputScript(const std::string& path);
 
-class Input;
-// Hands one event to the input, as the simulator does at the start of the event's frame.
-void applyScriptEvent(Input& input, const ScriptEvent& e);
+// Hands one event to the world's input (or its focus), as the simulator does at the start
+// of the event's frame.
+void applyScriptEvent(World& world, const ScriptEvent& e);
 
 // A picture that can be drawn into and saved (the SDL side supplies a software one).
 class ScreenshotTarget : public Renderer {

@@ -82,6 +82,7 @@ public:
     double layerHeight() const override { return world_.guiHeight(); }
     void frame(Renderer& r) override { world_.frame(r); }
     bool ended() const override { return world_.ended(); }
+    void focusChanged(bool focused) override { world_.setFocus(focused); }
 
 private:
     World& world_;
@@ -103,6 +104,7 @@ struct DesktopShell::Impl {
     // Set per run.
     DesktopGame* game = nullptr;
     bool quit = false;
+    bool focused = true;
 
     ~Impl() {
         for (auto& [id, pad] : pads) SDL_GameControllerClose(pad);
@@ -154,6 +156,14 @@ struct DesktopShell::Impl {
     bool isFullscreen() const { return (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0; }
     void setFullscreen(bool on) { SDL_SetWindowFullscreen(window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0); }
 
+    // Behind other windows or in the background the game lets go of everything it held.
+    void setFocus(bool on, KeySources& sources) {
+        if (on == focused) return;
+        focused = on;
+        if (!on) sources.forget();
+        game->focusChanged(on);
+    }
+
     void handle(const SDL_Event& e, KeySources& sources) {
         Input& in = game->input();
         switch (e.type) {
@@ -162,10 +172,13 @@ struct DesktopShell::Impl {
                 SDL_HideWindow(window);
                 quit = true;
                 break;
+            case SDL_APP_WILLENTERBACKGROUND: setFocus(false, sources); break;
+            case SDL_APP_DIDENTERFOREGROUND: setFocus(true, sources); break;
             case SDL_WINDOWEVENT:
-                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
-                    in.releaseAll();
-                    sources.forget();
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_MINIMIZED) {
+                    setFocus(false, sources);
+                } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+                    setFocus(true, sources);
                 } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
                            e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SHOWN) {
                     renderer->invalidate();  // the window's picture is gone or stale: draw the next frame in full
@@ -263,6 +276,7 @@ struct DesktopShell::Impl {
     int run(DesktopGame& g) {
         game = &g;
         quit = false;
+        focused = true;
         Input& in = g.input();
         in.setTouchControlsShown(options.touchOnly);
         KeySources sources([&in](int key, bool down) {

@@ -53,8 +53,11 @@ SheetDecoder::SheetDecoder(const Manifest& assets) : impl_(std::make_unique<Impl
         job.file = s.sheet;
         impl_->jobs.push_back(std::move(job));
     }
-    // Set up the PNG decoder once here, not concurrently from the workers.
+    // Set up the PNG decoder once here, not concurrently from the workers. SDL detects the
+    // CPU's features on first use without a lock; a race between the workers' first surfaces
+    // and the window could lose its SIMD flags for the whole run, so detect them here first.
     IMG_Init(IMG_INIT_PNG);
+    (void)SDL_HasSSE2();
     unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     std::size_t n = std::min<std::size_t>({impl_->jobs.size(), cores, 4});
     for (std::size_t k = 0; k < n; ++k) impl_->workers.emplace_back([this] { impl_->work(); });
