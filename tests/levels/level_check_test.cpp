@@ -55,7 +55,8 @@ const RuleCase kRuleCases[] = {
      "placement",
      {{": object 3", "the hero starts inside solid terrain"},
       {": object 4", "a star lies inside solid terrain"},
-      {": object 6", "lies outside the room"}}},
+      {": object 6", "lies outside the room"},
+      {": object 8", "a brick has solid terrain right under it"}}},
     {"pits-hole-with-a-floor.tmj", "pits", {{"", "a hole in the ground at columns 10..11 (x 400..480) has a floor at y 440"}}},
     {"pits-room-below-the-view.tmj", "pits", {{"", "the room is 600 pixels high but the view shows it down to y 480"}}},
 };

@@ -27,7 +27,7 @@ const std::vector<RuleInfo>& levelRules() {
         {"contents", "exactly one controller, o_char, obackground and oflag0; boss levels one oboss, ochain, obossview"},
         {"stars", "the stars are numbered 0, 1 and 2, each once (level 13: 0, 1, 1 and 2)"},
         {"fields", "creation data only of fields a level may carry, with values in range"},
-        {"placement", "nothing outside the room; the hero free of solid terrain; stars and the flag within reach"},
+        {"placement", "nothing outside the room; the hero free of solid terrain; stars, coins, blocks and the flag within reach"},
         {"pits", "every gap in the ground drops the hero out of the room or can be climbed out of; the room ends within the view"},
     };
     return rules;
@@ -36,6 +36,7 @@ const std::vector<RuleInfo>& levelRules() {
 namespace {
 
 constexpr double kTile = 40;
+constexpr double kUnderside = 8;  // the strip under a block where a rising head meets it
 
 using rt::formatNumber;
 
@@ -269,6 +270,10 @@ private:
                 } else if (r.reach == Reach::NotBuried && masked && buried(w, b, inst)) {
                     objectFinding("placement", *p, std::string(r.what) + " lies inside solid terrain (" + boxText(b) +
                                                        "), where the hero can never reach it; move it out");
+                } else if (r.reach == Reach::Bumpable && masked &&
+                           buried(w, rt::Box{b.left, b.bottom, b.right, b.bottom + kUnderside}, inst)) {
+                    objectFinding("placement", *p, std::string(r.what) + " has solid terrain right under it (" + boxText(b) +
+                                                       "): no hero can bump it from below; free the cell under it");
                 }
                 break;
             }

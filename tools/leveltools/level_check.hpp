@@ -10,8 +10,8 @@
 //              and camera limit
 //   stars      the level's stars are numbered 0, 1 and 2, each once (level 13: 0, 1, 1, 2)
 //   fields     creation data only of fields a level may carry, with values in range
-//   placement  nothing outside the room; the hero not inside solid terrain; stars and the flag
-//              not buried in solid terrain where no hero could reach them
+//   placement  nothing outside the room; the hero not inside solid terrain; stars, coins and the
+//              flag not buried in solid terrain where no hero could reach them; blocks free below
 //   pits       every gap in the ground lets a falling hero out of the bottom of the room (the
 //              floor of death below it) or has a floor it can climb out of; the room's
 //              bottom edge is within the view

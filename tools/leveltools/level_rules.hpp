@@ -32,6 +32,7 @@ const std::vector<FieldRange>& fieldRanges();
 enum class Reach {
     Free,       // stands free: its mask touches no solid terrain (the hero: it could not move)
     NotBuried,  // some of its mask lies outside solid terrain, where the hero can touch it
+    Bumpable,   // a block: some of the strip under it is free, so a hero's head can hit it
 };
 struct ReachableKind {
     const char* kind;  // a kind or a family
