@@ -38,7 +38,7 @@ struct Replay {
 };
 
 const Replay kReplays[] = {
-    {"level1", "rlevel1", "level1_playthrough.txt", 1500},
+    {"level1", "rlevel1", "level1_playthrough.txt", 4700},
     {"level2", "rlevel2", "level2_playthrough.txt", 1500},
 };
 

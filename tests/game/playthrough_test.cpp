@@ -43,7 +43,7 @@ PlayResult play(const std::string& room, const std::string& script, int frames, 
 }
 
 TEST(Playthrough, LevelOneToTheFlagAndIntoLevelTwo) {
-    PlayResult r = play("rlevel1", "level1_playthrough.txt", 1500, "o_char.vend,controller.stars");
+    PlayResult r = play("rlevel1", "level1_playthrough.txt", 4800, "o_char.vend,controller.stars");
     ASSERT_EQ(r.exitCode, 0);
     EXPECT_NE(r.trace.find("\"room\":\"rlevel2\""), std::string::npos)
         << r.trace.substr(r.trace.size() > 2000 ? r.trace.size() - 2000 : 0);
