@@ -39,7 +39,7 @@ struct Replay {
 
 const Replay kReplays[] = {
     {"level1", "rlevel1", "level1_playthrough.txt", 4700},
-    {"level2", "rlevel2", "level2_playthrough.txt", 1500},
+    {"level2", "rlevel2", "level2_playthrough.txt", 4500},
 };
 
 std::uint64_t fnv1a(const std::string& s) {

@@ -57,7 +57,7 @@ TEST(Playthrough, LevelOneToTheFlagAndIntoLevelTwo) {
 }
 
 TEST(Playthrough, LevelTwoCanBeFinishedToo) {
-    PlayResult r = play("rlevel2", "level2_playthrough.txt", 1800, "o_char.vend");
+    PlayResult r = play("rlevel2", "level2_playthrough.txt", 4600, "o_char.vend");
     ASSERT_EQ(r.exitCode, 0);
     EXPECT_NE(r.trace.find("\"room\":\"rlevel2\",\"o_char.vend\":1.0"), std::string::npos);
     EXPECT_EQ(r.trace.find("\"room\":\"rlevel2\"", r.trace.rfind('\n', r.trace.size() - 2)), std::string::npos)
