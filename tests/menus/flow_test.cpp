@@ -100,6 +100,7 @@ constexpr double kPlayX = 305, kLevelsX = 549, kBigY = 262, kMusicX = 45, kMusic
 constexpr double kArrowLeftX = 45, kArrowRightX = 809, kArrowY = 210;
 constexpr double kPauseX = 819, kPauseY = 35, kCentreX = 427, kContinueY = 170, kRestartY = 240;
 constexpr double kDeathRestartY = 340;
+constexpr double kAdvertCloseX = 820, kAdvertCloseY = 34;  // the close button of a shown advert
 constexpr int kBack = 8, kRight = 39, kUp = 38;
 constexpr long kMenuOpens = 301;  // the frame of the first main menu after boot
 
@@ -165,6 +166,8 @@ TEST(Flow, DeathMenusDownToTheLastLifeAndTheRestartThatEndsInTheMainMenu) {
     Script s;
     s.hold(0, kRight);
     for (int k = 0; k < 3; ++k) s.tap(k * kAttempt + 90, kCentreX, kDeathRestartY);
+    // The second death brings an advert, which takes the keys and taps until it is closed.
+    s.tap(kAttempt + 80, kAdvertCloseX, kAdvertCloseY).hold(kAttempt + 82, kRight);
     // The fourth attempt, with no life left: the pause menu's restart leads to the main menu.
     const long fourth = 3 * kAttempt;
     s.tap(fourth + 5, kPauseX, kPauseY).tap(fourth + 20, kCentreX, kRestartY);
@@ -190,6 +193,9 @@ TEST(Flow, TheLastLifesDeathMenuHasOnlyTheMainMenu) {
     s.hold(0, kRight);
     for (int k = 0; k < 3; ++k) s.tap(k * kAttempt + 90, kCentreX, kDeathRestartY);
     const long last = 3 * kAttempt;
+    // The second and the fourth death bring an advert, closed before the menu is used.
+    s.tap(kAttempt + 80, kAdvertCloseX, kAdvertCloseY).hold(kAttempt + 82, kRight);
+    s.tap(last + 70, kAdvertCloseX, kAdvertCloseY);
     // A press on the pause button over the death menu: no sound, no pause.
     s.tap(last + 75, kPauseX, kPauseY)
         .tap(last + 80, kCentreX, 315)  // where the restart button stood: nothing there now
