@@ -94,9 +94,11 @@ bool SimulatedAdService::showing() const {
     return state_ == State::Showing;
 }
 
-bool SimulatedAdService::bannerVisible() const {
+bool SimulatedAdService::bannerOnScreen(double& x, double& y) const {
     const bool isOnline = online();
     std::lock_guard lock(mutex_);
+    x = counters_.bannerX;
+    y = counters_.bannerY;
     return counters_.bannerShown && isOnline;
 }
 
@@ -203,14 +205,9 @@ void AdScreen::input(const Input& in, const OverlayView& v) {
 }
 
 void AdScreen::draw(Renderer& r, const OverlayView& v) {
-    const AdCounters c = ads_.counters();
-    if (ads_.bannerVisible()) {
-        SpriteDraw banner;
-        banner.sprite = banner_;
-        banner.x = c.bannerX;
-        banner.y = c.bannerY;
-        r.sprite(banner);
-    }
+    SpriteDraw banner;
+    banner.sprite = banner_;
+    if (ads_.bannerOnScreen(banner.x, banner.y)) r.sprite(banner);
     if (!ads_.showing()) return;
     SpriteDraw advert;
     advert.sprite = advert_;

@@ -107,8 +107,12 @@ public:
     // The player closed the advert on screen (nothing when none is).
     void closeInterstitial();
     bool showing() const;
-    // The banner is enabled and the device online, so it is on screen.
-    bool bannerVisible() const;
+    // The banner is enabled and the device online, so it is on screen (where it was enabled).
+    bool bannerVisible() const {
+        double x, y;
+        return bannerOnScreen(x, y);
+    }
+    bool bannerOnScreen(double& x, double& y) const;
 
     AdCounters counters() const;
     AdMode mode() const { return options_.mode; }
