@@ -72,6 +72,8 @@ void Input::touchDown(std::int64_t id, double px, double py) {
         pointerX_ = px;
         pointerY_ = py;
         pointerPending_.push_back({PointerEvent::Pressed, px, py});
+    } else {
+        pointerPending_.push_back({PointerEvent::Pressed, px, py, true});
     }
 }
 
@@ -97,6 +99,8 @@ void Input::touchUp(std::int64_t id) {
         pointerFinger_ = -1;
         pointerDown_ = false;
         pointerPending_.push_back({PointerEvent::Released, px, py});
+    } else {
+        pointerPending_.push_back({PointerEvent::Released, px, py, true});
     }
 }
 
@@ -185,7 +189,7 @@ void Input::withholdFrame() {
 
 bool Input::pointerReleasedThisFrame() const {
     return tapFrame_ || std::any_of(pointerFrame_.begin(), pointerFrame_.end(),
-                       [](const PointerEvent& e) { return e.type == PointerEvent::Released; });
+                       [](const PointerEvent& e) { return e.type == PointerEvent::Released && !e.otherFinger; });
 }
 
 }  // namespace rt

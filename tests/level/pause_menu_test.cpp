@@ -32,6 +32,21 @@ std::size_t pauseMenuButtons(GameWorld& g) {
            g.world->count<vesk::LevelSelectButton>() + g.world->count<vesk::MainMenuButton>();
 }
 
+TEST(PauseButton, ASecondFingerPausesWhileTheFirstHoldsADirection) {
+    GameWorld g;
+    g.start(flat());
+    g.world->input().touchDown(1, 200, 430);  // the right button, held
+    g.frames(30);
+    const double x = g.hero().x;
+    ASSERT_GT(x, 100) << "the held finger walks the hero";
+    g.world->input().touchDown(2, kPauseX, kPauseY);
+    g.frames(1);
+    EXPECT_TRUE(g.world->paused());
+    g.world->input().touchUp(2);
+    g.frames(10);
+    EXPECT_NEAR(g.hero().x, x + 3.5, 3.5) << "paused: the hero stands although the first finger still holds right";
+}
+
 TEST(PauseButton, KeepsToTheTopRightCornerOfTheView) {
     GameWorld g;
     g.start(flat());

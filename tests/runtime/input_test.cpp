@@ -138,14 +138,20 @@ TEST(Input, LosingTheFocusLetsGoOfEverythingWithoutATap) {
 TEST(Input, FirstFingerIsThePointer) {
     Input in;
     in.touchDown(5, 10, 20);
-    in.touchDown(6, 30, 40);  // a second finger does not move the pointer
+    in.touchDown(6, 30, 40);  // a second finger does not move the pointer, but presses there
     in.beginFrame();
-    ASSERT_EQ(in.pointerEvents().size(), 1u);
+    ASSERT_EQ(in.pointerEvents().size(), 2u);
     EXPECT_EQ(in.pointerEvents()[0].type, Input::PointerEvent::Pressed);
+    EXPECT_FALSE(in.pointerEvents()[0].otherFinger);
+    EXPECT_EQ(in.pointerEvents()[1].type, Input::PointerEvent::Pressed);
+    EXPECT_TRUE(in.pointerEvents()[1].otherFinger);
+    EXPECT_DOUBLE_EQ(in.pointerEvents()[1].x, 30);
     EXPECT_TRUE(in.pointerDown());
     in.touchUp(6);
     in.beginFrame();
-    EXPECT_FALSE(in.pointerReleasedThisFrame());
+    ASSERT_EQ(in.pointerEvents().size(), 1u);
+    EXPECT_EQ(in.pointerEvents()[0].type, Input::PointerEvent::Released);
+    EXPECT_FALSE(in.pointerReleasedThisFrame()) << "the second finger's lift is no tap of the pointer";
     in.touchUp(5);
     in.beginFrame();
     EXPECT_TRUE(in.pointerReleasedThisFrame());

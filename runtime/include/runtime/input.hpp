@@ -76,6 +76,10 @@ public:
     struct PointerEvent {
         enum Type { Pressed, Released, Moved } type;
         double x, y;  // screen-space layer coordinates
+        // A finger other than the pointer's: it presses and releases what lies under it (a
+        // second finger pauses while the first holds a direction), but it does not move the
+        // pointer and its release is no tap of the pointer.
+        bool otherFinger = false;
     };
     // Pointer events of this frame, in order.
     const std::vector<PointerEvent>& pointerEvents() const { return pointerFrame_; }
