@@ -53,6 +53,8 @@ TEST(Theme, LooksInANormalAndABossLevel) {
             EXPECT_EQ(only<vesk::UpDownPlatform>(g).frame, terrain);
             EXPECT_EQ(only<vesk::StartPlatform>(g).frame, boss ? 1 : 0) << "no Halloween look of its own";
             EXPECT_EQ(only<vesk::Sky>(g).boss, boss ? 1 : 0);
+            EXPECT_EQ(g.world->background(), hall ? vesk::kHalloweenNight : b.room.background)
+                << "the night stays behind the boss backdrop";
             // The enemies and the shell keep their Halloween looks in a boss level.
             EXPECT_EQ(only<vesk::Beetle>(g).sprite(), hall ? s.senemy1hall : s.senemy1);
             EXPECT_EQ(only<vesk::SpikyBall>(g).sprite(), hall ? s.senemy2hall : s.senemy2);
@@ -100,6 +102,25 @@ TEST(Theme, TheToggleReachesTheLevelsAndOutlivesALevelChange) {
         }
         EXPECT_TRUE(left && right) << "it turned";
     }
+}
+
+TEST(Theme, ABossLevelKeepsItsLookOverTheToggledTheme) {
+    // The toggle on the main menu, the cheat, the level select and its level 10 icon.
+    vtest::Script s;
+    s.tap(320, 45, 125).tap(335, 809, 125).tap(345, 549, 262).tap(370, 705, 290);
+    vtest::Played r = vtest::runSimulator("--levels '" VESK_FIXTURES_DIR "/ads/boss'", s, 380,
+                                          "global.holiday,o_platform.frame,o_platform_lr.frame,o_platform_ud.frame,"
+                                          "oenemy1.sprite,oenemy2.sprite,oturtle.sprite,oshell.frame,obackground.boss");
+    ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+    ASSERT_EQ(r.firstWhere("room", "rlevel10"), 371);
+    const nlohmann::json& f = r.at(372);
+    EXPECT_EQ(f["global.holiday"], "halloween");
+    for (const char* kind : {"o_platform", "o_platform_lr", "o_platform_ud"}) EXPECT_EQ(f[std::string(kind) + ".frame"], 1) << kind;
+    EXPECT_EQ(f["obackground.boss"], 1);
+    EXPECT_EQ(f["oenemy1.sprite"], "senemy1hall");
+    EXPECT_EQ(f["oenemy2.sprite"], "senemy2hall");
+    EXPECT_EQ(f["oturtle.sprite"], "sturtlelhall");
+    EXPECT_EQ(f["oshell.frame"], 1);
 }
 
 }  // namespace
