@@ -48,12 +48,14 @@ const char* usageText() {
            "                          installed share folder; the environment's VESK_ASSETS)\n"
            "  --levels DIR            read the level maps from DIR (likewise; VESK_LEVELS)\n"
            "  --verbose               say which levels have no map yet, and other notes for developers\n"
+           "  --online / --offline    the device's connectivity, for the adverts (default: the\n"
+           "                          environment's VESK_ONLINE, 1 or 0; else online)\n"
            "  --headless              run without a display, as a simulator:\n"
            "    --room NAME           start in that room after the boot set-up\n"
            "    --map FILE.tmj        load a map file as a level room and start in it\n"
            "    --frames N            run N frames (default 600)\n"
            "    --seed N              random seed (default 1)\n"
-           "    --online / --offline  simulated connectivity (default online)\n"
+           "    --ad-load N           frames a simulated advert takes to load (default 120)\n"
            "    --input FILE          scripted input (FRAME key-down CODE, ...)\n"
            "    --trace LIST          comma-separated KIND.FIELD, KIND.count, global.FIELD,\n"
            "                          camera.x, camera.y, sounds, instances\n"
@@ -90,6 +92,8 @@ Options parseOptions(const std::vector<std::string>& args) {
             o.online = true;
         } else if (a == "--offline") {
             o.online = false;
+        } else if (a == "--ad-load") {
+            o.adLoadFrames = wholeNumber(a, value(), 0);
         } else if (a == "--input") {
             o.inputScript = value();
         } else if (a == "--trace") {
@@ -136,8 +140,10 @@ Options parseOptions(const std::vector<std::string>& args) {
         }
     }
     if (!o.room.empty() && !o.map.empty()) throw UsageError("--room and --map cannot be used together");
-    bool simOnly = !o.inputScript.empty() || !o.trace.empty() || !o.screenshots.empty() || !o.overview.empty();
-    if (simOnly && !o.headless) throw UsageError("--input, --trace, --screenshot and --overview need --headless");
+    bool simOnly = !o.inputScript.empty() || !o.trace.empty() || !o.screenshots.empty() || !o.overview.empty() ||
+                   o.adLoadFrames;
+    if (simOnly && !o.headless)
+        throw UsageError("--input, --trace, --screenshot, --overview and --ad-load need --headless");
     if (!o.overview.empty() && o.room.empty() && o.map.empty()) throw UsageError("--overview needs --room or --map");
     return o;
 }

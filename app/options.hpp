@@ -22,7 +22,8 @@ struct Options {
     long long frames = 600;
     unsigned long long seed = 1;
     std::optional<std::string> dataDir;
-    bool online = true;
+    std::optional<bool> online;  // --online / --offline; unset: the VESK_ONLINE setting, else online
+    std::optional<long long> adLoadFrames;  // --ad-load N: frames a simulated advert takes to load
     std::string inputScript;
     std::vector<std::string> trace;
     long long traceEvery = 1;

@@ -44,7 +44,9 @@ public:
     }
 };
 
-// osinterst: the offline placeholder; a press removes it once it has stood 120 frames.
+// osinterst: the offline placeholder; a press removes it once it has stood 120 frames, when
+// its picture shows its close button. It stands where it was made, in front of everything
+// the level draws, the HUD included, and neither pauses nor blocks play.
 class OfflineAdvert : public rt::Instance {
 public:
     static constexpr const char* kKind = "osinterst";
@@ -52,6 +54,8 @@ public:
     double timer = kWait;
     void create() override;
     void step() override;
+    void draw() override {}  // drawn in the screen-space layer
+    void drawGui() override;
     void onPointerPressed() override;
 };
 

@@ -1,5 +1,6 @@
 #include "enemies/walkers.hpp"
 
+#include "ads/theme.hpp"
 #include "enemies/remnants.hpp"
 #include "enemies/turn_marker.hpp"
 #include "items/pop_coin.hpp"
@@ -11,7 +12,6 @@
 namespace vesk {
 
 namespace {
-bool halloween(rt::Context& w) { return state(w).holiday == kHalloween; }
 bool inMenu(rt::Context& w) { return facts(w).role == RoomRole::Menu; }
 }  // namespace
 

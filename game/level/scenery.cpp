@@ -3,13 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ads/theme.hpp"
 #include "state/context.hpp"
 
 namespace vesk {
 
 namespace {
-
-bool halloween(rt::Context& w) { return state(w).holiday == kHalloween; }
 
 // Whether a picture placed with its left edge at px and this wide meets the view.
 bool meetsView(const rt::View& v, double px, double width) { return px + width > v.x && px < v.x + v.w; }
@@ -59,14 +58,14 @@ void Sea::draw() {
 void Hill::create() {
     depth = kHillDepth;
     animSpeed = 0;
-    frame = halloween(world()) ? 1 : 0;
+    frame = themedFrame(world(), 0, 1);
 }
 
 void Cloud::create() {
     depth = kCloudDepth;
     alpha = kOpacity;
     animSpeed = 0;
-    frame = halloween(world()) ? 1 : 0;
+    frame = themedFrame(world(), 0, 1);
 }
 
 bool roomHasSea(rt::Context& w) {

@@ -1,12 +1,9 @@
 #include "level/sky.hpp"
 
+#include "ads/theme.hpp"
 #include "state/context.hpp"
 
 namespace vesk {
-
-namespace {
-bool halloween(rt::Context& w) { return state(w).holiday == kHalloween; }
-}  // namespace
 
 void Sky::create() {
     rt::Context& w = world();

@@ -4,6 +4,7 @@
 // `boss`) the castle hall at the view's top-left, with either theme.
 #pragma once
 
+#include "ads/theme.hpp"
 #include "runtime/instance.hpp"
 #include "runtime/kind.hpp"
 #include "runtime/types.hpp"
@@ -14,7 +15,7 @@ class Sky : public rt::Instance {
 public:
     static constexpr const char* kKind = "obackground";
     static constexpr int kDepth = 100000;
-    static constexpr rt::Colour kNight = rt::Colour::rgb(40, 20, 110);
+    static constexpr rt::Colour kNight = kHalloweenNight;
     static constexpr double kMoonFromRight = 80;  // the moon's centre, left of the view's right edge
     static constexpr double kMoonY = 100;         // and its height in the room
 

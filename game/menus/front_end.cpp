@@ -1,5 +1,6 @@
 #include "menus/front_end.hpp"
 
+#include "ads/theme.hpp"
 #include "level/level_setup.hpp"
 #include "menus/level_select.hpp"
 #include "menus/main_menu.hpp"
@@ -11,20 +12,19 @@
 namespace vesk {
 
 namespace {
-constexpr rt::Colour kNight = rt::Colour::rgb(40, 20, 110);
 constexpr rt::Colour kMoonlit = rt::Colour::rgb(120, 100, 190);
 }  // namespace
 
 void MenuBackdrop::create() {
     depth = 100000;
-    if (state(world()).holiday == kHalloween) world().setBackground(kNight);
+    if (halloween(world())) world().setBackground(kHalloweenNight);
 }
 
 void MenuBackdrop::draw() {
     rt::Context& w = world();
     const Sprites& s = res(w).spr;
     const rt::View& v = w.view();
-    const bool night = state(w).holiday == kHalloween;
+    const bool night = halloween(w);
     if (night)
         w.drawSprite(s.smoon, 0, v.x + moonx, v.y + moony);
     else

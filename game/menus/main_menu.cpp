@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ads/theme.hpp"
 #include "menus/parade.hpp"
 #include "state/context.hpp"
 #include "state/progress.hpp"
@@ -137,12 +138,8 @@ void MusicButton::onPointerPressed() {
 }
 
 void ThemeButton::onPointerPressed() {
-    rt::Context& w = world();
-    GameState& g = state(w);
-    playClick(w);
-    g.halloclick = 1;
-    g.holiday = g.holiday == kHalloween ? "" : kHalloween;
-    w.restartRoom();  // every kind picks its look anew
+    playClick(world());
+    toggleTheme(world());
 }
 
 void ThemeHint::create() {

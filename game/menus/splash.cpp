@@ -1,5 +1,6 @@
 #include "menus/splash.hpp"
 
+#include "ads/theme.hpp"
 #include "items/debris.hpp"
 #include "state/boot.hpp"
 #include "state/context.hpp"
@@ -39,7 +40,7 @@ void SplashBrick::destroy() {
 
 void splashSetup(rt::Context& w) {
     splashReset(w);
-    if (state(w).holiday == kHalloween) w.setBackground(rt::Colour::rgb(40, 20, 110));
+    if (halloween(w)) w.setBackground(kHalloweenNight);
 }
 
 void registerSplashKinds(rt::KindRegistry& kinds) {

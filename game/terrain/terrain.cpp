@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "ads/theme.hpp"
 #include "state/context.hpp"
 
 namespace vesk {
@@ -13,7 +14,7 @@ void Terrain::create() {
     const rt::View& v = w.view();
     if (facts(w).isLevel() && (x < v.x || x > v.x + v.w)) alpha = 0;
     animSpeed = 0;
-    if (state(w).holiday == kHalloween) frame = 2;
+    if (halloween(w)) frame = 2;
 }
 
 void Terrain::step() {

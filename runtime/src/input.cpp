@@ -179,6 +179,14 @@ void Input::beginFrame() {
     lostFocusPending_ = false;
 }
 
+void Input::withholdFrame() {
+    held_.fill(false);
+    pressed_.fill(false);
+    released_.fill(false);
+    pointerFrame_.clear();
+    tapFrame_ = false;
+}
+
 bool Input::pointerReleasedThisFrame() const {
     return tapFrame_ || std::any_of(pointerFrame_.begin(), pointerFrame_.end(),
                        [](const PointerEvent& e) { return e.type == PointerEvent::Released && !e.otherFinger; });

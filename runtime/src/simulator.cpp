@@ -157,6 +157,7 @@ Simulator::Simulator(World& world, SimulatorOptions options, Renderer& nullRende
 void Simulator::validateTrace() const {
     for (const std::string& item : opt_.trace) {
         if (item == "sounds" || item == "camera.x" || item == "camera.y" || item == "instances") continue;
+        if (opt_.hostTrace && opt_.hostTrace(item)) continue;
         auto dot = item.find('.');
         if (dot == std::string::npos || dot == 0 || dot + 1 == item.size())
             throw ScriptError("--trace: \"" + quoteForMessage(item) +
@@ -187,6 +188,11 @@ std::string Simulator::traceLine(long long frame) const {
             line[item] = world_.view().y;
         } else if (item == "instances") {
             line[item] = world_.instanceCount();
+        } else if (auto host = opt_.hostTrace ? opt_.hostTrace(item) : std::nullopt) {
+            if (auto* d = std::get_if<double>(&*host))
+                line[item] = *d;
+            else
+                line[item] = std::get<std::string>(*host);
         } else {
             auto dot = item.find('.');
             std::string kind = item.substr(0, dot), field = item.substr(dot + 1);

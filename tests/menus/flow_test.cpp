@@ -4,95 +4,26 @@
 // background.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-#include <unistd.h>
+#include "../game/simulator_run.hpp"
 
 namespace {
 
-namespace fs = std::filesystem;
 using nlohmann::json;
 
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using vtest::Played;
+using vtest::Script;
 
-// Taps and keys at frames, written as the simulator's input script.
-struct Script {
-    std::ostringstream text;
-    Script& tap(long frame, double x, double y) {
-        text << frame << " mouse-down " << x << ' ' << y << '\n' << frame + 1 << " mouse-up " << x << ' ' << y << '\n';
-        return *this;
-    }
-    Script& key(long frame, int code) {
-        text << frame << " key-down " << code << '\n' << frame + 1 << " key-up " << code << '\n';
-        return *this;
-    }
-    Script& hold(long frame, int code) {
-        text << frame << " key-down " << code << '\n';
-        return *this;
-    }
-    Script& line(const std::string& l) {
-        text << l << '\n';
-        return *this;
-    }
-};
-
-struct Played {
-    int exitCode = -1;
-    std::vector<json> frames;  // one trace line per frame
-    std::string ini;           // the progress file afterwards, if written
-    std::string stderrText;
-
-    const json& at(long frame) const { return frames.at(static_cast<std::size_t>(frame)); }
-    // The first frame at which the trace item has the value, or -1.
-    long firstWhere(const std::string& item, const json& value, long from = 0) const {
-        for (std::size_t f = static_cast<std::size_t>(from); f < frames.size(); ++f)
-            if (frames[f].contains(item) && frames[f][item] == value) return static_cast<long>(f);
-        return -1;
-    }
-    long firstSound(const std::string& name, long from = 0) const {
-        for (std::size_t f = static_cast<std::size_t>(from); f < frames.size(); ++f)
-            for (const json& s : frames[f]["sounds"])
-                if (s == name) return static_cast<long>(f);
-        return -1;
-    }
-};
-
-// Runs the game headless: from boot, or in `start` (a room name or a fixture map), for the
-// frames, tracing every frame.
+// Runs the game headless: from boot, or in `start` (a room name or a fixture map).
 Played play(const std::string& start, const Script& script, long frames, const std::string& trace) {
-    static int runs = 0;
-    fs::path dir = fs::temp_directory_path() / ("vesk_flow_" + std::to_string(::getpid()) + "_" + std::to_string(++runs));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    std::ofstream(dir / "input.txt") << script.text.str();
     std::string where;
     if (start.ends_with(".tmj"))
-        where = " --map '" VESK_FIXTURES_DIR "/maps/" + start + "'";
+        where = "--map '" VESK_FIXTURES_DIR "/maps/" + start + "'";
     else if (!start.empty())
-        where = " --room " + start;
-    const std::string cmd = std::string("'") + VESK_BINARY + "' --headless" + where + " --frames " +
-                            std::to_string(frames) + " --data-dir '" + dir.string() + "' --input '" +
-                            (dir / "input.txt").string() + "' --trace sounds," + trace + " > '" +
-                            (dir / "trace.jsonl").string() + "' 2> '" + (dir / "err.txt").string() + "'";
-    Played r;
-    r.exitCode = std::system(cmd.c_str());
-    std::istringstream lines(slurp(dir / "trace.jsonl"));
-    for (std::string l; std::getline(lines, l);) r.frames.push_back(json::parse(l));
-    r.ini = slurp(dir / "veskstats.ini");
-    r.stderrText = slurp(dir / "err.txt");
-    fs::remove_all(dir);
-    return r;
+        where = "--room " + start;
+    return vtest::runSimulator(where, script, frames, trace);
 }
 
 // Screen positions on the 854 x 480 view.
@@ -100,6 +31,7 @@ constexpr double kPlayX = 305, kLevelsX = 549, kBigY = 262, kMusicX = 45, kMusic
 constexpr double kArrowLeftX = 45, kArrowRightX = 809, kArrowY = 210;
 constexpr double kPauseX = 819, kPauseY = 35, kCentreX = 427, kContinueY = 170, kRestartY = 240;
 constexpr double kDeathRestartY = 340;
+constexpr double kAdvertCloseX = 820, kAdvertCloseY = 34;  // the close button of a shown advert
 constexpr int kBack = 8, kRight = 39, kUp = 38;
 constexpr long kMenuOpens = 301;  // the frame of the first main menu after boot
 
@@ -165,6 +97,8 @@ TEST(Flow, DeathMenusDownToTheLastLifeAndTheRestartThatEndsInTheMainMenu) {
     Script s;
     s.hold(0, kRight);
     for (int k = 0; k < 3; ++k) s.tap(k * kAttempt + 90, kCentreX, kDeathRestartY);
+    // The second death brings an advert, which takes the keys and taps until it is closed.
+    s.tap(kAttempt + 80, kAdvertCloseX, kAdvertCloseY).hold(kAttempt + 82, kRight);
     // The fourth attempt, with no life left: the pause menu's restart leads to the main menu.
     const long fourth = 3 * kAttempt;
     s.tap(fourth + 5, kPauseX, kPauseY).tap(fourth + 20, kCentreX, kRestartY);
@@ -190,6 +124,9 @@ TEST(Flow, TheLastLifesDeathMenuHasOnlyTheMainMenu) {
     s.hold(0, kRight);
     for (int k = 0; k < 3; ++k) s.tap(k * kAttempt + 90, kCentreX, kDeathRestartY);
     const long last = 3 * kAttempt;
+    // The second and the fourth death bring an advert, closed before the menu is used.
+    s.tap(kAttempt + 80, kAdvertCloseX, kAdvertCloseY).hold(kAttempt + 82, kRight);
+    s.tap(last + 70, kAdvertCloseX, kAdvertCloseY);
     // A press on the pause button over the death menu: no sound, no pause.
     s.tap(last + 75, kPauseX, kPauseY)
         .tap(last + 80, kCentreX, 315)  // where the restart button stood: nothing there now

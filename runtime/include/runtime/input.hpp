@@ -54,6 +54,9 @@ public:
     // --- per frame ------------------------------------------------------------------------
     // Folds the events since the last call into this frame's held/pressed/released state.
     void beginFrame();
+    // Something in front of the game (an advert) had this frame's input: the game sees no
+    // key held, pressed or released, no pointer event and no tap. A lost focus is still told.
+    void withholdFrame();
 
     bool held(int code) const { return valid(code) && held_[static_cast<std::size_t>(code)]; }
     bool pressed(int code) const { return valid(code) && pressed_[static_cast<std::size_t>(code)]; }

@@ -16,14 +16,17 @@
 //
 // Trace items: KIND.FIELD (first instance of the kind, null when there is none), KIND.count,
 // global.FIELD (game state), camera.x, camera.y, sounds (names of the sounds started in the
-// frame), instances (number of live instances).
+// frame), instances (number of live instances), and the items the host adds
+// (SimulatorOptions::hostTrace: the advert service's "ads.status", ...).
 #pragma once
 
 #include <functional>
 #include <iosfwd>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "runtime/renderer.hpp"
@@ -60,6 +63,9 @@ public:
 };
 using ScreenshotFactory = std::function<std::unique_ptr<ScreenshotTarget>(int w, int h)>;
 
+// A trace item the host answers: its value now, or nothing when the item is not the host's.
+using HostTrace = std::function<std::optional<std::variant<double, std::string>>(const std::string& item)>;
+
 struct SimulatorOptions {
     long long frames = 60;
     std::vector<ScriptEvent> script;
@@ -69,6 +75,7 @@ struct SimulatorOptions {
     // Called after each frame (its room change included) with the frame's number: a host's
     // look at the world, such as the route the --overview picture traces.
     std::function<void(long long frame)> afterFrame;
+    HostTrace hostTrace;
 };
 
 // Names of the sounds started during the last frame, for the "sounds" trace item.
