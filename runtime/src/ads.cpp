@@ -174,6 +174,8 @@ AdScreen::AdScreen(SimulatedAdService& ads, const Manifest& assets)
       close_(needSprite(assets, kCloseSprite)) {
     advertW_ = std::max(1, assets.info(advert_).width);
     advertH_ = std::max(1, assets.info(advert_).height);
+    bannerW_ = assets.info(banner_).width;
+    bannerH_ = assets.info(banner_).height;
 }
 
 Box AdScreen::closeButton(const OverlayView& v) {
@@ -205,9 +207,16 @@ void AdScreen::input(const Input& in, const OverlayView& v) {
 }
 
 void AdScreen::draw(Renderer& r, const OverlayView& v) {
+    // The banner's position is an offset from the middle of the screen's bottom edge: there it
+    // covers neither the HUD along the top nor the touch buttons in the bottom corners.
     SpriteDraw banner;
     banner.sprite = banner_;
-    if (ads_.bannerOnScreen(banner.x, banner.y)) r.sprite(banner);
+    double bx = 0, by = 0;
+    if (ads_.bannerOnScreen(bx, by)) {
+        banner.x = (v.w - bannerW_) / 2 + bx;
+        banner.y = v.h - bannerH_ + by;
+        r.sprite(banner);
+    }
     if (!ads_.showing()) return;
     SpriteDraw advert;
     advert.sprite = advert_;

@@ -139,8 +139,9 @@ TEST(AdScreen, DrawsTheBannerWhileVisibleAndTheAdvertOverEverything) {
     g.ads.enableBanner(0, 0, 0);
     g.world->frame(r);
     ASSERT_EQ(spritesOf(rt::AdScreen::kBannerSprite).size(), 1u);
-    EXPECT_EQ(spritesOf(rt::AdScreen::kBannerSprite)[0].x, 0);
-    EXPECT_EQ(spritesOf(rt::AdScreen::kBannerSprite)[0].y, 0);
+    // At the middle of the bottom edge, clear of the HUD and of the touch buttons' corners.
+    EXPECT_EQ(spritesOf(rt::AdScreen::kBannerSprite)[0].x, (854 - 320) / 2);
+    EXPECT_EQ(spritesOf(rt::AdScreen::kBannerSprite)[0].y, 480 - 50);
     g.net.set(false);
     g.world->frame(r);
     EXPECT_TRUE(spritesOf(rt::AdScreen::kBannerSprite).empty()) << "nothing to show offline";

@@ -168,6 +168,7 @@ private:
     SimulatedAdService& ads_;
     SpriteId advert_, banner_, close_;
     int advertW_ = 1, advertH_ = 1;
+    int bannerW_ = 0, bannerH_ = 0;
     bool pressedOnClose_ = false;
 };
 
