@@ -4,16 +4,21 @@
 
 namespace rt {
 
-SimulatedAdService::SimulatedAdService(const Connectivity* net, AdOptions options)
-    : net_(net), options_(options) {}
+SimulatedAdService::SimulatedAdService(const Connectivity* net, AdOptions options) : net_(net), options_(options) {
+    if (!RT_THREADED_ADS) options_.mode = AdMode::Frames;
+}
 
-SimulatedAdService::SimulatedAdService(const Connectivity* net, Mode mode) : net_(net) { options_.mode = mode; }
+SimulatedAdService::SimulatedAdService(const Connectivity* net, Mode mode) : net_(net) {
+    options_.mode = RT_THREADED_ADS ? mode : AdMode::Frames;
+}
 
 SimulatedAdService::~SimulatedAdService() {
+#if RT_THREADED_ADS
     if (thread_.joinable()) {
         thread_.request_stop();
         thread_.join();
     }
+#endif
 }
 
 const char* SimulatedAdService::text(State s) {
@@ -64,7 +69,9 @@ void SimulatedAdService::loadInterstitial() {
     }
     deadline_ = Clock::now() + options_.loadDelay;
     setState(State::Loading);
+#if RT_THREADED_ADS
     if (!thread_.joinable()) thread_ = std::jthread([this](std::stop_token stop) { worker(stop); });
+#endif
 }
 
 std::string SimulatedAdService::interstitialStatus() const {
@@ -130,6 +137,7 @@ bool SimulatedAdService::waitForStatus(const std::string& status, std::chrono::m
     return changed_.wait_for(lock, timeout, [&] { return status == text(state_); });
 }
 
+#if RT_THREADED_ADS
 void SimulatedAdService::worker(std::stop_token stop) {
     std::unique_lock lock(mutex_);
     while (!stop.stop_requested()) {
@@ -150,5 +158,6 @@ void SimulatedAdService::worker(std::stop_token stop) {
         }
     }
 }
+#endif
 
 }  // namespace rt

@@ -124,6 +124,18 @@ std::vector<ScriptEvent> parseInputScript(const std::string& text, const std::st
     return out;
 }
 
+void applyScriptEvent(Input& in, const ScriptEvent& e) {
+    switch (e.type) {
+        case ScriptEvent::KeyDown: in.keyDown(static_cast<int>(e.id)); break;
+        case ScriptEvent::KeyUp: in.keyUp(static_cast<int>(e.id)); break;
+        case ScriptEvent::TouchDown: in.touchDown(e.id, e.x, e.y); break;
+        case ScriptEvent::TouchMove: in.touchMove(e.id, e.x, e.y); break;
+        case ScriptEvent::TouchUp: in.touchUp(e.id); break;
+        case ScriptEvent::MouseDown: in.mouseDown(e.x, e.y); break;
+        case ScriptEvent::MouseUp: in.mouseUp(e.x, e.y); break;
+    }
+}
+
 std::vector<ScriptEvent> loadInputScript(const std::string& path) {
     std::string text, why;
     if (!readLimitedFile(path, limits::kScriptFileBytes, text, why))
@@ -248,17 +260,7 @@ int Simulator::run(std::ostream& out) {
     for (long long f = 0; f < opt_.frames && !world_.ended(); ++f) {
         for (; next < opt_.script.size() && opt_.script[next].frame <= f; ++next) {
             const ScriptEvent& e = opt_.script[next];
-            if (e.frame < f) continue;
-            Input& in = world_.input();
-            switch (e.type) {
-                case ScriptEvent::KeyDown: in.keyDown(static_cast<int>(e.id)); break;
-                case ScriptEvent::KeyUp: in.keyUp(static_cast<int>(e.id)); break;
-                case ScriptEvent::TouchDown: in.touchDown(e.id, e.x, e.y); break;
-                case ScriptEvent::TouchMove: in.touchMove(e.id, e.x, e.y); break;
-                case ScriptEvent::TouchUp: in.touchUp(e.id); break;
-                case ScriptEvent::MouseDown: in.mouseDown(e.x, e.y); break;
-                case ScriptEvent::MouseUp: in.mouseUp(e.x, e.y); break;
-            }
+            if (e.frame == f) applyScriptEvent(world_.input(), e);
         }
         std::vector<std::string> files;
         for (const auto& [sf, file] : opt_.screenshots)

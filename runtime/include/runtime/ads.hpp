@@ -15,6 +15,8 @@
 //   ads.loadInterstitial();            // "Loading"
 //   for (int i = 0; i < 120; ++i) ads.tick();
 //   ads.interstitialStatus();          // "Ready"
+//
+// A platform without threads (the browser build) runs every service in Frames mode.
 #pragma once
 
 #include <atomic>
@@ -25,6 +27,12 @@
 #include <thread>
 
 #include "runtime/services.hpp"
+
+#if defined(__EMSCRIPTEN__)
+#define RT_THREADED_ADS 0
+#else
+#define RT_THREADED_ADS 1
+#endif
 
 namespace rt {
 
@@ -108,7 +116,9 @@ private:
 
     bool online() const { return net_ != nullptr && net_->online(); }
     void setState(State s);  // caller holds mutex_
+#if RT_THREADED_ADS
     void worker(std::stop_token stop);
+#endif
     static const char* text(State s);
 
     const Connectivity* net_;
@@ -120,7 +130,9 @@ private:
     int framesLeft_ = 0;           // Frames: frames until the current load or show ends
     Clock::time_point deadline_;   // Threaded: when the current load or show ends
     AdCounters counters_;
+#if RT_THREADED_ADS
     std::jthread thread_;  // Threaded only; declared last so it stops before the rest goes
+#endif
 };
 
 }  // namespace rt

@@ -44,6 +44,11 @@ struct ScriptEvent {
     int line = 0;  // in the script, for messages
 };
 
+class Input;
+
+// Hands one script event to the input, as a device would.
+void applyScriptEvent(Input& in, const ScriptEvent& e);
+
 // Parses a script; throws ScriptError("FILE:LINE: what") on a bad line.
 std::vector<ScriptEvent> parseInputScript(const std::string& text, const std::string& nameForErrors);
 std::vector<ScriptEvent> loadInputScript(const std::string& path);
