@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -38,11 +39,7 @@ const std::vector<std::string> kStateItems = {"o_char.x",      "o_char.y",      
 // format, frames counted from the room's first frame).
 class PageGame : public rt::DesktopGame {
 public:
-    explicit PageGame(rt::World& w) : world_(w), room_(w.roomName()) {
-        rt::SimulatorOptions so;
-        so.trace = kStateItems;
-        query_ = std::make_unique<rt::Simulator>(world_, so, null_, nullptr, nullptr);
-    }
+    explicit PageGame(rt::World& w) : world_(w), room_(w.roomName()) {}
 
     rt::Input& input() override { return world_.input(); }
     double viewWidth() const override { return world_.view().w; }
@@ -60,10 +57,30 @@ public:
         if (world_.roomName() != room_) entered();
     }
 
-    std::string state() const {
-        std::string line = query_->traceLine(frames_);
-        // The room's own frame count joins the line: {"frame":..,"roomFrame":..,...}.
-        line.insert(1, "\"roomFrame\":" + std::to_string(roomFrame_) + ",");
+    // The state as one JSON object: the simulator's trace line of the state items and of the
+    // extra ones asked for (its --trace items: KIND.FIELD, global.FIELD, ...), with the room's
+    // own frame count, the screen-space layer's size, the view's and the touch regions
+    // ([key, x, y, width, height] in layer coordinates). Throws rt::ScriptError naming an
+    // extra item that does not exist.
+    std::string state(const std::vector<std::string>& extra) {
+        rt::SimulatorOptions so;
+        so.frames = 0;
+        so.trace = kStateItems;
+        so.trace.insert(so.trace.end(), extra.begin(), extra.end());
+        rt::Simulator query(world_, so, null_, nullptr, nullptr);
+        std::ostringstream none;
+        query.run(none);  // no frames: only checks the items
+        std::string line = query.traceLine(frames_);
+        std::ostringstream more;
+        more << "\"roomFrame\":" << roomFrame_ << ",\"layer\":[" << world_.guiWidth() << ',' << world_.guiHeight()
+             << "],\"view\":[" << world_.view().w << ',' << world_.view().h << "],\"regions\":[";
+        const char* comma = "";
+        for (const rt::TouchRegion& r : world_.input().touchRegions()) {
+            more << comma << '[' << r.key << ',' << r.x << ',' << r.y << ',' << r.w << ',' << r.h << ']';
+            comma = ",";
+        }
+        more << "],";
+        line.insert(1, more.str());
         return line;
     }
 
@@ -96,7 +113,6 @@ private:
 
     rt::World& world_;
     rt::NullRenderer null_;
-    std::unique_ptr<rt::Simulator> query_;
     std::string room_;
     long long frames_ = 0, roomFrame_ = 0;
     std::vector<rt::ScriptEvent> script_, armed_;
@@ -196,11 +212,20 @@ int main() {
 
 extern "C" {
 
-// The state as one JSON object: {"roomFrame":..,"frame":..,"room":..,"o_char.x":..,...}.
-// The text stays valid until the next call.
-EMSCRIPTEN_KEEPALIVE const char* vesk_state() {
+// The state as one JSON object (PageGame::state), with the extra trace items asked for
+// (comma-separated, may be empty); else the text of what is wrong. The text stays valid until
+// the next call.
+EMSCRIPTEN_KEEPALIVE const char* vesk_state(const char* extraItems) {
     static std::string text;
-    text = theGame ? theGame->page->state() : std::string("null");
+    std::vector<std::string> extra;
+    std::istringstream items(extraItems ? extraItems : "");
+    for (std::string item; std::getline(items, item, ',');)
+        if (!item.empty()) extra.push_back(item);
+    try {
+        text = theGame ? theGame->page->state(extra) : std::string("null");
+    } catch (const std::exception& e) {
+        text = e.what();
+    }
     return text.c_str();
 }
 

@@ -8,13 +8,16 @@
 // - window.vesk, for tests and for the curious:
 //     vesk.started            a promise, resolved when the first frame is on the canvas
 //     vesk.firstFrameMs       when that was, in ms from the start of the page's loading
-//     vesk.state()            {frame, roomFrame, room, "o_char.x", "o_char.y", "o_char.vspd",
-//                              "camera.x", "global.levels", "global.levelstars", "global.coins"}
+//     vesk.state(extra)       {frame, roomFrame, room, "o_char.x", "o_char.y", "o_char.vspd",
+//                              "camera.x", "global.levels", "global.levelstars", "global.coins",
+//                              layer: [w, h], view: [w, h], regions: [[key, x, y, w, h], ...]}
+//                             and the extra items asked for (the simulator's trace items)
 //     vesk.back()             presses the back key
 //     vesk.play(room, script) plays a scripted input (the simulator's format) from the first
 //                             frame of the next entry into the room; returns "" or the error
 //     vesk.offline            a promise, resolved once the service worker keeps every file
 //     vesk.flushes            progress writes that reached the browser's storage
+//     vesk.ended              true once the game has ended (the back key on the main menu)
 "use strict";
 
 var Module = (function () {
@@ -26,15 +29,33 @@ var Module = (function () {
   const touchDevice = matchMedia("(pointer: coarse)").matches;
   const upright = matchMedia("(orientation: portrait) and (pointer: coarse)");
 
+  // The canvas is drawn at most at two device pixels to the CSS pixel (SDL sizes it by
+  // devicePixelRatio): the game's 854 x 480 view gains nothing sharper from a third, and a
+  // phone's graphics would fill half again as many pixels for it every frame.
+  const density = Object.getOwnPropertyDescriptor(window, "devicePixelRatio") ||
+                  Object.getOwnPropertyDescriptor(Window.prototype, "devicePixelRatio");
+  if (density && density.get) {
+    Object.defineProperty(window, "devicePixelRatio", {
+      configurable: true,
+      get: () => Math.min(2, density.get.call(window) || 1),
+    });
+  }
+
   let started;
   const vesk = (window.vesk = {
     started: new Promise((resolve) => (started = resolve)),
     firstFrameMs: null,
+    timings: {},  // ms from the start of loading: "runtime" (program and files ready), "firstFrame"
     room: null,
     level: false,
     flushes: 0,
+    ended: false,
     errors: [],
-    state: () => JSON.parse(Module.UTF8ToString(Module._vesk_state())),
+    state: (extra = []) => {
+      const text = Module.ccall("vesk_state", "string", ["string"], [extra.join(",")]);
+      if (text[0] !== "{" && text !== "null") throw new Error(text);
+      return JSON.parse(text);
+    },
     back: () => Module._vesk_back(),
     play: (room, script) => Module.ccall("vesk_play", "string", ["string", "string"], [room, script]),
     offline: "serviceWorker" in navigator
@@ -114,7 +135,7 @@ var Module = (function () {
   // ---- what the game tells the page ---------------------------------------------------------
   const page = {
     firstFrame() {
-      vesk.firstFrameMs = performance.now();
+      vesk.firstFrameMs = vesk.timings.firstFrame = performance.now();
       loading.classList.remove("shown");
       update();
       started(vesk.firstFrameMs);
@@ -130,7 +151,7 @@ var Module = (function () {
     ended() {
       // The back key on the main menu ends the game: a phone closes it. A page cannot close
       // itself, so it offers to start again.
-      gameOver = true;
+      gameOver = vesk.ended = true;
       keepAwake(false);
       ended.classList.add("shown");
       ended.addEventListener("click", () => location.reload(), { once: true });
@@ -157,5 +178,6 @@ var Module = (function () {
       if (m) loadingBar.style.width = Math.round((100 * Number(m[1])) / Number(m[2])) + "%";
     },
     onAbort: (what) => page.failed(String(what)),
+    onRuntimeInitialized: () => (vesk.timings.runtime = performance.now()),
   };
 })();

@@ -66,9 +66,28 @@ async function served(root, urlPath, accept) {
   return { body, type, encoding: null, raw: body.length };
 }
 
+// Every file of the folder (its build's own files aside), as paths from the root ("/vesk.js").
+async function servedFiles(root) {
+  const files = [];
+  async function walk(dir) {
+    for (const e of await readdir(dir, { withFileTypes: true })) {
+      const p = join(dir, e.name);
+      if (e.isDirectory()) {
+        if (e.name !== "CMakeFiles" && !e.name.startsWith(".")) await walk(p);
+      } else if (e.isFile() && !/\.(ninja|cmake|txt|log|json|a|o|d)$/.test(e.name)) {
+        files.push("/" + p.slice(root.length + 1).split(sep).join("/"));
+      }
+    }
+  }
+  await walk(root);
+  return files;
+}
+
 export async function serve(folder, port = 0) {
   const root = resolve(folder);
   let sentBytes = 0;
+  // Compressed before the first request, as a host serves prepared files.
+  for (const f of await servedFiles(root)) await served(root, f, "br");
   const server = createServer(async (req, res) => {
     try {
       const file = await served(root, req.url, req.headers["accept-encoding"]);
@@ -106,24 +125,19 @@ export async function serve(folder, port = 0) {
   };
 }
 
-// Every file of the folder with its size as sent (Brotli and gzip), largest first.
+// The files the service worker keeps (the whole download) with their sizes as sent (Brotli
+// and gzip), largest first.
 export async function sizes(folder) {
   const root = resolve(folder);
-  const files = [];
-  async function walk(dir) {
-    for (const e of await readdir(dir, { withFileTypes: true })) {
-      const p = join(dir, e.name);
-      if (e.isDirectory()) await walk(p);
-      else if (e.isFile()) files.push(p);
-    }
-  }
-  await walk(root);
+  const sw = await readFile(join(root, "sw.js"), "utf8");
+  const list = /const FILES = \[([^\]]*)\]/.exec(sw);
+  if (!list) throw new Error(`${root}/sw.js names no files`);
+  const files = ["/sw.js", ...[...list[1].matchAll(/"\.\/([^"]+)"/g)].map((m) => "/" + m[1])];
   const rows = [];
-  for (const p of files) {
-    const rel = "/" + p.slice(root.length + 1).split(sep).join("/");
-    if (rel.startsWith("/CMakeFiles/") || /\.(ninja|cmake|txt|log|json)$/.test(rel) || rel.includes("/.")) continue;
+  for (const rel of files) {
     const br = await served(root, rel, "br");
     const gz = await served(root, rel, "gzip");
+    if (!br) throw new Error(`${root}${rel} is missing`);
     rows.push({ file: rel.slice(1), raw: br.raw, br: br.body.length, gzip: gz.body.length });
   }
   rows.sort((a, b) => b.br - a.br);
@@ -137,14 +151,14 @@ if (isMain) {
     const rows = await sizes(args[1] || "build-web");
     const mb = (n) => (n / 1e6).toFixed(2).padStart(6) + " MB";
     let raw = 0, br = 0, gz = 0;
-    console.log("download as served:      file   brotli     gzip");
+    console.log(`download as served:${" ".repeat(15)}file   brotli     gzip`);
     for (const r of rows) {
-      console.log(`  ${r.file.padEnd(22)} ${mb(r.raw)} ${mb(r.br)} ${mb(r.gzip)}`);
+      console.log(`  ${r.file.padEnd(28)} ${mb(r.raw)} ${mb(r.br)} ${mb(r.gzip)}`);
       raw += r.raw;
       br += r.br;
       gz += r.gzip;
     }
-    console.log(`  ${"total".padEnd(22)} ${mb(raw)} ${mb(br)} ${mb(gz)}`);
+    console.log(`  ${"total".padEnd(28)} ${mb(raw)} ${mb(br)} ${mb(gz)}`);
   } else {
     const s = await serve(args[0] || "build-web", Number(args[1] || 8080));
     console.log(`Vesk is served at ${s.url} (Ctrl+C stops it)`);
