@@ -39,13 +39,17 @@ namespace rt {
 
 BrowserIniStore::BrowserIniStore(std::string dir) : files_(std::move(dir)) {}
 
-void BrowserIniStore::open(const std::string& fileName) { files_.open(fileName); }
+void BrowserIniStore::open(const std::string& fileName) {
+    wrote_ = false;
+    files_.open(fileName);
+}
 
 double BrowserIniStore::readNumber(const std::string& section, const std::string& key, double def) {
     return files_.readNumber(section, key, def);
 }
 
 void BrowserIniStore::writeNumber(const std::string& section, const std::string& key, double value) {
+    wrote_ = true;
     files_.writeNumber(section, key, value);
 }
 
@@ -53,7 +57,8 @@ bool BrowserIniStore::close() {
     const bool saved = files_.close();
     // Even a failed save may have cleared leftovers of an earlier one; the flush writes
     // whatever the folder holds now.
-    flushBrowserStorage();
+    if (wrote_) flushBrowserStorage();
+    wrote_ = false;
     return saved;
 }
 

@@ -24,7 +24,7 @@ namespace rt {
 // IndexedDB and fills from it before the game starts. Files are saved as on the desktop (a
 // new temporary file renamed over the old, see ini_store.hpp), and every save is followed by
 // a flush of the folder to IndexedDB, which writes the changes in one transaction: a page
-// closed at any moment keeps the old file or the new one.
+// closed at any moment keeps the old file or the new one. A file only read is not flushed.
 class BrowserIniStore : public IniStore {
 public:
     explicit BrowserIniStore(std::string dir);
@@ -38,6 +38,7 @@ public:
 
 private:
     FileIniStore files_;
+    bool wrote_ = false;  // since the file was opened
 };
 
 // Asks the page to write the emscripten folders it keeps in IndexedDB now. Flushes run one
