@@ -47,10 +47,11 @@ public:
     double layerWidth() const override { return world_.guiWidth(); }
     double layerHeight() const override { return world_.guiHeight(); }
     bool ended() const override { return world_.ended(); }
+    void focusChanged(bool focused) override { world_.setFocus(focused); }
 
     void frame(rt::Renderer& r) override {
         for (; next_ < script_.size() && script_[next_].frame <= roomFrame_; ++next_)
-            if (script_[next_].frame == roomFrame_) rt::applyScriptEvent(world_.input(), script_[next_]);
+            if (script_[next_].frame == roomFrame_) rt::applyScriptEvent(world_, script_[next_]);
         world_.frame(r);
         ++frames_;
         ++roomFrame_;

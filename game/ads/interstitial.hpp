@@ -36,6 +36,12 @@ public:
     double interon = 0;
     void create() override;
     void step() override;
+
+    // A level restarted: a fresh advert is asked for in the next frame when online.
+    void requestAgain() {
+        refresh = 0;
+        interon = 0;
+    }
 };
 
 // osinterst: the offline placeholder; a press removes it once it has stood 120 frames.

@@ -2,6 +2,7 @@
 
 #include "ads/interstitial.hpp"
 #include "level/hud.hpp"
+#include "level/pause_menu.hpp"
 #include "player/hero.hpp"
 #include "state/context.hpp"
 
@@ -15,6 +16,7 @@ void LevelController::create() {
     for (int n = 0; n < kStarsPerLevel; ++n) stars[n] = f.level >= 1 ? g.levelstars[f.level - 1][n] : 0;
     boss = 0;
     restart = 0;
+    w.create<PauseButton>(0, 0);
     w.camera().follow(w.kinds().of<Hero>());
     if (w.connectivity().online()) w.ads().loadInterstitial();
     if (InterstitialScheduler* ads = w.first<InterstitialScheduler>()) ads->showIfDue();
@@ -51,6 +53,7 @@ void LevelController::freezeForDeath() {
 
 void LevelController::showDeathMenu() {
     rt::Context& w = world();
+    createDeathMenu(w);
     if (InterstitialScheduler* ads = w.first<InterstitialScheduler>()) {
         ads->count();
         ads->showIfDue();

@@ -1,6 +1,6 @@
 // The level controller: one per level room. It owns the attempt (the stars taken, the death
-// stage, the boss stage), sets the camera to follow the hero, runs the death sequence and
-// draws the HUD.
+// stage, the boss stage), creates the pause button, sets the camera to follow the hero,
+// runs the death sequence, shows the death menu and draws the HUD.
 #pragma once
 
 #include "runtime/context.hpp"

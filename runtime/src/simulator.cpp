@@ -103,6 +103,9 @@ std::vector<ScriptEvent> parseInputScript(const std::string& text, const std::st
             e.type = ev == "mouse-down" ? ScriptEvent::MouseDown : ScriptEvent::MouseUp;
             real(2, e.x);
             real(3, e.y);
+        } else if (ev == "focus-lost" || ev == "focus-gained") {
+            need(2);
+            e.type = ev == "focus-lost" ? ScriptEvent::FocusLost : ScriptEvent::FocusGained;
         } else {
             fail("unknown event " + quoted(ev));
         }
@@ -124,7 +127,8 @@ std::vector<ScriptEvent> parseInputScript(const std::string& text, const std::st
     return out;
 }
 
-void applyScriptEvent(Input& in, const ScriptEvent& e) {
+void applyScriptEvent(World& world, const ScriptEvent& e) {
+    Input& in = world.input();
     switch (e.type) {
         case ScriptEvent::KeyDown: in.keyDown(static_cast<int>(e.id)); break;
         case ScriptEvent::KeyUp: in.keyUp(static_cast<int>(e.id)); break;
@@ -133,6 +137,8 @@ void applyScriptEvent(Input& in, const ScriptEvent& e) {
         case ScriptEvent::TouchUp: in.touchUp(e.id); break;
         case ScriptEvent::MouseDown: in.mouseDown(e.x, e.y); break;
         case ScriptEvent::MouseUp: in.mouseUp(e.x, e.y); break;
+        case ScriptEvent::FocusLost: world.setFocus(false); break;
+        case ScriptEvent::FocusGained: world.setFocus(true); break;
     }
 }
 
@@ -260,7 +266,7 @@ int Simulator::run(std::ostream& out) {
     for (long long f = 0; f < opt_.frames && !world_.ended(); ++f) {
         for (; next < opt_.script.size() && opt_.script[next].frame <= f; ++next) {
             const ScriptEvent& e = opt_.script[next];
-            if (e.frame == f) applyScriptEvent(world_.input(), e);
+            if (e.frame == f) applyScriptEvent(world_, e);
         }
         std::vector<std::string> files;
         for (const auto& [sf, file] : opt_.screenshots)

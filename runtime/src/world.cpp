@@ -409,6 +409,15 @@ void Context::setGuiSize(double w, double h) {
     input_.setLayerSize(guiW_, guiH_);
 }
 
+void World::setFocus(bool focused) {
+    if (focused == input_.focused()) return;
+    if (focused)
+        input_.regainFocus();
+    else
+        input_.loseFocus();
+    if (services_.audio) services_.audio->suspend(!focused);
+}
+
 // ---- the frame --------------------------------------------------------------------------
 
 void World::frame(Renderer& renderer) {

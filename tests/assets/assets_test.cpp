@@ -38,6 +38,9 @@ const std::vector<std::string> kSprites = {
     // enemies
     "senemy1", "senemy2", "senemy1hall", "senemy2hall", "sturtlel", "sturtler", "sturtlelhall", "sturtlerhall",
     "sturtlesh", "sshell", "sturtleshb", "sboss", "sbossfire", "sfish", "sfish2",
+    // what defeated walkers and turtles leave
+    "senemy1flat", "senemy1hallflat", "senemy1out", "senemy1hallout", "senemy2out", "senemy2hallout", "sturtlelout",
+    "sturtlerout", "sturtlelhallout", "sturtlerhallout", "sturtleshout",
     // pickups and blocks
     "scoin", "scoin2", "sstar", "spotionred", "spotiongreen", "spotion", "spotionoff", "sbrick", "scoinblock",
     "shidden", "sbrickfall", "ssensor", "ssensorhidden", "spiece", "spiece2", "sprite94",
@@ -53,7 +56,7 @@ const std::vector<std::string> kSprites = {
     // front end
     "strevolan", "sbricktrevolan", "slogo", "sstart", "slevels", "smenu", "smusic", "shalloween", "shalloclick",
     "smoregames", "scheats", "slevelicon", "sleveliconoff", "sstarlevel", "sstarleveloff", "sarrowl", "sarrowr",
-    "ssinterst",
+    "ssinterst", "sfocus",
 };
 
 const std::vector<std::string> kSounds = {
@@ -244,7 +247,7 @@ TEST_F(Assets, PicturesHaveTheFramesTheirKindsUse) {
     const std::map<std::string, int> atLeast = {{"sboss", 2},   {"sshell", 2},  {"sturtleshb", 2}, {"shill0", 2},
                                                 {"s_cloud0", 2}, {"sstart", 2}, {"slevels", 2},    {"smenu", 2}};
     for (const auto& [n, frames] : atLeast) EXPECT_GE(sprite(n).frames, frames) << n;
-    const std::map<std::string, int> exactly = {{"sboss", 2}, {"sstart", 2}, {"slevels", 2}, {"smenu", 2}};
+    const std::map<std::string, int> exactly = {{"sboss", 2}, {"sstart", 2}, {"slevels", 2}, {"smenu", 2}, {"sfocus", 4}};
     for (const auto& [n, frames] : exactly) EXPECT_EQ(sprite(n).frames, frames) << n;
 }
 

@@ -131,6 +131,13 @@ struct GameWorld {
         keyDown(k);
         keyUp(k);
     }
+    // A tap of the pointer at (x, y) of the screen, pressed and released in the next frame,
+    // which it runs.
+    void click(double x, double y) {
+        world->input().mouseDown(x, y);
+        world->input().mouseUp(x, y);
+        frames(1);
+    }
 
     vesk::GameState& state() { return vesk::state(*world); }
     vesk::Hero& hero() { return *world->first<vesk::Hero>(); }

@@ -54,12 +54,13 @@ export class Game {
     return this.page.evaluate((items) => window.vesk.state(items), extra);
   }
 
-  // Polls the state until pred(state) holds; the last state, or an error saying what it was.
-  async waitFor(what, pred, timeoutMs = 10000) {
+  // Polls the state (with the extra items) until pred(state) holds: that state, or an error
+  // saying where the game was.
+  async waitFor(what, pred, timeoutMs = 10000, extra = []) {
     const end = Date.now() + timeoutMs;
     let s;
     for (;;) {
-      s = await this.state();
+      s = await this.state(extra);
       if (s && pred(s)) return s;
       if (Date.now() > end) {
         const brief = s && { room: s.room, roomFrame: s.roomFrame, x: s["o_char.x"], y: s["o_char.y"] };

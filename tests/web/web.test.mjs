@@ -15,7 +15,7 @@ import { chromium } from "playwright-core";
 
 import { serve, sizes } from "../../web/serve.mjs";
 import { Game, chromiumArgs, findChromium } from "./game.mjs";
-import { LEVEL_ONE, SPLASH, backOnMainMenuWorked, startLevelOne, toMainMenu } from "./flow.mjs";
+import { LEVEL_ONE, SPLASH, backOnMainMenuWorks, startLevelOne, toMainMenu } from "./flow.mjs";
 
 const here = dirname(fileURLToPath(import.meta.url));
 const buildDir = resolve(process.env.VESK_WEB_BUILD || join(here, "../../build-web"));
@@ -100,8 +100,7 @@ describe("the web build in a phone's browser", () => {
   test("the browser's back gesture is the game's back key", async () => {
     await game.boot();
     await toMainMenu(game); // the first touch gives the page its history entry
-    await game.page.goBack();
-    assert.ok(await backOnMainMenuWorked(game));
+    assert.ok(await backOnMainMenuWorks(game));
     assert.equal(new URL(game.page.url()).pathname, "/", "the page stays on the game");
   });
 

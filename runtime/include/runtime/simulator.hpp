@@ -9,6 +9,7 @@
 //     FRAME touch-move ID X Y
 //     FRAME touch-up ID
 //     FRAME mouse-down X Y / FRAME mouse-up X Y
+//     FRAME focus-lost / FRAME focus-gained   (the window went behind others, and came back)
 // "#" starts a comment; blank lines are ignored. A script is a regular file of at most
 // limits::kScriptFileBytes, with at most limits::kEventsPerFrame events at one frame and at
 // most limits::kFingers fingers down at once.
@@ -37,17 +38,15 @@ public:
 };
 
 struct ScriptEvent {
-    enum Type { KeyDown, KeyUp, TouchDown, TouchMove, TouchUp, MouseDown, MouseUp } type;
+    enum Type { KeyDown, KeyUp, TouchDown, TouchMove, TouchUp, MouseDown, MouseUp, FocusLost, FocusGained } type;
     long long frame = 0;
     long long id = 0;  // key code or finger id
     double x = 0, y = 0;
     int line = 0;  // in the script, for messages
 };
 
-class Input;
-
-// Hands one script event to the input, as a device would.
-void applyScriptEvent(Input& in, const ScriptEvent& e);
+// Hands one script event to the world's input (or its focus), as a device would.
+void applyScriptEvent(World& world, const ScriptEvent& e);
 
 // Parses a script; throws ScriptError("FILE:LINE: what") on a bad line.
 std::vector<ScriptEvent> parseInputScript(const std::string& text, const std::string& nameForErrors);

@@ -39,6 +39,11 @@ public:
 
     void setConfig(const std::string& key, const std::string& value) { config_[key] = value; }
 
+    // The window or the app went behind others (false) or came back to the front (true):
+    // behind, every key and touch is let go, the sound holds at once, and the game's next
+    // frame sees Input::lostFocus(); in front again, the sound goes on.
+    void setFocus(bool focused);
+
     // The host (a test, a tool) may place the view itself; kinds move it through the camera.
     View& view() { return view_; }
     const View& view() const { return view_; }

@@ -82,6 +82,7 @@ public:
     double layerHeight() const override { return world_.guiHeight(); }
     void frame(Renderer& r) override { world_.frame(r); }
     bool ended() const override { return world_.ended(); }
+    void focusChanged(bool focused) override { world_.setFocus(focused); }
 
 private:
     World& world_;
@@ -103,6 +104,7 @@ struct DesktopShell::Impl {
     // Set per run.
     DesktopGame* game = nullptr;
     bool quit = false;
+    bool focused = true;
 
     ~Impl() {
         for (auto& [id, pad] : pads) SDL_GameControllerClose(pad);
@@ -154,6 +156,14 @@ struct DesktopShell::Impl {
     bool isFullscreen() const { return (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0; }
     void setFullscreen(bool on) { SDL_SetWindowFullscreen(window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0); }
 
+    // Behind other windows or in the background the game lets go of everything it held.
+    void setFocus(bool on, KeySources& sources) {
+        if (on == focused) return;
+        focused = on;
+        if (!on) sources.forget();
+        game->focusChanged(on);
+    }
+
     void handle(const SDL_Event& e, KeySources& sources) {
         Input& in = game->input();
         switch (e.type) {
@@ -162,10 +172,13 @@ struct DesktopShell::Impl {
                 SDL_HideWindow(window);
                 quit = true;
                 break;
+            case SDL_APP_WILLENTERBACKGROUND: setFocus(false, sources); break;
+            case SDL_APP_DIDENTERFOREGROUND: setFocus(true, sources); break;
             case SDL_WINDOWEVENT:
-                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
-                    in.releaseAll();
-                    sources.forget();
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_MINIMIZED) {
+                    setFocus(false, sources);
+                } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+                    setFocus(true, sources);
                 } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
                            e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SHOWN) {
                     renderer->invalidate();  // the window's picture is gone or stale: draw the next frame in full
@@ -260,12 +273,12 @@ struct DesktopShell::Impl {
         return suspended || (SDL_GetWindowFlags(window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0;
     }
 
+    // Put aside, the game is told as when the window loses the focus; taken up again, as when
+    // it comes back in front.
     void setSuspended(bool on) {
-        if (on && !suspended && game) {
-            game->input().releaseAll();
-            if (heldKeys) heldKeys->forget();
-        }
+        if (on == suspended) return;
         suspended = on;
+        if (game && heldKeys) setFocus(!on, *heldKeys);
     }
 
     // ---- the loop ----------------------------------------------------------------------
@@ -281,6 +294,7 @@ struct DesktopShell::Impl {
     void begin(DesktopGame& g) {
         game = &g;
         quit = false;
+        focused = true;
         Input& in = g.input();
         in.setTouchControlsShown(options.touchOnly);
         heldKeys = std::make_unique<KeySources>([&in](int key, bool down) {

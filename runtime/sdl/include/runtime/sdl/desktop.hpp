@@ -19,7 +19,10 @@
 //   mouse     the pointer (left button), in screen-space layer coordinates
 //   touch     every finger by its own id, in screen-space layer coordinates; a finger on a
 //             letterbox bar counts at the nearest point of the view (the bar beside a button
-//             acts as that button); all fingers and keys are let go when the window loses focus
+//             acts as that button)
+//   focus     when the window loses the focus, is minimised or the app goes to the
+//             background, every finger and key is let go, the sound holds and the game is
+//             told (World::setFocus); the sound goes on when it is back in front
 //   gamepad   hot-plugged; see input_map.hpp for the buttons
 // SDL's synthetic mouse-from-touch and touch-from-mouse events are switched off (and
 // ignored if they come anyway), so nothing arrives twice.
@@ -75,6 +78,10 @@ public:
     virtual double layerHeight() const = 0;
     virtual void frame(Renderer& renderer) = 0;  // one logic frame, drawn into renderer
     virtual bool ended() const = 0;
+    // The window lost the focus or the app went to the background (false), or it is back.
+    virtual void focusChanged(bool focused) {
+        if (!focused) input().releaseAll();
+    }
 };
 
 struct DesktopStats {
@@ -111,8 +118,10 @@ public:
     void begin(DesktopGame& game);
     bool pass();
     int end();
-    // The platform put the game aside (a browser page turned upright behind a prompt): every
-    // key and finger is let go and passes run no frames, as while the window is hidden.
+    // The platform put the game aside (a browser page hidden, or turned upright behind a
+    // prompt): the game is told as when the window loses the focus (every key and finger let
+    // go, the sound held, the level paused) and passes run no frames, as while the window is
+    // hidden; setSuspended(false) gives it the focus back.
     void setSuspended(bool on);
 
     void setFullscreen(bool on);
