@@ -135,7 +135,7 @@ struct WebGame {
     rt::SdlDevice device;
     std::unique_ptr<rt::World> world;
     std::unique_ptr<PageGame> page;
-    bool artLoaded = false;
+    bool firstShown = false, artLoaded = false;
 };
 
 WebGame* theGame = nullptr;
@@ -148,7 +148,7 @@ void start() {
                              " more) in the page's packed files");
 
     // The canvas first, so the page shows the game as soon as it can; the pictures are read
-    // when first drawn, and the rest of them after the first frame.
+    // when first drawn, and the rest of them just after the first frame.
     rt::DesktopOptions dopt;
     dopt.decodeOnWorkers = false;  // one thread in the browser
     dopt.touchOnly = rt::browserTouchOnly();
@@ -185,11 +185,17 @@ void start() {
     g->page->tellPage();
     theGame = g;
 
+    // Every sheet and font is read in the pass after the one that showed the first frame, so
+    // the first picture is on the screen before the rest of the art is unpacked.
     rt::runInBrowser(*g->shell, *g->page, [g]() {
         if (g->artLoaded || g->shell->stats().shown == 0) return;
+        if (!g->firstShown) {
+            g->firstShown = true;
+            return;
+        }
         g->artLoaded = true;
         try {
-            g->shell->preload();  // every sheet and font, once the first frame is up
+            g->shell->preload();
         } catch (const std::exception& e) {
             std::fprintf(stderr, "vesk: %s\n", e.what());
         }

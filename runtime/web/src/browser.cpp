@@ -89,11 +89,11 @@ Loop* running = nullptr;
 void onePass(void* arg) {
     Loop& loop = *static_cast<Loop*>(arg);
     const bool goesOn = loop.shell->pass();
-    if (loop.afterPass) loop.afterPass();
     if (!loop.firstShown && loop.shell->stats().shown > 0) {
         loop.firstShown = true;
         page::firstFrame();
     }
+    if (loop.afterPass) loop.afterPass();
     if (!goesOn) {
         emscripten_cancel_main_loop();
         loop.shell->end();
