@@ -18,6 +18,7 @@
 //     vesk.offline            a promise, resolved once the service worker keeps every file
 //     vesk.flushes            progress writes that reached the browser's storage
 //     vesk.ended              true once the game has ended (the back key on the main menu)
+//     vesk.awake              true while the page holds the screen awake (in a level)
 "use strict";
 
 var Module = (function () {
@@ -50,6 +51,7 @@ var Module = (function () {
     level: false,
     flushes: 0,
     ended: false,
+    awake: false,
     errors: [],
     state: (extra = []) => {
       const text = Module.ccall("vesk_state", "string", ["string"], [extra.join(",")]);
@@ -84,14 +86,23 @@ var Module = (function () {
   function keepAwake(on) {
     if (!("wakeLock" in navigator)) return;
     if (on && !wakeLock) {
-      wakeLock = navigator.wakeLock.request("screen").catch(() => null);
-      wakeLock.then((lock) => {
-        if (lock) lock.addEventListener("release", () => { wakeLock = null; });
-        else wakeLock = null;
+      const asked = (wakeLock = navigator.wakeLock.request("screen").catch(() => null));
+      asked.then((lock) => {
+        if (wakeLock !== asked) {
+          if (lock) lock.release().catch(() => {});  // no longer wanted by the time it came
+          return;
+        }
+        vesk.awake = Boolean(lock);
+        if (!lock) wakeLock = null;
+        else lock.addEventListener("release", () => {
+          if (wakeLock === asked) wakeLock = null;
+          vesk.awake = false;
+        });
       });
     } else if (!on && wakeLock) {
       const held = wakeLock;
       wakeLock = null;
+      vesk.awake = false;
       held.then((lock) => lock && lock.release()).catch(() => {});
     }
   }

@@ -97,6 +97,36 @@ describe("the web build in a phone's browser", () => {
     assert.deepEqual(page, { x: 0, y: 0, zoom: 1 });
   });
 
+  test("the first touch asks for fullscreen; a level keeps the screen awake; a hidden page pauses the level", async () => {
+    await game.boot();
+    assert.equal(await game.page.evaluate(() => Boolean(document.fullscreenElement)), false);
+    await toMainMenu(game);
+    assert.equal(await game.page.evaluate(() => Boolean(document.fullscreenElement)), true, "fullscreen after the first touch");
+    assert.equal(await game.page.evaluate(() => window.vesk.awake), false, "the menus let the screen sleep");
+    await startLevelOne(game);
+    await game.page.waitForFunction(() => window.vesk.awake, null, { timeout: 3000 });
+
+    // The page is hidden as when the phone shows another app: the browser says so to the page.
+    const setHidden = (hidden) => game.page.evaluate((h) => {
+      for (const [name, value] of [["hidden", h], ["visibilityState", h ? "hidden" : "visible"]])
+        Object.defineProperty(document, name, { configurable: true, get: () => value });
+      document.dispatchEvent(new Event("visibilitychange"));
+    }, hidden);
+    await setHidden(true);
+    const a = await game.state();
+    await game.page.waitForTimeout(400);
+    const b = await game.state();
+    assert.equal(b.frame, a.frame, "no frames run while the page is hidden");
+    assert.equal(await game.page.evaluate(() => window.vesk.awake), false, "the screen may sleep");
+    const sound = await game.page.evaluate(() => Module.SDL2 && Module.SDL2.audioContext && Module.SDL2.audioContext.state);
+    assert.notEqual(sound, "running", "the sound stops");
+    await setHidden(false);
+    const back = await game.waitFor("the level to come back paused", (s) => s.frame > b.frame + 5 && s["opause.pause"] === 1,
+                                    3000, ["opause.pause"]);
+    assert.equal(back.room, LEVEL_ONE);
+    await game.page.waitForFunction(() => window.vesk.awake, null, { timeout: 3000 });
+  });
+
   test("the browser's back gesture is the game's back key", async () => {
     await game.boot();
     await toMainMenu(game); // the first touch gives the page its history entry
