@@ -46,12 +46,7 @@ void Walker::walk() {
     const rt::KindId terrain = world().kinds().of<Terrain>();
     // No wall stops a walker: it turns only at markers.
     if (walksInTheAir() || overlaps(terrain, x, y + 1)) x = turn == 1 ? x - spd : x + spd;
-    if (!overlaps(terrain, x, y + 1) && !overlaps(terrain, x, y + vspeed)) {
-        gravity = kFall;
-    } else {
-        vspeed = 0;
-        gravity = 0;
-    }
+    fallOrStand(*this, kFall);
 }
 
 void Walker::onOverlap(rt::Instance& other) {

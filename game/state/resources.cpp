@@ -88,8 +88,9 @@ void Res::resolve(const rt::Manifest& m) {
     VESK_SPRITE(sstarleveloff);
     VESK_SPRITE(sfocus);
     VESK_SPRITE(sbg0);
-    VESK_SPRITE(smountains);
+    VESK_SPRITE(sbg1);
     VESK_SPRITE(smoon);
+    VESK_SPRITE(smountains);
 #undef VESK_SPRITE
 #define VESK_SOUND(n) snd.n = need(m.sound(#n), #n)
     VESK_SOUND(sndjump);
@@ -112,6 +113,7 @@ void Res::resolve(const rt::Manifest& m) {
     VESK_SOUND(sndshell);
     VESK_SOUND(sndclick2);
     VESK_SOUND(sndtrevolan);
+    VESK_SOUND(sndfireboss);
 #undef VESK_SOUND
     font0 = need(m.font("font0"), "font0");
     font1 = need(m.font("font1"), "font1");

@@ -27,8 +27,10 @@ struct Sprites {
     rt::SpriteId senemy1, senemy2, senemy1hall, senemy2hall, sturtlel, sturtler, sturtlelhall, sturtlerhall, sturtlesh,
         sshell, sturtleshb, senemy1flat, senemy1hallflat, senemy1out, senemy1hallout, senemy2out, senemy2hallout,
         sturtlelout, sturtlerout, sturtlelhallout, sturtlerhallout, sturtleshout, sfire;
-    // menus: the level select, the keyboard's focus, the front end's backdrop
-    rt::SpriteId sleveliconoff, sstarlevel, sstarleveloff, sfocus, sbg0, smountains, smoon;
+    // menus: the level select, the keyboard's focus
+    rt::SpriteId sleveliconoff, sstarlevel, sstarleveloff, sfocus;
+    // the skies and the mountains (the levels' and the front end's backdrops)
+    rt::SpriteId sbg0, sbg1, smoon, smountains;
 };
 
 struct Sounds {
@@ -37,6 +39,7 @@ struct Sounds {
     rt::SoundId sndfall, sndjumper;  // the crumbling platform, the spring
     rt::SoundId sndhit, sndturtle, sndturtle2, sndshell;  // enemies
     rt::SoundId sndclick2, sndtrevolan;
+    rt::SoundId sndfireboss;  // the boss's shot
 };
 
 struct Res {

@@ -54,6 +54,16 @@ void SlopeDown::create() {
     setScale(std::sqrt(2.0), kDepth / 40);
 }
 
+void fallOrStand(rt::Instance& i, double gravity) {
+    const rt::KindId terrain = i.world().kinds().of<Terrain>();
+    if (!i.overlaps(terrain, i.x, i.y + 1) && !i.overlaps(terrain, i.x, i.y + i.vspeed)) {
+        i.gravity = gravity;
+    } else {
+        i.vspeed = 0;
+        i.gravity = 0;
+    }
+}
+
 double slopeSink(const rt::Instance& feet) {
     const rt::Context& w = feet.world();
     const rt::Box& m = feet.bounds();

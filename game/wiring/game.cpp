@@ -3,17 +3,21 @@
 #include "wiring/game.hpp"
 
 #include "ads/interstitial.hpp"
+#include "enemies/boss.hpp"
 #include "enemies/enemy.hpp"
+#include "enemies/fish.hpp"
 #include "enemies/turtles.hpp"
 #include "items/debris.hpp"
 #include "items/items.hpp"
 #include "items/pop_coin.hpp"
 #include "items/star.hpp"
+#include "level/arena.hpp"
 #include "level/controller.hpp"
 #include "level/goal_flag.hpp"
 #include "level/level_setup.hpp"
 #include "level/menu_button.hpp"
 #include "level/pause_menu.hpp"
+#include "level/scenery.hpp"
 #include "level/sky.hpp"
 #include "menus/front_end.hpp"
 #include "platforms/platforms.hpp"
@@ -80,6 +84,8 @@ public:
         declareRoomProperties(kinds);
         registerTerrainKinds(kinds);
         registerSkyKinds(kinds);
+        registerSceneryKinds(kinds);
+        registerArenaKinds(kinds);
         registerHeroKinds(kinds);
         registerTouchKinds(kinds);
         registerControllerKinds(kinds);
@@ -89,6 +95,8 @@ public:
         registerEnemyKinds(kinds);
         registerWalkerKinds(kinds);
         registerTurtleKinds(kinds);
+        registerBossKinds(kinds);
+        registerFishKinds(kinds);
         registerStarKinds(kinds);
         registerPopCoinKinds(kinds);
         registerDebrisKinds(kinds);
