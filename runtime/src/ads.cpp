@@ -6,16 +6,21 @@
 
 namespace rt {
 
-SimulatedAdService::SimulatedAdService(const Connectivity* net, AdOptions options)
-    : net_(net), options_(options) {}
+SimulatedAdService::SimulatedAdService(const Connectivity* net, AdOptions options) : net_(net), options_(options) {
+    if (!RT_THREADED_ADS) options_.mode = AdMode::Frames;
+}
 
-SimulatedAdService::SimulatedAdService(const Connectivity* net, Mode mode) : net_(net) { options_.mode = mode; }
+SimulatedAdService::SimulatedAdService(const Connectivity* net, Mode mode) : net_(net) {
+    options_.mode = RT_THREADED_ADS ? mode : AdMode::Frames;
+}
 
 SimulatedAdService::~SimulatedAdService() {
+#if RT_THREADED_ADS
     if (thread_.joinable()) {
         thread_.request_stop();
         thread_.join();
     }
+#endif
 }
 
 const char* SimulatedAdService::text(State s) {
@@ -66,7 +71,9 @@ void SimulatedAdService::loadInterstitial() {
     }
     deadline_ = Clock::now() + options_.loadDelay;
     setState(State::Loading);
+#if RT_THREADED_ADS
     if (!thread_.joinable()) thread_ = std::jthread([this](std::stop_token stop) { worker(stop); });
+#endif
 }
 
 std::string SimulatedAdService::interstitialStatus() const {
@@ -138,6 +145,7 @@ bool SimulatedAdService::waitForStatus(const std::string& status, std::chrono::m
     return changed_.wait_for(lock, timeout, [&] { return status == text(state_); });
 }
 
+#if RT_THREADED_ADS
 void SimulatedAdService::worker(std::stop_token stop) {
     std::unique_lock lock(mutex_);
     while (!stop.stop_requested()) {
@@ -205,6 +213,7 @@ void AdScreen::input(const Input& in, const OverlayView& v) {
         }
     }
 }
+#endif
 
 void AdScreen::draw(Renderer& r, const OverlayView& v) {
     // The banner's position is an offset from the middle of the screen's bottom edge: there it

@@ -127,13 +127,6 @@ std::vector<ScriptEvent> parseInputScript(const std::string& text, const std::st
     return out;
 }
 
-std::vector<ScriptEvent> loadInputScript(const std::string& path) {
-    std::string text, why;
-    if (!readLimitedFile(path, limits::kScriptFileBytes, text, why))
-        throw ScriptError(path + ": cannot read the input script: " + why);
-    return parseInputScript(text, path);
-}
-
 void applyScriptEvent(World& world, const ScriptEvent& e) {
     Input& in = world.input();
     switch (e.type) {
@@ -147,6 +140,13 @@ void applyScriptEvent(World& world, const ScriptEvent& e) {
         case ScriptEvent::FocusLost: world.setFocus(false); break;
         case ScriptEvent::FocusGained: world.setFocus(true); break;
     }
+}
+
+std::vector<ScriptEvent> loadInputScript(const std::string& path) {
+    std::string text, why;
+    if (!readLimitedFile(path, limits::kScriptFileBytes, text, why))
+        throw ScriptError(path + ": cannot read the input script: " + why);
+    return parseInputScript(text, path);
 }
 
 Simulator::Simulator(World& world, SimulatorOptions options, Renderer& nullRenderer, ScreenshotFactory screenshots,

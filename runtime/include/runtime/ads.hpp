@@ -20,6 +20,8 @@
 //   ads.interstitialStatus();          // "Ready"
 //   ads.showInterstitial();            // "Showing", until the player closes it:
 //   ads.closeInterstitial();           // "Not loaded"
+//
+// A platform without threads (the browser build) runs every service in Frames mode.
 #pragma once
 
 #include <atomic>
@@ -34,6 +36,12 @@
 #include "runtime/assets.hpp"
 #include "runtime/overlay.hpp"
 #include "runtime/services.hpp"
+
+#if defined(__EMSCRIPTEN__)
+#define RT_THREADED_ADS 0
+#else
+#define RT_THREADED_ADS 1
+#endif
 
 namespace rt {
 
@@ -126,7 +134,9 @@ private:
 
     bool online() const { return net_ != nullptr && net_->online(); }
     void setState(State s);  // caller holds mutex_
+#if RT_THREADED_ADS
     void worker(std::stop_token stop);
+#endif
     static const char* text(State s);
 
     const Connectivity* net_;
@@ -138,7 +148,9 @@ private:
     int framesLeft_ = 0;           // Frames: frames until the current load ends
     Clock::time_point deadline_;   // Threaded: when the current load ends
     AdCounters counters_;
+#if RT_THREADED_ADS
     std::jthread thread_;  // Threaded only; declared last so it stops before the rest goes
+#endif
 };
 
 // The simulated adverts as the player sees them, over the game: set it as the world's

@@ -48,13 +48,12 @@ struct ScriptEvent {
     int line = 0;  // in the script, for messages
 };
 
+// Hands one script event to the world's input (or its focus), as a device would.
+void applyScriptEvent(World& world, const ScriptEvent& e);
+
 // Parses a script; throws ScriptError("FILE:LINE: what") on a bad line.
 std::vector<ScriptEvent> parseInputScript(const std::string& text, const std::string& nameForErrors);
 std::vector<ScriptEvent> loadInputScript(const std::string& path);
-
-// Hands one event to the world's input (or its focus), as the simulator does at the start
-// of the event's frame.
-void applyScriptEvent(World& world, const ScriptEvent& e);
 
 // A picture that can be drawn into and saved (the SDL side supplies a software one).
 class ScreenshotTarget : public Renderer {

@@ -55,6 +55,9 @@ struct DesktopOptions {
     bool vsync = true;
     bool software = false;  // skip the accelerated renderer (SDL_RENDER_DRIVER works too)
     int maxCatchUpFrames = 5;  // logic frames one loop pass may run to catch up after a stall
+    // Decode the sprite sheets on worker threads while the window opens; without, each sheet
+    // is read when first drawn or by preload() (a platform without threads: the browser).
+    bool decodeOnWorkers = true;
     // A device with nothing but its touch screen shows the touch buttons from the start;
     // elsewhere they show from the first touch (see Input::touchControlsShown).
 #if defined(__ANDROID__) || defined(__IPHONEOS__)
@@ -106,6 +109,20 @@ public:
     // The world must have been started (World::start) before.
     int run(World& world);
     int run(DesktopGame& game);
+
+    // The same loop for a platform that owns it (a browser calls back once per display
+    // frame): begin() once, then pass() from each call back, then end(). A pass handles the
+    // waiting events and runs the logic frames that are due, showing the last; it never
+    // waits, and returns false once the window was closed or the game ended. While the
+    // window is hidden a pass only handles events, and the frames resume with no burst.
+    void begin(DesktopGame& game);
+    bool pass();
+    int end();
+    // The platform put the game aside (a browser page hidden, or turned upright behind a
+    // prompt): the game is told as when the window loses the focus (every key and finger let
+    // go, the sound held, the level paused) and passes run no frames, as while the window is
+    // hidden; setSuspended(false) gives it the focus back.
+    void setSuspended(bool on);
 
     void setFullscreen(bool on);
     bool fullscreen() const;
