@@ -154,7 +154,7 @@ const BadReplay kBadReplays[] = {
     // The old play-through of level 1, which jumps past star 1.
     {"rlevel1", "@level1_playthrough.txt", 1027, "the hero reached the flag but missed a star: number 1 (object 5)"},
     // Holding left against the edge of the view while the script goes on.
-    {"rlevel1", "0 key-down 37\n700 key-down 38\n701 key-up 38\n", 23, "the hero is stuck at (17, 370)"},
+    {"rlevel1", "0 key-down 37\n1300 key-down 38\n1301 key-up 38\n", 23, "the hero is stuck at (17, 370)"},
     // A script that stops after a few steps.
     {"rlevel1", "0 key-down 39\n20 key-up 39\n", 19, "the hero never reached the flag: the script ends at frame 20"},
 };

@@ -24,8 +24,9 @@ struct ReplayVerdict {
     int stars = 0;
 };
 
-// Frames the hero may stand still, in the same place, before the replay counts as stuck.
-inline constexpr long long kStuckFrames = 600;
+// Frames the hero may stand still, in the same place, before the replay counts as stuck: 20
+// seconds, longer than any wait a level asks for (a platform coming round, a shell coming back).
+inline constexpr long long kStuckFrames = 1200;
 
 // `level` names the room in `rooms` the replay starts in; `script` is the replay.
 ReplayVerdict checkReplay(const GameData& data, const std::vector<rt::RoomDef>& rooms, const std::string& level,
