@@ -117,6 +117,9 @@ public:
     KindBuilder& sprite(const std::string& spriteName);
 
 private:
+    // A field held as a number of some C++ type: `to` and `from` convert it.
+    template <class M, class ToNumber, class FromNumber>
+    KindBuilder& numberField(const std::string& name, M T::*member, NumberForm form, ToNumber to, FromNumber from);
     KindInfo& info();
     KindRegistry& reg_;
     KindId id_;
@@ -214,64 +217,46 @@ std::string numberFromValue(const Value& v, double& out);
 }
 
 template <class T>
-KindBuilder<T>& KindBuilder<T>::field(const std::string& name, double T::*member) {
+template <class M, class ToNumber, class FromNumber>
+KindBuilder<T>& KindBuilder<T>::numberField(const std::string& name, M T::*member, NumberForm form, ToNumber to,
+                                            FromNumber from) {
     FieldAccess fa;
-    fa.get = [member](const Instance& i) { return Value(static_cast<const T&>(i).*member); };
-    fa.set = [member](Instance& i, const Value& v, const Context&) {
+    fa.form = form;
+    fa.get = [member, to](const Instance& i) { return Value(to(static_cast<const T&>(i).*member)); };
+    fa.set = [member, from](Instance& i, const Value& v, const Context&) {
         double d = 0;
         std::string err = detail::numberFromValue(v, d);
-        if (err.empty()) static_cast<T&>(i).*member = d;
+        if (err.empty()) static_cast<T&>(i).*member = from(d);
         return err;
     };
     info().fields.emplace_back(name, std::move(fa));
     return *this;
+}
+
+template <class T>
+KindBuilder<T>& KindBuilder<T>::field(const std::string& name, double T::*member) {
+    return numberField(name, member, NumberForm::Real, [](double v) { return v; }, [](double d) { return d; });
 }
 
 template <class T>
 KindBuilder<T>& KindBuilder<T>::field(const std::string& name, int T::*member) {
-    FieldAccess fa;
-    fa.form = NumberForm::Whole;
-    fa.get = [member](const Instance& i) { return Value(static_cast<double>(static_cast<const T&>(i).*member)); };
-    fa.set = [member](Instance& i, const Value& v, const Context&) {
-        double d = 0;
-        std::string err = detail::numberFromValue(v, d);
-        if (err.empty()) static_cast<T&>(i).*member = static_cast<int>(d);
-        return err;
-    };
-    info().fields.emplace_back(name, std::move(fa));
-    return *this;
+    return numberField(
+        name, member, NumberForm::Whole, [](int v) { return static_cast<double>(v); },
+        [](double d) { return static_cast<int>(d); });
 }
 
 template <class T>
 KindBuilder<T>& KindBuilder<T>::field(const std::string& name, bool T::*member) {
-    FieldAccess fa;
-    fa.form = NumberForm::Flag;
-    fa.get = [member](const Instance& i) { return Value(static_cast<const T&>(i).*member ? 1.0 : 0.0); };
-    fa.set = [member](Instance& i, const Value& v, const Context&) {
-        double d = 0;
-        std::string err = detail::numberFromValue(v, d);
-        if (err.empty()) static_cast<T&>(i).*member = d != 0;
-        return err;
-    };
-    info().fields.emplace_back(name, std::move(fa));
-    return *this;
+    return numberField(name, member, NumberForm::Flag, [](bool v) { return v ? 1.0 : 0.0; }, [](double d) { return d != 0; });
 }
 
 template <class T>
 template <class E>
     requires std::is_enum_v<E>
 KindBuilder<T>& KindBuilder<T>::field(const std::string& name, E T::*member) {
-    FieldAccess fa;
-    fa.form = NumberForm::Whole;
-    fa.get = [member](const Instance& i) { return Value(static_cast<double>(static_cast<const T&>(i).*member)); };
-    fa.set = [member](Instance& i, const Value& v, const Context&) {
-        double d = 0;
-        std::string err = detail::numberFromValue(v, d);
-        if (err.empty()) static_cast<T&>(i).*member = static_cast<E>(static_cast<int>(d));
-        return err;
-    };
-    info().fields.emplace_back(name, std::move(fa));
-    return *this;
+    return numberField(
+        name, member, NumberForm::Whole, [](E v) { return static_cast<double>(v); },
+        [](double d) { return static_cast<E>(static_cast<int>(d)); });
 }
 
 template <class T>
