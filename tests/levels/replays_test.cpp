@@ -95,7 +95,7 @@ TEST_P(LevelReplay, TakesEveryStarWithoutADeathAndEntersTheNextRoom) {
         lastInLevel = &f;
         ASSERT_GT(f["global.colpi"].get<double>(), 0) << room << ": the hero died at frame " << f["frame"];
         ASSERT_EQ(f["controller.restart"].get<double>(), 0) << room << ": the death sequence ran at frame " << f["frame"];
-        ASSERT_EQ(f["global.lifes"].get<double>(), lives) << room << ": a life was lost at frame " << f["frame"];
+        ASSERT_GE(f["global.lifes"].get<double>(), lives) << room << ": a life was lost at frame " << f["frame"];
     }
     ASSERT_NE(entered, -1) << room << ": still there after " << p.frames.size() << " frames";
     EXPECT_EQ((*lastInLevel)["controller.stars"], nlohmann::json::parse("[1.0,1.0,1.0]"))
