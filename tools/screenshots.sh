@@ -29,4 +29,12 @@ cat > "$tmp/touch.txt" <<'EOF'
 EOF
 "$BIN" --headless --room rlevel1 --frames 161 --input "$tmp/touch.txt" --screenshot "160:$OUT/hud.png" 2>/dev/null
 
+# Each level whole, with the route of its replay (levels/replays) traced over it.
+for replay in levels/replays/*.txt; do
+  level=$(basename "$replay" .txt)
+  "$BIN" --headless --map "levels/$level.tmj" --frames 9000 --input "$replay" \
+         --overview "$OUT/overview-$level.png" --overview-scale 0.25 2>/dev/null
+  echo "wrote $OUT/overview-$level.png"
+done
+
 for f in level1 ledge slope plank hud; do echo "wrote $OUT/$f.png"; done

@@ -1,5 +1,6 @@
 #include "enemies/shell.hpp"
 
+#include "ads/theme.hpp"
 #include "enemies/remnants.hpp"
 #include "items/pop_coin.hpp"
 #include "player/fireball.hpp"
@@ -22,7 +23,7 @@ double pushing(const rt::Input& in) {
 void Shell::create() {
     rt::Context& w = world();
     animSpeed = 0;
-    frame = state(w).holiday == kHalloween ? 1 : 0;
+    frame = themedFrame(w, 0, 1);
 }
 
 void Shell::step() {

@@ -1,5 +1,6 @@
 #include "enemies/turtles.hpp"
 
+#include "ads/theme.hpp"
 #include "enemies/remnants.hpp"
 #include "enemies/shell.hpp"
 #include "enemies/turn_marker.hpp"
@@ -32,20 +33,15 @@ void Turtle::leaveRemains() {
 void GreenTurtle::create() {
     Walker::create();
     rt::Context& w = world();
-    if (state(w).holiday == kHalloween) setSprite(res(w).spr.sturtlelhall);
+    if (halloween(w)) setSprite(res(w).spr.sturtlelhall);
 }
 
 void GreenTurtle::turnPicture() {
-    const Sprites& s = res(world()).spr;
-    const rt::SpriteId look = sprite();
-    if (look == s.sturtlel)
-        setSprite(s.sturtler);
-    else if (look == s.sturtler)
-        setSprite(s.sturtlel);
-    else if (look == s.sturtlelhall)
-        setSprite(s.sturtlerhall);
-    else if (look == s.sturtlerhall)
-        setSprite(s.sturtlelhall);
+    // The pair of the theme of this moment: facing left now, it faces right, else left.
+    rt::Context& w = world();
+    const Sprites& s = res(w).spr;
+    const rt::SpriteId left = themed(w, s.sturtlel, s.sturtlelhall), right = themed(w, s.sturtler, s.sturtlerhall);
+    setSprite(sprite() == left ? right : left);
 }
 
 void SteelTurtle::dressShell(Shell& shell) { shell.setSprite(res(world()).spr.sturtleshb); }

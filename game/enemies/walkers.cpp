@@ -1,5 +1,6 @@
 #include "enemies/walkers.hpp"
 
+#include "ads/theme.hpp"
 #include "enemies/remnants.hpp"
 #include "enemies/turn_marker.hpp"
 #include "items/pop_coin.hpp"
@@ -11,7 +12,6 @@
 namespace vesk {
 
 namespace {
-bool halloween(rt::Context& w) { return state(w).holiday == kHalloween; }
 bool inMenu(rt::Context& w) { return facts(w).role == RoomRole::Menu; }
 }  // namespace
 
@@ -46,12 +46,7 @@ void Walker::walk() {
     const rt::KindId terrain = world().kinds().of<Terrain>();
     // No wall stops a walker: it turns only at markers.
     if (walksInTheAir() || overlaps(terrain, x, y + 1)) x = turn == 1 ? x - spd : x + spd;
-    if (!overlaps(terrain, x, y + 1) && !overlaps(terrain, x, y + vspeed)) {
-        gravity = kFall;
-    } else {
-        vspeed = 0;
-        gravity = 0;
-    }
+    fallOrStand(*this, kFall);
 }
 
 void Walker::onOverlap(rt::Instance& other) {

@@ -8,15 +8,7 @@
 
 namespace vesk {
 
-void Spring::step() {
-    const rt::KindId terrain = world().kinds().of<Terrain>();
-    if (!overlaps(terrain, x, y + 1) && !overlaps(terrain, x, y + vspeed)) {
-        gravity = kGravity;
-    } else {
-        vspeed = 0;
-        gravity = 0;
-    }
-}
+void Spring::step() { fallOrStand(*this, kGravity); }
 
 void Spring::onOverlap(rt::Instance& other) {
     if (!other.is<Hero>()) return;

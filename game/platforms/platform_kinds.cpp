@@ -1,5 +1,6 @@
 #include "platforms/platform_kinds.hpp"
 
+#include "ads/theme.hpp"
 #include "enemies/shell.hpp"
 #include "player/hero.hpp"
 #include "state/context.hpp"
@@ -10,7 +11,7 @@ namespace {
 
 // The Halloween look of the two platforms that have one.
 void halloweenLook(rt::Instance& platform) {
-    if (state(platform.world()).holiday == kHalloween) platform.frame = 2;
+    if (halloween(platform.world())) platform.frame = 2;
 }
 
 }  // namespace

@@ -51,7 +51,7 @@ void registerFireballKinds(rt::KindRegistry& kinds) {
         .freezes()
         .field("die", &Fireball::die)
         .field("pause", &Fireball::pause)
-        .partners({"oenemy1", "oenemy2", "oturtle", "oturtlesh", "oshell"});
+        .partners({"oenemy1", "oenemy2", "oturtle", "oturtlesh", "oshell", "ofish"});
 }
 
 }  // namespace vesk

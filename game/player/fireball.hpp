@@ -1,5 +1,5 @@
 // ofire, the hero's fireball: thrown with the fire power, it flies in a short lobbed arc,
-// is lost where it meets terrain ahead or below, and knocks out the walker, turtle or shell
+// is lost where it meets terrain ahead or below, and knocks out the walker, turtle, shell or fish
 // it touches (each victim settles its own fate). Once past the right edge of the view it
 // stops testing anything and falls on, ever faster, through the terrain.
 //

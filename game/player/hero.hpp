@@ -87,6 +87,13 @@ public:
     }
     // The goal pole at poleX was grabbed: the hero holds on and its finish slide begins.
     void grabPole(double poleX);
+    // The boss's last stomp: the hero hangs where it is, without the bounce, and its Step
+    // ignores all input until runAgain.
+    void hang() {
+        spd = 0;
+        vspd = 0;
+        grav = 0;
+    }
     // After a stop (a boss arena's gate opening): the hero runs again, at the faster speed.
     void runAgain() {
         spd = kRunAfterPause;

@@ -83,6 +83,14 @@ void Res::resolve(const rt::Manifest& m) {
     VESK_SPRITE(sturtlerhallout);
     VESK_SPRITE(sturtleshout);
     VESK_SPRITE(sfire);
+    VESK_SPRITE(sleveliconoff);
+    VESK_SPRITE(sstarlevel);
+    VESK_SPRITE(sstarleveloff);
+    VESK_SPRITE(sfocus);
+    VESK_SPRITE(sbg0);
+    VESK_SPRITE(sbg1);
+    VESK_SPRITE(smoon);
+    VESK_SPRITE(smountains);
 #undef VESK_SPRITE
 #define VESK_SOUND(n) snd.n = need(m.sound(#n), #n)
     VESK_SOUND(sndjump);
@@ -103,8 +111,13 @@ void Res::resolve(const rt::Manifest& m) {
     VESK_SOUND(sndturtle);
     VESK_SOUND(sndturtle2);
     VESK_SOUND(sndshell);
+    VESK_SOUND(sndclick2);
+    VESK_SOUND(sndtrevolan);
+    VESK_SOUND(sndfireboss);
 #undef VESK_SOUND
     font0 = need(m.font("font0"), "font0");
+    font1 = need(m.font("font1"), "font1");
+    font2 = need(m.font("font2"), "font2");
     if (!missing.empty()) {
         std::string list;
         for (const std::string& n : missing) list += (list.empty() ? "" : ", ") + n;

@@ -69,6 +69,11 @@ public:
 // ground alone, and fading out as the surface lies farther than half the width below.
 double slopeSink(const rt::Instance& feet);
 
+// The footing of what falls onto terrain: with no terrain directly below it, nor where its
+// vertical speed would take it, it falls with `gravity`; otherwise it stands (vertical speed
+// and gravity 0; a sideways speed goes on).
+void fallOrStand(rt::Instance& i, double gravity);
+
 // o_platform_oneway: landed on from above, passed through from below. Not solid, so the
 // hero can walk sideways while it passes through one.
 class OneWayPlatform : public Terrain {

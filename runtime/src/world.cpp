@@ -409,6 +409,21 @@ void Context::setGuiSize(double w, double h) {
     input_.setLayerSize(guiW_, guiH_);
 }
 
+void World::setFocus(bool focused) {
+    windowFocused_ = focused;
+    applyFocus();
+}
+
+void World::applyFocus() {
+    const bool focused = windowFocused_ && !covered_;
+    if (focused == input_.focused()) return;
+    if (focused)
+        input_.regainFocus();
+    else
+        input_.loseFocus();
+    if (services_.audio) services_.audio->suspend(!focused);
+}
+
 // ---- the frame --------------------------------------------------------------------------
 
 void World::frame(Renderer& renderer) {
@@ -464,7 +479,16 @@ void World::dispatchPointer() {
 void World::update() {
     ++frameCount_;
     reclaim();
+    // Something the host shows in front of the game takes it out of focus, and the input.
+    if (const bool covered = overlay_ && overlay_->covers(); covered != covered_) {
+        covered_ = covered;
+        applyFocus();
+    }
     input_.beginFrame();
+    if (covered_) {
+        overlay_->input(input_, OverlayView{view_.w, view_.h, guiW_, guiH_});
+        input_.withholdFrame();
+    }
     if (services_.audio) services_.audio->tick();
     if (services_.ads) services_.ads->tick();
     dispatchPointer();
@@ -603,6 +627,7 @@ void World::draw(Renderer& renderer) {
     for (Instance* i : guiList_)
         if (i->alive_ && i->visible) i->drawGui();
     inGui_ = false;
+    if (overlay_) overlay_->draw(renderer, OverlayView{view_.w, view_.h, guiW_, guiH_});
     renderer.end();
     renderer_ = nullptr;
 }

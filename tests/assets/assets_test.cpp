@@ -56,7 +56,9 @@ const std::vector<std::string> kSprites = {
     // front end
     "strevolan", "sbricktrevolan", "slogo", "sstart", "slevels", "smenu", "smusic", "shalloween", "shalloclick",
     "smoregames", "scheats", "slevelicon", "sleveliconoff", "sstarlevel", "sstarleveloff", "sarrowl", "sarrowr",
-    "ssinterst",
+    "ssinterst", "sfocus",
+    // the adverts
+    "sadvert", "sadbanner", "sadclose",
 };
 
 const std::vector<std::string> kSounds = {
@@ -247,7 +249,8 @@ TEST_F(Assets, PicturesHaveTheFramesTheirKindsUse) {
     const std::map<std::string, int> atLeast = {{"sboss", 2},   {"sshell", 2},  {"sturtleshb", 2}, {"shill0", 2},
                                                 {"s_cloud0", 2}, {"sstart", 2}, {"slevels", 2},    {"smenu", 2}};
     for (const auto& [n, frames] : atLeast) EXPECT_GE(sprite(n).frames, frames) << n;
-    const std::map<std::string, int> exactly = {{"sboss", 2}, {"sstart", 2}, {"slevels", 2}, {"smenu", 2}};
+    const std::map<std::string, int> exactly = {{"sboss", 2}, {"sstart", 2}, {"slevels", 2}, {"smenu", 2}, {"sfocus", 4},
+                                                {"ssinterst", 2}};
     for (const auto& [n, frames] : exactly) EXPECT_EQ(sprite(n).frames, frames) << n;
 }
 

@@ -2,12 +2,14 @@
 // through the trace of their published fields.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -39,6 +41,18 @@ int firstFrameWith(const std::map<int, std::string>& trace, const std::string& p
     for (const auto& [frame, line] : trace)
         if (has(line, part)) return frame;
     return -1;
+}
+
+// A number of a trace line, by its item; NaN when it is not a number there.
+double number(const std::string& line, const std::string& item) {
+    const std::string key = "\"" + item + "\":";
+    const std::size_t at = line.find(key);
+    if (at == std::string::npos) return std::nan("");
+    try {
+        return std::stod(line.substr(at + key.size()));
+    } catch (const std::exception&) {
+        return std::nan("");
+    }
 }
 
 TEST(EnemiesPlayed, EveryKindPublishesItsFieldsToTheTrace) {
@@ -99,6 +113,94 @@ TEST(EnemiesPlayed, AFireballBurnsTheBeetleForAPopCoin) {
     EXPECT_TRUE(has(t[burnt], "\"ocoin2.count\":1")) << t[burnt];
     EXPECT_TRUE(has(t[burnt + 1], "\"oenemy1b.die\":2.0")) << t[burnt + 1];
     EXPECT_TRUE(has(t[burnt + 15], "\"ocoin2.count\":0,\"global.coins\":1.0")) << t[burnt + 15];
+}
+
+TEST(EnemiesPlayed, TheBossArenaHoldsTheCameraAndTheHeroJumpsOntoTheBoss) {
+    // Walking right from the start; a jump at frame 244 comes down on the boss, which has
+    // woken when the camera neared it and stands out its first 150 frames.
+    auto t = simulate("boss.tmj", "0 key-down 39\n244 key-down 38\n", 420,
+                      "camera.x,oboss.start,oboss.timer,oboss.life,oboss.timelife,o_char.vspd,ochain.y,"
+                      "controller.boss,obackground.boss,omountains.count,obossview.count,sounds");
+    ASSERT_EQ(t.size(), 420u);
+    EXPECT_TRUE(has(t[0], "\"oboss.start\":0.0,\"oboss.timer\":150.0,\"oboss.life\":5.0,\"oboss.timelife\":0.0"))
+        << t[0];
+    EXPECT_TRUE(has(t[0], "\"ochain.y\":120.0,\"controller.boss\":0.0,\"obackground.boss\":1.0,"
+                          "\"omountains.count\":0,\"obossview.count\":1"))
+        << t[0];
+    double furthest = 0;
+    for (const auto& [frame, line] : t) furthest = std::max(furthest, number(line, "camera.x"));
+    EXPECT_EQ(furthest, 600) << "the camera stops at the marker";
+    const int woke = firstFrameWith(t, "\"oboss.start\":1.0");
+    ASSERT_GT(woke, 0);
+    // It looks at the view as the frame before left it: within half its width of the right edge.
+    EXPECT_GT(number(t[woke - 1], "camera.x") + 854 + 50, 1100) << t[woke - 1];
+    EXPECT_LE(number(t[woke - 2], "camera.x") + 854 + 50, 1100) << t[woke - 2];
+    const int stomp = firstFrameWith(t, "\"oboss.life\":4.0");
+    ASSERT_GT(stomp, 244);
+    EXPECT_TRUE(has(t[stomp], "\"oboss.timelife\":120.0,\"o_char.vspd\":-5.0")) << t[stomp];
+    EXPECT_FALSE(has(t[stomp], "sndhit")) << "a stomp plays no sound: " << t[stomp];
+    EXPECT_EQ(number(t[stomp], "oboss.timer"), 150 - (stomp - woke)) << "it had not hopped yet";
+    EXPECT_TRUE(has(t[stomp + 120], "\"oboss.timelife\":0.0")) << t[stomp + 120];
+    EXPECT_EQ(firstFrameWith(t, "\"controller.boss\":1.0"), -1);
+}
+
+TEST(EnemiesPlayed, TheWholeBossFightToTheGoalWithTheGateAndTheCameraOnTheirTimeline) {
+    std::ifstream in(VESK_FIXTURES_DIR "/maps/boss_fight.txt");
+    std::stringstream script;
+    script << in.rdbuf();
+    auto t = simulate("boss.tmj", script.str(), 1700,
+                      "oboss.life,oboss.count,oenemy1b.die,ochain.y,controller.boss,camera.x,o_char.spd,"
+                      "obossview.count,global.colpi,global.levels");
+    // Five stomps; the last is the frame the boss's life reaches 0.
+    std::vector<int> stomps;
+    for (int life = 4; life >= 0; --life)
+        stomps.push_back(firstFrameWith(t, "\"oboss.life\":" + std::to_string(life) + ".0"));
+    for (std::size_t i = 0; i < stomps.size(); ++i) ASSERT_GE(stomps[i], i ? stomps[i - 1] + 120 : 1) << "not while it blinks: " << i;
+    const int last = stomps.back();
+    for (const auto& [frame, line] : t) EXPECT_FALSE(has(line, "\"global.colpi\":0.0")) << line;
+    EXPECT_TRUE(has(t[last], "\"o_char.spd\":0.0")) << "the hero hangs: " << t[last];
+    // 240 frames of blinking out, then the remnant and the gate rising 2 a frame from 120 with
+    // the camera held, one frame that finds it up and one that frees the hero.
+    EXPECT_TRUE(has(t[last + 239], "\"oboss.count\":1")) << t[last + 239];
+    EXPECT_TRUE(has(t[last + 240], "\"oboss.count\":0,\"oenemy1b.die\":2.0,\"ochain.y\":120.0,\"controller.boss\":1.0"))
+        << t[last + 240];
+    EXPECT_TRUE(has(t[last + 300], "\"ochain.y\":0.0,\"controller.boss\":1.0,\"camera.x\":600.0")) << t[last + 300];
+    EXPECT_TRUE(has(t[last + 301], "\"controller.boss\":2.0,\"camera.x\":600.0")) << t[last + 301];
+    EXPECT_TRUE(has(t[last + 302], "\"controller.boss\":0.0")) << t[last + 302];
+    EXPECT_TRUE(has(t[last + 302], "\"o_char.spd\":4.0,\"obossview.count\":0")) << t[last + 302];
+    for (int f = 0; f <= last + 301; ++f) EXPECT_LE(number(t[f], "camera.x"), 600) << t[f];
+    EXPECT_GT(number(t[last + 302], "camera.x"), 600) << "the camera follows past the marker";
+    // On to the goal: level 10 is completed.
+    const int done = firstFrameWith(t, "\"global.levels\":[1.0,0.0,0.0,0.0,0.0,0.0,0.0,0.0,0.0,0.0,1.0");
+    EXPECT_GT(done, last + 302);
+}
+
+TEST(EnemiesPlayed, ByTheSeaTheFishLeapAndTheSeaSwellsWithNoMountainsBehind) {
+    auto t = simulate("sea.tmj", "", 160, "ofish.y,ofish.image_angle,ofish.stop,osea.yscale,omountains.count,ofish2.x");
+    double top = 1e9, angleAtTop = 0, swell = 0;
+    int topFrame = -1, swellFrame = -1;
+    for (const auto& [frame, line] : t) {
+        if (number(line, "ofish.y") < top) {
+            top = number(line, "ofish.y");
+            angleAtTop = number(line, "ofish.image_angle");
+            topFrame = frame;
+        }
+        if (number(line, "osea.yscale") > swell) {
+            swell = number(line, "osea.yscale");
+            swellFrame = frame;
+        }
+        EXPECT_TRUE(has(line, "\"omountains.count\":0")) << line;
+    }
+    // The first fish waits at y 540; frame 0 is its first leap step.
+    EXPECT_NEAR(540 - top, 408.85, 1e-6);
+    EXPECT_EQ(topFrame, 73);
+    EXPECT_NEAR(angleAtTop, -98, 1e-9);
+    EXPECT_NEAR(swell, 1.2, 0.005);
+    EXPECT_EQ(swellFrame, 62);
+    const int waiting = firstFrameWith(t, "\"ofish.stop\":1.0");
+    ASSERT_GT(waiting, topFrame);
+    EXPECT_TRUE(has(t[waiting], "\"ofish.y\":540.0,\"ofish.image_angle\":-185.5")) << t[waiting];
+    EXPECT_LT(number(t[100], "ofish2.x"), number(t[0], "ofish2.x")) << "the big fish swims towards the hero";
 }
 
 }  // namespace

@@ -366,9 +366,11 @@ TEST(Walkers, InTheMenuATapKnocksOneOutAndTheRoomsEndRemovesThem) {
     SpikyBall* leaving = g.world->create<SpikyBall>(right + 18, 200);
     tapped->start = leaving->start = Enemy::Activity::Active;
     leaving->turn = kTurnRight;
+    const rt::Handle tappedHandle = tapped->handle();
     g.world->input().mouseDown(300, 200);  // (a release would start the game)
     g.frames(1);
-    EXPECT_TRUE(tapped->defeated());
+    // Knocked out by the press, it became its remnant in the same frame's Step.
+    EXPECT_EQ(g.world->get(tappedHandle), nullptr);
     g.frames(1);
     EXPECT_EQ(g.world->count<SpikyRemnant>(), 1u);
     EXPECT_EQ(g.world->count<vesk::PopCoin>(), 0u);

@@ -82,7 +82,7 @@ TEST_P(LevelReplay, TakesEveryStarWithoutADeathAndEntersTheNextRoom) {
     ASSERT_EQ(p.exitCode, 0);
     ASSERT_FALSE(p.frames.empty());
     ASSERT_EQ(p.frames.front()["room"], room);
-    const double lives = p.frames.front()["global.lifes"].get<double>();
+    double lives = p.frames.front()["global.lifes"].get<double>();
 
     const nlohmann::json* lastInLevel = nullptr;
     int entered = -1;
@@ -95,7 +95,9 @@ TEST_P(LevelReplay, TakesEveryStarWithoutADeathAndEntersTheNextRoom) {
         lastInLevel = &f;
         ASSERT_GT(f["global.colpi"].get<double>(), 0) << room << ": the hero died at frame " << f["frame"];
         ASSERT_EQ(f["controller.restart"].get<double>(), 0) << room << ": the death sequence ran at frame " << f["frame"];
+        // A life may be won on the way (a green potion, the hundredth coin), never lost.
         ASSERT_GE(f["global.lifes"].get<double>(), lives) << room << ": a life was lost at frame " << f["frame"];
+        lives = f["global.lifes"].get<double>();
     }
     ASSERT_NE(entered, -1) << room << ": still there after " << p.frames.size() << " frames";
     EXPECT_EQ((*lastInLevel)["controller.stars"], nlohmann::json::parse("[1.0,1.0,1.0]"))

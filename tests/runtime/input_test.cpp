@@ -108,17 +108,50 @@ TEST(Input, RegionsBeyondTheLayerGetNoTouches) {
     EXPECT_TRUE(in.held(38));
 }
 
+TEST(Input, LosingTheFocusLetsGoOfEverythingWithoutATap) {
+    Input in;
+    in.setLayerSize(854, 480);
+    in.addTouchRegion({39, 0, 300, 200, 180});
+    in.keyDown(37);
+    in.touchDown(1, 100, 400);  // the pointer, and the right key
+    in.beginFrame();
+    ASSERT_TRUE(in.held(37) && in.held(39) && in.pointerDown());
+    in.loseFocus();
+    in.beginFrame();
+    EXPECT_TRUE(in.lostFocus());
+    EXPECT_FALSE(in.focused());
+    EXPECT_FALSE(in.held(37));
+    EXPECT_FALSE(in.held(39));
+    EXPECT_FALSE(in.pointerDown());
+    EXPECT_FALSE(in.pointerReleasedThisFrame()) << "a finger lifted by the interruption taps nothing";
+    ASSERT_EQ(in.pointerEvents().size(), 1u);
+    EXPECT_EQ(in.pointerEvents()[0].type, Input::PointerEvent::Moved) << "the pointer leaves what it was on";
+    in.loseFocus();  // still away: reported once
+    in.beginFrame();
+    EXPECT_FALSE(in.lostFocus());
+    in.regainFocus();
+    in.beginFrame();
+    EXPECT_TRUE(in.focused());
+    EXPECT_FALSE(in.lostFocus());
+}
+
 TEST(Input, FirstFingerIsThePointer) {
     Input in;
     in.touchDown(5, 10, 20);
-    in.touchDown(6, 30, 40);  // a second finger does not move the pointer
+    in.touchDown(6, 30, 40);  // a second finger does not move the pointer, but presses there
     in.beginFrame();
-    ASSERT_EQ(in.pointerEvents().size(), 1u);
+    ASSERT_EQ(in.pointerEvents().size(), 2u);
     EXPECT_EQ(in.pointerEvents()[0].type, Input::PointerEvent::Pressed);
+    EXPECT_FALSE(in.pointerEvents()[0].otherFinger);
+    EXPECT_EQ(in.pointerEvents()[1].type, Input::PointerEvent::Pressed);
+    EXPECT_TRUE(in.pointerEvents()[1].otherFinger);
+    EXPECT_DOUBLE_EQ(in.pointerEvents()[1].x, 30);
     EXPECT_TRUE(in.pointerDown());
     in.touchUp(6);
     in.beginFrame();
-    EXPECT_FALSE(in.pointerReleasedThisFrame());
+    ASSERT_EQ(in.pointerEvents().size(), 1u);
+    EXPECT_EQ(in.pointerEvents()[0].type, Input::PointerEvent::Released);
+    EXPECT_FALSE(in.pointerReleasedThisFrame()) << "the second finger's lift is no tap of the pointer";
     in.touchUp(5);
     in.beginFrame();
     EXPECT_TRUE(in.pointerReleasedThisFrame());

@@ -106,6 +106,25 @@ TEST_F(AudioTest, WithoutADeviceItRunsSilentAndCountsFrames) {
     expectSilentCounting(audio, jump_, theme_);
 }
 
+TEST_F(AudioTest, SuspendedEverySoundHoldsItsPlaceUntilResumed) {
+    for (bool device : {false, true}) {
+        rt::SdlAudio audio(assets_, {.openDevice = device});
+        if (device && !audio.hasDevice()) continue;  // no audio device (run with SDL_AUDIODRIVER=dummy)
+        audio.play(jump_, false);
+        audio.suspend(true);
+        for (int frame = 0; frame < 100; ++frame) audio.tick();
+        EXPECT_TRUE(audio.isPlaying(jump_)) << device;
+        audio.play(theme_, true);  // started while away: it waits too
+        EXPECT_TRUE(audio.isPlaying(theme_)) << device;
+        audio.suspend(false);
+        EXPECT_TRUE(audio.isPlaying(jump_)) << device;
+        EXPECT_TRUE(audio.isPlaying(theme_)) << device;
+        if (device) continue;
+        for (int frame = 0; frame < 15; ++frame) audio.tick();
+        EXPECT_FALSE(audio.isPlaying(jump_)) << "its 15 frames ran once it was back";
+    }
+}
+
 TEST_F(AudioTest, ADeviceThatWillNotOpenFallsBackToSilence) {
     ScopedEnv env("SDL_AUDIODRIVER", "no-such-driver");
     rt::SdlAudio audio(assets_);

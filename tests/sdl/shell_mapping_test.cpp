@@ -170,7 +170,7 @@ TEST(KeyMapping, GamepadButtonsAndStick) {
         std::vector<int> keys;
     };
     const std::vector<Case> table = {
-        {SDL_CONTROLLER_BUTTON_A, {38}},
+        {SDL_CONTROLLER_BUTTON_A, {38, 13}},
         {SDL_CONTROLLER_BUTTON_X, {32}},
         {SDL_CONTROLLER_BUTTON_B, {32, 8}},
         {SDL_CONTROLLER_BUTTON_BACK, {8}},

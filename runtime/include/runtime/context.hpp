@@ -4,6 +4,7 @@
 // (runtime/world.hpp), which is a Context with the calls only the host makes.
 #pragma once
 
+#include <any>
 #include <functional>
 #include <map>
 #include <memory>
@@ -47,6 +48,10 @@ public:
     // The simulator's --room / --map: boot has run; the game sets up what the player would
     // have when arriving from the main menu, before the named room is entered.
     virtual void prepareDirectStart(Context& /*world*/) {}
+    // Snapshots (runtime/snapshot.hpp): the game's own state, saved with the world and put
+    // back when the world is restored.
+    virtual std::any saveState() const { return {}; }
+    virtual void restoreState(const std::any& /*saved*/) {}
     std::size_t gameType() const { return type_; }
 
 protected:
@@ -89,6 +94,7 @@ struct TextStyle {
 class Context {
     friend class Instance;
     friend class Camera;
+    friend class Snapshot;
 
 public:
     Context(const Context&) = delete;

@@ -13,7 +13,7 @@ namespace rt {
 
 namespace keys {
 inline constexpr int back = 8;  // the device back key (Escape / Backspace / Android back on desktop)
-inline constexpr int enter = 13;
+inline constexpr int enter = 13;  // Enter, and a gamepad's A: presses what a menu has in focus
 inline constexpr int space = 32;
 inline constexpr int left = 37;
 inline constexpr int up = 38;
@@ -45,14 +45,25 @@ public:
     void mouseMove(double x, double y);
     void mouseUp(double x, double y);
     void releaseAll();  // focus lost: every key and finger up
+    // The window lost the focus or the app went to the background: every key, finger and
+    // the pointer are let go (the pointer leaves what it was on, as if slid off it: no
+    // release there), and the next frame reports lostFocus(). regainFocus: it is back.
+    void loseFocus();
+    void regainFocus() { focused_ = true; }
 
     // --- per frame ------------------------------------------------------------------------
     // Folds the events since the last call into this frame's held/pressed/released state.
     void beginFrame();
+    // Something in front of the game (an advert) had this frame's input: the game sees no
+    // key held, pressed or released, no pointer event and no tap. A lost focus is still told.
+    void withholdFrame();
 
     bool held(int code) const { return valid(code) && held_[static_cast<std::size_t>(code)]; }
     bool pressed(int code) const { return valid(code) && pressed_[static_cast<std::size_t>(code)]; }
     bool released(int code) const { return valid(code) && released_[static_cast<std::size_t>(code)]; }
+    // The game went behind another window or to the background since the last frame.
+    bool lostFocus() const { return lostFocus_; }
+    bool focused() const { return focused_; }
 
     // Regions stay registered for the whole run; registering the same region again is harmless.
     void addTouchRegion(const TouchRegion& r);
@@ -65,6 +76,10 @@ public:
     struct PointerEvent {
         enum Type { Pressed, Released, Moved } type;
         double x, y;  // screen-space layer coordinates
+        // A finger other than the pointer's: it presses and releases what lies under it (a
+        // second finger pauses while the first holds a direction), but it does not move the
+        // pointer and its release is no tap of the pointer.
+        bool otherFinger = false;
     };
     // Pointer events of this frame, in order.
     const std::vector<PointerEvent>& pointerEvents() const { return pointerFrame_; }
@@ -84,6 +99,7 @@ public:
     void setTouchControlsShown(bool shown) { touchShown_ = touchShownPending_ = shown; }
 
 private:
+    static constexpr double kNowhere = -1e9;  // where a cancelled pointer goes
     static bool valid(int c) { return c >= 0 && c < kKeyCount; }
     int regionKeyAt(double x, double y, int* keysOut, int maxKeys) const;
     void recomputeTouchKeys();
@@ -110,6 +126,8 @@ private:
     bool pointerDown_ = false;
     double pointerX_ = 0, pointerY_ = 0;
     std::vector<PointerEvent> pointerPending_, pointerFrame_;
+    bool focused_ = true;
+    bool lostFocusPending_ = false, lostFocus_ = false;
 };
 
 }  // namespace rt

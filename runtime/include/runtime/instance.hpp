@@ -34,6 +34,7 @@ public:
     double value() const { return v_; }
 
 private:
+    friend class Instance;  // a snapshot's copy takes the value without telling the world
     double v_ = 0;
     Instance* owner_;
 };
@@ -49,6 +50,7 @@ class Instance {
     friend class Context;
     friend class World;
     friend class Coord;
+    friend class Snapshot;
 
     // Layout matters here: the frame's passes visit every instance, so what they read sits
     // together at the front, in cache lines of 64 bytes.
@@ -99,7 +101,6 @@ private:
 public:
     Instance();
     virtual ~Instance();
-    Instance(const Instance&) = delete;
     Instance& operator=(const Instance&) = delete;
 
     // ---- handlers (a kind overrides what it needs; the rest comes from its family) -------
@@ -184,6 +185,11 @@ private:
     Handle handle_;
     int cellX0_ = 0, cellY0_ = 0, cellX1_ = -1, cellY1_ = -1;  // cells it is filed under
 
+protected:
+    // A copy of every field, for snapshots (runtime/snapshot.hpp): it belongs to no world and
+    // is filed nowhere until a restore places it. A kind's own members are copied as C++
+    // copies them, so they refer to other instances by Handle, never by pointer.
+    Instance(const Instance& other);
 };
 
 inline Coord& Coord::operator=(double v) {

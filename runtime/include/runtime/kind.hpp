@@ -38,9 +38,14 @@ using KindSet = std::bitset<kMaxKinds>;
 using Value = std::variant<double, std::string>;
 
 enum class FieldType { Number, Text, Array };
+// What a number field holds in C++, for the editor's custom types: a real, a whole number
+// (an int or an enumeration) or a flag (a bool).
+enum class NumberForm { Real, Whole, Flag };
 
 struct FieldAccess {
     FieldType type = FieldType::Number;
+    NumberForm form = NumberForm::Real;
+    bool computed = false;  // the game computes it; creation data cannot set it
     std::function<Value(const Instance&)> get;
     // Returns an error text, or empty on success.
     std::function<std::string(Instance&, const Value&, const Context&)> set;
@@ -58,6 +63,8 @@ struct KindInfo {
     KindId parent = kNoKind;
     KindSet ancestry;  // bit set for this kind and every family above it
     std::function<std::unique_ptr<Instance>()> factory;  // empty for abstract families
+    // A copy of an instance of the kind, for snapshots; empty when the class cannot be copied.
+    std::function<std::unique_ptr<Instance>(const Instance&)> clone;
     std::vector<std::pair<std::string, FieldAccess>> fields;  // own fields, in declaration order
     std::vector<std::string> partnerNames;
     KindSet partners;  // resolved when the registry is sealed
@@ -125,6 +132,8 @@ public:
         if constexpr (requires { T::kKind; })
             if (name != T::kKind) throw KindError("kind \"" + name + "\" registered with the class of \"" + T::kKind + "\"");
         KindId id = addKind(name, parent, [] { return std::unique_ptr<Instance>(new T()); });
+        if constexpr (std::is_copy_constructible_v<T>)
+            kinds_[id].clone = [](const Instance& i) { return std::unique_ptr<Instance>(new T(static_cast<const T&>(i))); };
         // &T::step names the nearest class that declares step: Instance itself means none does.
         kinds_[id].hasStep = !std::is_same_v<decltype(&T::step), void (Instance::*)()>;
         kinds_[id].hasDraw = !std::is_same_v<decltype(&T::draw), void (Instance::*)()>;
@@ -221,6 +230,7 @@ KindBuilder<T>& KindBuilder<T>::field(const std::string& name, double T::*member
 template <class T>
 KindBuilder<T>& KindBuilder<T>::field(const std::string& name, int T::*member) {
     FieldAccess fa;
+    fa.form = NumberForm::Whole;
     fa.get = [member](const Instance& i) { return Value(static_cast<double>(static_cast<const T&>(i).*member)); };
     fa.set = [member](Instance& i, const Value& v, const Context&) {
         double d = 0;
@@ -235,6 +245,7 @@ KindBuilder<T>& KindBuilder<T>::field(const std::string& name, int T::*member) {
 template <class T>
 KindBuilder<T>& KindBuilder<T>::field(const std::string& name, bool T::*member) {
     FieldAccess fa;
+    fa.form = NumberForm::Flag;
     fa.get = [member](const Instance& i) { return Value(static_cast<const T&>(i).*member ? 1.0 : 0.0); };
     fa.set = [member](Instance& i, const Value& v, const Context&) {
         double d = 0;
@@ -251,6 +262,7 @@ template <class E>
     requires std::is_enum_v<E>
 KindBuilder<T>& KindBuilder<T>::field(const std::string& name, E T::*member) {
     FieldAccess fa;
+    fa.form = NumberForm::Whole;
     fa.get = [member](const Instance& i) { return Value(static_cast<double>(static_cast<const T&>(i).*member)); };
     fa.set = [member](Instance& i, const Value& v, const Context&) {
         double d = 0;
@@ -265,6 +277,7 @@ KindBuilder<T>& KindBuilder<T>::field(const std::string& name, E T::*member) {
 template <class T>
 KindBuilder<T>& KindBuilder<T>::computed(const std::string& name, double (*get)(const T&)) {
     FieldAccess fa;
+    fa.computed = true;
     fa.get = [get](const Instance& i) { return Value(get(static_cast<const T&>(i))); };
     fa.set = [](Instance&, const Value&, const Context&) { return std::string("it is computed by the game"); };
     info().fields.emplace_back(name, std::move(fa));

@@ -82,6 +82,7 @@ public:
     double layerHeight() const override { return world_.guiHeight(); }
     void frame(Renderer& r) override { world_.frame(r); }
     bool ended() const override { return world_.ended(); }
+    void focusChanged(bool focused) override { world_.setFocus(focused); }
 
 private:
     World& world_;
@@ -103,6 +104,7 @@ struct DesktopShell::Impl {
     // Set per run.
     DesktopGame* game = nullptr;
     bool quit = false;
+    bool focused = true;
 
     ~Impl() {
         for (auto& [id, pad] : pads) SDL_GameControllerClose(pad);
@@ -154,6 +156,14 @@ struct DesktopShell::Impl {
     bool isFullscreen() const { return (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0; }
     void setFullscreen(bool on) { SDL_SetWindowFullscreen(window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0); }
 
+    // Behind other windows or in the background the game lets go of everything it held.
+    void setFocus(bool on, KeySources& sources) {
+        if (on == focused) return;
+        focused = on;
+        if (!on) sources.forget();
+        game->focusChanged(on);
+    }
+
     void handle(const SDL_Event& e, KeySources& sources) {
         Input& in = game->input();
         switch (e.type) {
@@ -162,10 +172,13 @@ struct DesktopShell::Impl {
                 SDL_HideWindow(window);
                 quit = true;
                 break;
+            case SDL_APP_WILLENTERBACKGROUND: setFocus(false, sources); break;
+            case SDL_APP_DIDENTERFOREGROUND: setFocus(true, sources); break;
             case SDL_WINDOWEVENT:
-                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
-                    in.releaseAll();
-                    sources.forget();
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_MINIMIZED) {
+                    setFocus(false, sources);
+                } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+                    setFocus(true, sources);
                 } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
                            e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SHOWN) {
                     renderer->invalidate();  // the window's picture is gone or stale: draw the next frame in full
@@ -254,63 +267,93 @@ struct DesktopShell::Impl {
         }
     }
 
+    bool suspended = false;  // put aside by the platform (see DesktopShell::setSuspended)
+
     bool hiddenOrMinimised() const {
-        return (SDL_GetWindowFlags(window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0;
+        return suspended || (SDL_GetWindowFlags(window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0;
     }
 
-    // ---- the loop -------------------------------------------------------------------------
+    // Put aside, the game is told as when the window loses the focus; taken up again, as when
+    // it comes back in front.
+    void setSuspended(bool on) {
+        if (on == suspended) return;
+        suspended = on;
+        if (game && heldKeys) setFocus(!on, *heldKeys);
+    }
 
-    int run(DesktopGame& g) {
+    // ---- the loop ----------------------------------------------------------------------
+    // One pass: the waiting events, then the logic frames that are due, the last one shown.
+    // The desktop runs passes back to back; a browser runs one per display frame.
+
+    // Set by begin() for one run.
+    std::unique_ptr<KeySources> heldKeys;
+    std::unique_ptr<FrameClock> clock;
+    NullRenderer discard;  // catch-up frames still run their Draw handlers, into nothing
+    Clock::time_point last;
+
+    void begin(DesktopGame& g) {
         game = &g;
         quit = false;
+        focused = true;
         Input& in = g.input();
         in.setTouchControlsShown(options.touchOnly);
-        KeySources sources([&in](int key, bool down) {
+        heldKeys = std::make_unique<KeySources>([&in](int key, bool down) {
             if (down)
                 in.keyDown(key);
             else
                 in.keyUp(key);
         });
-        FrameClock clock(World::kFramesPerSecond, options.maxCatchUpFrames);
-        // Catch-up frames still run their Draw handlers, into nothing; only the last is shown.
-        NullRenderer discard;
-        SDL_Event e;
-        // The first frame (and the first after the window comes back) is due at once.
+        clock = std::make_unique<FrameClock>(World::kFramesPerSecond, options.maxCatchUpFrames);
+        dueAtOnce();
+    }
+
+    // The next frame is due at once: the first one, and the first after the window comes back.
+    void dueAtOnce() {
         const auto oneFrame = std::chrono::nanoseconds(1'000'000'000 / World::kFramesPerSecond + 1);
-        Clock::time_point last = Clock::now() - oneFrame;
+        clock->reset();
+        last = Clock::now() - oneFrame;
+    }
 
-        while (!quit && !g.ended()) {
-            if (hiddenOrMinimised()) {
-                // Nothing to show: sleep in the event queue until the window comes back.
-                if (SDL_WaitEvent(&e)) handle(e, sources);
-                while (SDL_PollEvent(&e)) handle(e, sources);
-                clock.reset();
-                last = Clock::now() - oneFrame;
-                continue;
-            }
-            while (SDL_PollEvent(&e)) handle(e, sources);
-            if (quit) break;
-
-            Clock::time_point now = Clock::now();
-            int due = clock.advance(nanosBetween(last, now));
-            last = now;
-            if (due == 0) {
-                // Without vsync (or on a display faster than 60 Hz) present does not pace
-                // the loop: wait for the next frame instead of spinning.
-                std::this_thread::sleep_for(std::chrono::nanoseconds(clock.nanosUntilNextFrame()));
-                continue;
-            }
-            // Catch-up frames run their Draw handlers into nothing; the last one is shown.
-            for (int i = 0; i < due && !g.ended(); ++i) {
-                bool show = i == due - 1;
-                g.frame(show ? static_cast<Renderer&>(*renderer) : discard);
-                ++stats.frames;
-                if (show) ++stats.shown;
-            }
-            if (stats.firstFrameSeconds < 0 && stats.shown > 0)
-                stats.firstFrameSeconds = std::chrono::duration<double>(Clock::now() - created).count();
+    // One pass of the loop; false once the window was closed or the game ended. With mayWait
+    // it sleeps until there is something to do (the desktop); without, it returns at once.
+    bool pass(bool mayWait) {
+        DesktopGame& g = *game;
+        if (quit || g.ended()) return false;
+        SDL_Event e;
+        if (hiddenOrMinimised()) {
+            // Nothing to show: sleep in the event queue until the window comes back.
+            if (mayWait && SDL_WaitEvent(&e)) handle(e, *heldKeys);
+            while (SDL_PollEvent(&e)) handle(e, *heldKeys);
+            dueAtOnce();
+            return !quit;
         }
-        in.releaseAll();
+        while (SDL_PollEvent(&e)) handle(e, *heldKeys);
+        if (quit) return false;
+
+        Clock::time_point now = Clock::now();
+        int due = clock->advance(nanosBetween(last, now));
+        last = now;
+        if (due == 0) {
+            // Without vsync (or on a display faster than 60 Hz) present does not pace
+            // the loop: wait for the next frame instead of spinning.
+            if (mayWait) std::this_thread::sleep_for(std::chrono::nanoseconds(clock->nanosUntilNextFrame()));
+            return true;
+        }
+        // Catch-up frames run their Draw handlers into nothing; the last one is shown.
+        for (int i = 0; i < due && !g.ended(); ++i) {
+            bool show = i == due - 1;
+            g.frame(show ? static_cast<Renderer&>(*renderer) : discard);
+            ++stats.frames;
+            if (show) ++stats.shown;
+        }
+        if (stats.firstFrameSeconds < 0 && stats.shown > 0)
+            stats.firstFrameSeconds = std::chrono::duration<double>(Clock::now() - created).count();
+        return !g.ended();
+    }
+
+    int end() {
+        if (!game) return 0;
+        game->input().releaseAll();
         game = nullptr;
         if (SDL_getenv("VESK_SHELL_STATS")) {
             // For measuring: what ran, on which renderer, and how soon the first frame showed.
@@ -322,13 +365,20 @@ struct DesktopShell::Impl {
         }
         return 0;
     }
+
+    int run(DesktopGame& g) {
+        begin(g);
+        while (pass(true)) {
+        }
+        return end();
+    }
 };
 
 DesktopShell::DesktopShell(const Manifest& assets, DesktopOptions options) : impl_(std::make_unique<Impl>()) {
     Impl& m = *impl_;
     m.options = options;
     // The sprite sheets unpack on worker threads while the window opens.
-    m.decoder = std::make_unique<SheetDecoder>(assets);
+    if (options.decodeOnWorkers) m.decoder = std::make_unique<SheetDecoder>(assets);
     // Every finger and every click arrives once, as itself.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
@@ -392,7 +442,7 @@ DesktopShell::DesktopShell(const Manifest& assets, DesktopOptions options) : imp
         m.stats.vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
     }
     m.renderer = std::make_unique<SdlRenderer>(m.sdl, assets, true);
-    m.renderer->useDecoder(m.decoder.get());
+    if (m.decoder) m.renderer->useDecoder(m.decoder.get());
     // In software, scaling every sprite costs more than drawing it; scale the finished view once.
     m.renderer->setDrawAtViewSize((info.flags & SDL_RENDERER_SOFTWARE) != 0 || m.stats.rendererName == "software");
 }
@@ -408,6 +458,11 @@ int DesktopShell::run(World& world) {
 }
 
 int DesktopShell::run(DesktopGame& game) { return impl_->run(game); }
+
+void DesktopShell::begin(DesktopGame& game) { impl_->begin(game); }
+void DesktopShell::setSuspended(bool on) { impl_->setSuspended(on); }
+bool DesktopShell::pass() { return impl_->pass(false); }
+int DesktopShell::end() { return impl_->end(); }
 
 void DesktopShell::setFullscreen(bool on) { impl_->setFullscreen(on); }
 bool DesktopShell::fullscreen() const { return impl_->isFullscreen(); }

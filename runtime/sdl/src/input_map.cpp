@@ -46,7 +46,7 @@ PadKeys keysFromKeycode(SDL_Keycode sym) {
 
 PadKeys keysFromPadButton(SDL_GameControllerButton button) {
     switch (button) {
-        case SDL_CONTROLLER_BUTTON_A: return {{keys::up, 0}, 1};
+        case SDL_CONTROLLER_BUTTON_A: return {{keys::up, keys::enter}, 2};
         case SDL_CONTROLLER_BUTTON_X: return {{keys::space, 0}, 1};
         case SDL_CONTROLLER_BUTTON_B: return {{keys::space, keys::back}, 2};
         case SDL_CONTROLLER_BUTTON_BACK: return {{keys::back, 0}, 1};

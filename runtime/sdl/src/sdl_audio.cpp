@@ -171,6 +171,7 @@ struct SdlAudio::Impl {
     int rate = 0;
     double gain = 1;
     std::atomic<int> streamVolume{MIX_MAX_VOLUME};
+    std::atomic<bool> suspended{false};  // the streams hold their place, the channels are paused
 
     std::vector<State> state;
     std::vector<std::string> error;            // why a sound did not load
@@ -312,6 +313,7 @@ struct SdlAudio::Impl {
         auto* out = reinterpret_cast<Sint16*>(stream);
         const int frames = len / 4;
         const int volume = m->streamVolume.load();
+        if (m->suspended.load()) return;
         std::lock_guard<std::mutex> lock(m->streamLock);
         for (auto& sp : m->streams) {
             if (!sp || !sp->playing) continue;
@@ -414,6 +416,7 @@ void SdlAudio::play(SoundId id, bool loop) {
     int ch = m.assets.sounds()[i].music ? Mix_PlayChannel(m.freeMusicChannel(), c, loop ? -1 : 0)
                                         : m.playEffect(c, loop ? -1 : 0);
     if (ch >= 0 && static_cast<std::size_t>(ch) < m.channelSound.size()) m.channelSound[static_cast<std::size_t>(ch)] = id.index;
+    if (ch >= 0 && m.suspended) Mix_Pause(ch);  // it waits for the game to come back
 }
 
 void SdlAudio::stop(SoundId id) {
@@ -454,7 +457,16 @@ void SdlAudio::setMasterGain(double gain) {
 
 double SdlAudio::masterGain() const { return impl_->gain; }
 
+void SdlAudio::suspend(bool on) {
+    if (impl_->suspended.exchange(on) == on || !impl_->device) return;
+    if (on)
+        Mix_Pause(-1);
+    else
+        Mix_Resume(-1);
+}
+
 void SdlAudio::tick() {
+    if (impl_->suspended) return;
     for (long& left : impl_->silentLeft)
         if (left > 0) --left;
 }

@@ -35,11 +35,12 @@ struct PadKeys {
 PadKeys keysFromKeycode(SDL_Keycode sym);
 
 // Gamepad buttons:
-//   A (south)            38  jump
+//   A (south)            38 and 13: jump in a level, "press" on the menus (where a press
+//                        in the same frame wins over a move up)
 //   X (west)             32  fire
-//   B (east)             32 and 8: fire in a level, "back" on the menus. Levels do not read
-//                        key 8 and the menus do not read 32, so one button serves both
-//                        without a mode switch, as the back key of a phone does.
+//   B (east)             32 and 8: fire in a level, "back" on the menus (where the back key
+//                        in the same frame wins over a press with Space), so one button
+//                        serves both without a mode switch, as the back key of a phone does
 //   Back / Select        8   back
 //   d-pad left/right/up/down  37 / 39 / 38 / 40
 // Everything else (Start, shoulders, sticks pressed) is unused.

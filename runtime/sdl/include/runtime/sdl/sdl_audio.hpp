@@ -56,6 +56,7 @@ public:
     bool isPlaying(SoundId id) const override;
     void setMasterGain(double gain) override;
     double masterGain() const override;
+    void suspend(bool on) override;
     void tick() override;
 
 private:
