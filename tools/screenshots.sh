@@ -10,20 +10,16 @@ mkdir -p "$OUT"
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
-# Level 1, part-way along the scripted play-through of the tests.
-"$BIN" --headless --room rlevel1 --frames 701 --input "$PLAY" --screenshot "700:$OUT/level1.png" 2>/dev/null
+# Level 1, part-way along the scripted play-through of the tests: the staircase to star 0.
+"$BIN" --headless --room rlevel1 --frames 1211 --input "$PLAY" --screenshot "1210:$OUT/level1.png" 2>/dev/null
 # A ledge and both edges of a pit, the hero jumping over it; a slope with the hero walking up.
-"$BIN" --headless --room rlevel1 --frames 356 --input "$PLAY" \
-       --screenshot "262:$OUT/ledge.png" --screenshot "355:$OUT/slope.png" 2>/dev/null
+"$BIN" --headless --room rlevel1 --frames 621 --input "$PLAY" \
+       --screenshot "290:$OUT/ledge.png" --screenshot "620:$OUT/slope.png" 2>/dev/null
 
-# The hero jumps onto the lower row of one-way planks and stops there.
-head -n 9 "$PLAY" | grep -v '^#' > "$tmp/plank.txt"
-cat >> "$tmp/plank.txt" <<'EOF'
-497 key-down 38
-530 key-up 38
-532 key-up 39
-EOF
-"$BIN" --headless --room rlevel1 --frames 561 --input "$tmp/plank.txt" --screenshot "560:$OUT/plank.png" 2>/dev/null
+# The hero jumps onto the lowest of the planks that climb to star 2, and stops there.
+awk '!/^#/ && $1 < 3300' "$PLAY" > "$tmp/plank.txt"
+echo "3313 key-up 39" >> "$tmp/plank.txt"
+"$BIN" --headless --room rlevel1 --frames 3346 --input "$tmp/plank.txt" --screenshot "3345:$OUT/plank.png" 2>/dev/null
 
 # Played by touch, so the touch buttons show under the HUD: right held, one jump.
 cat > "$tmp/touch.txt" <<'EOF'
@@ -36,7 +32,7 @@ EOF
 # Each level whole, with the route of its replay (levels/replays) traced over it.
 for replay in levels/replays/*.txt; do
   level=$(basename "$replay" .txt)
-  "$BIN" --headless --map "levels/$level.tmj" --frames 3000 --input "$replay" \
+  "$BIN" --headless --map "levels/$level.tmj" --frames 9000 --input "$replay" \
          --overview "$OUT/overview-$level.png" --overview-scale 0.25 2>/dev/null
   echo "wrote $OUT/overview-$level.png"
 done

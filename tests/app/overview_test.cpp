@@ -34,8 +34,9 @@ bool isRoute(Rgb c) { return c.r > 200 && c.g < 60 && c.b > 90 && c.b < 150; }
 
 TEST(Overview, TheWholeRoomAtItsScaleWithTheRouteOverIt) {
     const fs::path png = fs::temp_directory_path() / ("vesk_overview_" + std::to_string(::getpid()) + ".png");
-    ASSERT_EQ(runVesk("--headless --map '" VESK_SOURCE_DIR "/levels/rlevel1.tmj' --frames 1410 --input '" VESK_SOURCE_DIR
-                      "/levels/replays/rlevel1.txt' --overview '" + png.string() + "' --overview-scale 0.25"),
+    // The first level as it was first built, kept for this test with its replay.
+    ASSERT_EQ(runVesk("--headless --map '" VESK_FIXTURES_DIR "/maps/first_levels/rlevel1.tmj' --frames 1410 --input '" VESK_FIXTURES_DIR
+                      "/maps/first_levels/rlevel1.txt' --overview '" + png.string() + "' --overview-scale 0.25"),
               0);
     assettest::Surface s = assettest::loadRgba(png.string());
     fs::remove(png);

@@ -23,7 +23,8 @@ const std::vector<std::string> kTrace = {
     "global.levelstars", "sounds", "instances"};
 
 std::vector<rt::RoomDef> levelMaps(GameWorld& g) {
-    std::vector<rt::RoomDef> all = vesk::gameRooms(g.kinds, g.assets, VESK_SOURCE_DIR "/levels");
+    // Levels 1 and 2 as they were first built, kept for these tests.
+    std::vector<rt::RoomDef> all = vesk::gameRooms(g.kinds, g.assets, VESK_FIXTURES_DIR "/maps/first_levels");
     std::vector<rt::RoomDef> levels;
     for (auto& r : all)
         if (!r.source.empty()) levels.push_back(std::move(r));
@@ -34,7 +35,7 @@ std::vector<rt::RoomDef> levelMaps(GameWorld& g) {
 // and falls into its first pit), one trace line per frame.
 struct Play {
     GameWorld g;
-    std::vector<rt::ScriptEvent> script = rt::loadInputScript(VESK_FIXTURES_DIR "/game/level1_playthrough.txt");
+    std::vector<rt::ScriptEvent> script = rt::loadInputScript(VESK_FIXTURES_DIR "/maps/first_levels/level1_playthrough.txt");
     std::unique_ptr<rt::Simulator> sim;
     long long frame = 0;
 

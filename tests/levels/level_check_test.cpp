@@ -148,6 +148,9 @@ struct BadReplay {
     const char* what;
 };
 
+// Levels 1 and 2 as they were first built, with the first play-through of level 1.
+const std::string kFirstLevels = VESK_FIXTURES_DIR "/maps/first_levels/";
+
 const BadReplay kBadReplays[] = {
     // Walking right into level 2's first pit.
     {"rlevel2", "0 key-down 39\n", 168, "the hero died: it fell into a pit at x 653"},
@@ -164,13 +167,13 @@ TEST(Replays, ABrokenReplayNamesTheFrameAndWhatWentWrong) {
         SCOPED_TRACE(b.what);
         std::string text = b.script;
         if (text[0] == '@') {
-            std::ifstream in(std::string(VESK_FIXTURES_DIR "/game/") + (b.script + 1));
+            std::ifstream in(kFirstLevels + (b.script + 1));
             std::stringstream ss;
             ss << in.rdbuf();
             text = ss.str();
         }
-        vtools::ReplayVerdict v =
-            vtools::checkReplay(data(), roomsFor(b.level), b.level, rt::parseInputScript(text, "replay.txt"));
+        vtools::ReplayVerdict v = vtools::checkReplay(data(), vlevels::roomsWith(kFirstLevels + b.level + ".tmj"), b.level,
+                                                      rt::parseInputScript(text, "replay.txt"));
         EXPECT_FALSE(v.ok);
         EXPECT_EQ(v.frame, b.frame) << v.what;
         EXPECT_NE(v.what.find(b.what), std::string::npos) << v.what;

@@ -52,8 +52,11 @@ void expectSameRoom(const rt::RoomDef& want, const rt::RoomDef& got) {
 
 rt::RoomDef load(const std::string& path) { return vlevels::loadMap(path); }
 
+// Level 1 as it was first built: the map the fixtures were saved from.
+const std::string kLevel1 = VESK_FIXTURES_DIR "/maps/first_levels/rlevel1.tmj";
+
 TEST(TiledFormats, EveryFormatTiledSavesGivesTheSameRoom) {
-    const rt::RoomDef level1 = load(kLevels + "/rlevel1.tmj");
+    const rt::RoomDef level1 = load(kLevel1);
     for (const char* file : {"rlevel1-csv.tmx", "rlevel1-xml.tmx", "rlevel1-base64.tmj", "rlevel1-base64.tmx",
                              "rlevel1-zlib.tmj", "rlevel1-zlib.tmx", "rlevel1-gzip.tmj", "rlevel1-gzip.tmx",
                              "rlevel1-zstd.tmj", "rlevel1-zstd.tmx", "rlevel1-tsx.tmx"}) {
@@ -145,7 +148,7 @@ TEST(TiledFormats, TheGamesMapsSavedAgainByTiledGiveTheSameRooms) {
     }
     // Level 1 in each base64 format, saved from JSON to XML and from XML to JSON: Tiled keeps
     // the map's format, and the game reads what it wrote.
-    const rt::RoomDef level1 = load(kLevels + "/rlevel1.tmj");
+    const rt::RoomDef level1 = load(kLevel1);
     for (const std::string c : {"base64", "zlib", "gzip", "zstd"})
         for (const auto& [in, out] : {std::pair{".tmj", ".tmx"}, std::pair{".tmx", ".tmj"}}) {
             const std::string saved = (dir / ("rlevel1-" + c + out)).string();
