@@ -22,7 +22,7 @@ using vtest::only;
 using vtest::flatLevel;
 
 constexpr double kOnGround = vtest::kEnemyOnGround;
-constexpr double kTurnLeft = 1, kTurnRight = -1;
+constexpr double kTurnRight = -1;  // `turn` 1, the default, walks left
 
 // ---- waking, walking, falling --------------------------------------------------------------
 
