@@ -147,7 +147,8 @@ describe("the web build in a phone's browser", () => {
                                  `${rate.longGaps} gaps over 25 ms`);
     assert.equal(rate.room, LEVEL_ONE);
 
-    const done = await game.waitForRoom("rlevel2", 40000);
+    // The play-through takes about 77 seconds of level 1 to enter level 2.
+    const done = await game.waitForRoom("rlevel2", 120000);
     assert.equal(done["global.levels"][1], 1, "level 2 unlocked");
     assert.deepEqual(done["global.levelstars"].slice(0, 3), [1, 0, 1], "stars 0 and 2 of level 1");
     await game.page.waitForFunction((n) => window.vesk.flushes > n, flushes, { timeout: 5000 });
