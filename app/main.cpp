@@ -1,5 +1,7 @@
 // vesk: the desktop game, and with --headless the simulator (same binary, same game).
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <future>
 #ifdef __GLIBC__
@@ -12,6 +14,7 @@
 #include "wiring/game.hpp"
 #include "wiring/rooms.hpp"
 #include "app/options.hpp"
+#include "app/overview.hpp"
 #include "runtime/ads.hpp"
 #include "runtime/ini_store.hpp"
 #include "runtime/late_audio.hpp"
@@ -30,6 +33,15 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kProgressDirName = "vesk";
+constexpr long long kMaxAdLoadFrames = 1'000'000'000;
+
+// The connectivity the adverts see: --online / --offline, else the VESK_ONLINE setting
+// ("0" offline, anything else online), else online.
+bool deviceOnline(const vesk::Options& opt) {
+    if (opt.online) return *opt.online;
+    const char* setting = std::getenv("VESK_ONLINE");
+    return !setting || std::string(setting) != "0";
+}
 
 // The simulator's --screenshot draws through the software renderer.
 class Screenshot : public rt::ScreenshotTarget {
@@ -60,7 +72,7 @@ public:
     double layerHeight() const override { return world_.guiHeight(); }
     void frame(rt::Renderer& renderer) override {
         for (; next_ < script_.size() && script_[next_].frame <= frame_; ++next_)
-            if (script_[next_].frame == frame_) rt::applyScriptEvent(world_.input(), script_[next_]);
+            if (script_[next_].frame == frame_) rt::applyScriptEvent(world_, script_[next_]);
         world_.frame(renderer);
         ++frame_;
     }
@@ -139,7 +151,7 @@ int run(const vesk::Options& opt, const std::string& programDir) {
     } else {
         ini = std::make_unique<rt::FileIniStore>(rt::userDataFolder(kProgressDirName, kProgressDirName));
     }
-    rt::FixedConnectivity connectivity(opt.online);
+    rt::FixedConnectivity connectivity(deviceOnline(opt));
     std::unique_ptr<rt::Audio> audio;
     rt::RecordingAudio* recording = nullptr;
     if (opt.headless) {
@@ -156,7 +168,10 @@ int run(const vesk::Options& opt, const std::string& programDir) {
     }
     rt::AdOptions adOptions;
     adOptions.mode = opt.headless ? rt::AdMode::Frames : rt::AdMode::Threaded;
+    if (opt.adLoadFrames) adOptions.loadFrames = static_cast<int>(std::min<long long>(*opt.adLoadFrames, kMaxAdLoadFrames));
     rt::SimulatedAdService ads(&connectivity, adOptions);
+    // The adverts are drawn over the game; the house advert takes the input while it shows.
+    rt::AdScreen adScreen(ads, assets);
     std::unique_ptr<rt::UrlOpener> urls;
     std::unique_ptr<rt::Device> device;
     if (opt.headless) {
@@ -190,6 +205,7 @@ int run(const vesk::Options& opt, const std::string& programDir) {
 
     rt::World world(kinds, assets, services, opt.seed);
     world.setGame(&game->hooks());
+    world.setOverlay(&adScreen);
     // The advert unit and the store page come from the build, or from the environment.
     const char* unit = std::getenv("VESK_AD_UNIT");
     const char* store = std::getenv("VESK_STORE_URL");
@@ -211,6 +227,7 @@ int run(const vesk::Options& opt, const std::string& programDir) {
         so.trace = opt.trace;
         so.traceEvery = opt.traceEvery;
         so.screenshots = opt.screenshots;
+        so.hostTrace = [&ads](const std::string& item) { return rt::adTraceItem(ads, item); };
         rt::NullRenderer null;
         rt::ScreenshotFactory shots = [&assets](int w, int h) -> std::unique_ptr<rt::ScreenshotTarget> {
             return std::make_unique<Screenshot>(assets, w, h);
@@ -218,15 +235,27 @@ int run(const vesk::Options& opt, const std::string& programDir) {
         rt::SoundsThisFrame sounds = [recording]() {
             return recording->startedNamesThisFrame();
         };
+        vesk::Overview overview(world, startRoom);
+        if (!opt.overview.empty()) so.afterFrame = [&overview](long long) { overview.record(); };
         rt::Simulator sim(world, std::move(so), null, shots, sounds);
-        return sim.run(std::cout);
+        const int code = sim.run(std::cout);
+        if (!opt.overview.empty()) overview.write(opt.overview, opt.overviewScale);
+        return code;
     }
 
+    int code;
     if (!opt.inputScript.empty()) {
         ScriptedWindowGame scripted(world, rt::loadInputScript(opt.inputScript), opt.frames);
-        return shell->run(scripted);
+        code = shell->run(scripted);
+    } else {
+        code = shell->run(world);
     }
-    return shell->run(world);
+    // Closing the sound device waits for its thread, which can sit for up to two seconds in a
+    // blocking write to the sound server; the system closes the device when the process ends,
+    // so the game leaves it open and exits at once.
+    static rt::Audio* const leftOpen = audio.release();
+    static_cast<void>(leftOpen);
+    return code;
 }
 
 }  // namespace

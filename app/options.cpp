@@ -48,18 +48,22 @@ const char* usageText() {
            "                          installed share folder; the environment's VESK_ASSETS)\n"
            "  --levels DIR            read the level maps from DIR (likewise; VESK_LEVELS)\n"
            "  --verbose               say which levels have no map yet, and other notes for developers\n"
+           "  --online / --offline    the device's connectivity, for the adverts (default: the\n"
+           "                          environment's VESK_ONLINE, 1 or 0; else online)\n"
            "  --headless              run without a display, as a simulator:\n"
            "    --room NAME           start in that room after the boot set-up\n"
            "    --map FILE.tmj        load a map file as a level room and start in it\n"
            "    --frames N            run N frames (default 600)\n"
            "    --seed N              random seed (default 1)\n"
-           "    --online / --offline  simulated connectivity (default online)\n"
+           "    --ad-load N           frames a simulated advert takes to load (default 120)\n"
            "    --input FILE          scripted input (FRAME key-down CODE, ...); in a window too,\n"
            "                          which then closes after --frames frames\n"
            "    --trace LIST          comma-separated KIND.FIELD, KIND.count, global.FIELD,\n"
            "                          camera.x, camera.y, sounds, instances\n"
            "    --trace-every K       print every K frames (default 1)\n"
-           "    --screenshot F:FILE   write the picture of frame F to FILE.png (repeatable)\n";
+           "    --screenshot F:FILE   write the picture of frame F to FILE.png (repeatable)\n"
+           "    --overview FILE.png   write the whole room with the route of the run over it\n"
+           "    --overview-scale S    its scale, from 0.01 to 4 (default 0.25)\n";
 }
 
 Options parseOptions(const std::vector<std::string>& args) {
@@ -89,6 +93,8 @@ Options parseOptions(const std::vector<std::string>& args) {
             o.online = true;
         } else if (a == "--offline") {
             o.online = false;
+        } else if (a == "--ad-load") {
+            o.adLoadFrames = wholeNumber(a, value(), 0);
         } else if (a == "--input") {
             o.inputScript = value();
         } else if (a == "--trace") {
@@ -101,6 +107,21 @@ Options parseOptions(const std::vector<std::string>& args) {
             if (colon == std::string::npos || colon + 1 == v.size())
                 throw UsageError("--screenshot: \"" + v + "\" is not FRAME:FILE.png");
             o.screenshots.emplace_back(wholeNumber(a, v.substr(0, colon), 0), v.substr(colon + 1));
+        } else if (a == "--overview") {
+            o.overview = value();
+            if (o.overview.empty()) throw UsageError("--overview needs a file");
+        } else if (a == "--overview-scale") {
+            const std::string& v = value();
+            std::size_t pos = 0;
+            double d = 0;
+            try {
+                d = std::stod(v, &pos);
+            } catch (...) {
+                pos = 0;
+            }
+            if (pos != v.size() || !(d >= 0.01 && d <= 4))
+                throw UsageError("--overview-scale: \"" + v + "\" is not a scale from 0.01 to 4");
+            o.overviewScale = d;
         } else if (a == "--assets") {
             o.assetsDir = value();
         } else if (a == "--levels") {
@@ -120,8 +141,9 @@ Options parseOptions(const std::vector<std::string>& args) {
         }
     }
     if (!o.room.empty() && !o.map.empty()) throw UsageError("--room and --map cannot be used together");
-    bool simOnly = !o.trace.empty() || !o.screenshots.empty();
-    if (simOnly && !o.headless) throw UsageError("--trace and --screenshot need --headless");
+    bool simOnly = !o.trace.empty() || !o.screenshots.empty() || !o.overview.empty() || o.adLoadFrames;
+    if (simOnly && !o.headless) throw UsageError("--trace, --screenshot, --overview and --ad-load need --headless");
+    if (!o.overview.empty() && o.room.empty() && o.map.empty()) throw UsageError("--overview needs --room or --map");
     return o;
 }
 

@@ -22,11 +22,14 @@ struct Options {
     long long frames = 600;
     unsigned long long seed = 1;
     std::optional<std::string> dataDir;
-    bool online = true;
+    std::optional<bool> online;  // --online / --offline; unset: the VESK_ONLINE setting, else online
+    std::optional<long long> adLoadFrames;  // --ad-load N: frames a simulated advert takes to load
     std::string inputScript;
     std::vector<std::string> trace;
     long long traceEvery = 1;
     std::vector<std::pair<long long, std::string>> screenshots;
+    std::string overview;       // --overview FILE.png: the whole room with the run's route
+    double overviewScale = 0.25;  // --overview-scale S
     std::string assetsDir;  // empty: found beside the program
     std::string levelsDir;  // empty: found beside the program
     bool verbose = false;

@@ -55,7 +55,7 @@ struct Playing {
     // One frame of play, drawn (bench/callgrind.sh counts the instructions of this function).
     [[gnu::noinline]] void frame() {
         for (; next < script.size() && script[next].frame <= frameNo; ++next)
-            rt::applyScriptEvent(game.world->input(), script[next]);
+            rt::applyScriptEvent(*game.world, script[next]);
         game.world->frame(*renderer);
         ++frameNo;
     }

@@ -1,14 +1,23 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Vesk needs to build, run and test, when any is missing.
+# With --web, those of the web build and its browser test instead (scripts/web-deps.sh).
 set -euo pipefail
 
 PACKAGES=(
   cmake g++ make pkg-config ninja-build
   libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev
-  nlohmann-json3-dev libsimpleini-dev
+  nlohmann-json3-dev libsimpleini-dev libvorbis-dev
+  libpugixml-dev zlib1g-dev libzstd-dev tiled
   libgtest-dev googletest libbenchmark-dev
   fonts-dejavu-core fonts-dosis librsvg2-bin
+  clang libclang-rt-14-dev llvm
 )
+# The web build: Debian's emscripten, apt-get source's unpacker, and the browser the test drives.
+WEB_PACKAGES=(
+  emscripten dpkg-dev cmake ninja-build
+  chromium chromium-driver
+)
+if [ "${1:-}" = "--web" ]; then PACKAGES=("${WEB_PACKAGES[@]}"); fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -1,11 +1,40 @@
 #!/usr/bin/env bash
-# Renders the README's screenshots with the headless simulator (run after a build).
+# Renders the README's screenshots and the pictures of docs/screenshots with the headless
+# simulator (run after a build).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BIN=${VESK_BUILD_DIR:-build}/vesk
 OUT=docs/screenshots
+PLAY=tests/fixtures/game/level1_playthrough.txt
 mkdir -p "$OUT"
-# Level 1, part-way along the scripted play-through of the tests.
-"$BIN" --headless --room rlevel1 --frames 701 --input tests/fixtures/game/level1_playthrough.txt \
-       --screenshot "700:$OUT/level1.png" 2>/dev/null
-echo "wrote $OUT/level1.png"
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+
+# Level 1, part-way along the scripted play-through of the tests: the staircase to star 0.
+"$BIN" --headless --room rlevel1 --frames 1211 --input "$PLAY" --screenshot "1210:$OUT/level1.png" 2>/dev/null
+# A ledge and both edges of a pit, the hero jumping over it; a slope with the hero walking up.
+"$BIN" --headless --room rlevel1 --frames 621 --input "$PLAY" \
+       --screenshot "290:$OUT/ledge.png" --screenshot "620:$OUT/slope.png" 2>/dev/null
+
+# The hero jumps onto the lowest of the planks that climb to star 2, and stops there.
+awk '!/^#/ && $1 < 3300' "$PLAY" > "$tmp/plank.txt"
+echo "3313 key-up 39" >> "$tmp/plank.txt"
+"$BIN" --headless --room rlevel1 --frames 3346 --input "$tmp/plank.txt" --screenshot "3345:$OUT/plank.png" 2>/dev/null
+
+# Played by touch, so the touch buttons show under the HUD: right held, one jump.
+cat > "$tmp/touch.txt" <<'EOF'
+0   touch-down 1 220 430
+100 touch-down 2 800 460
+124 touch-up 2
+EOF
+"$BIN" --headless --room rlevel1 --frames 161 --input "$tmp/touch.txt" --screenshot "160:$OUT/hud.png" 2>/dev/null
+
+# Each level whole, with the route of its replay (levels/replays) traced over it.
+for replay in levels/replays/*.txt; do
+  level=$(basename "$replay" .txt)
+  "$BIN" --headless --map "levels/$level.tmj" --frames 9000 --input "$replay" \
+         --overview "$OUT/overview-$level.png" --overview-scale 0.25 2>/dev/null
+  echo "wrote $OUT/overview-$level.png"
+done
+
+for f in level1 ledge slope plank hud; do echo "wrote $OUT/$f.png"; done

@@ -53,10 +53,21 @@ void AdvertLoader::step() {
 void OfflineAdvert::create() {
     timer = kWait;
     depth = -100000;
+    animSpeed = 0;
+    frame = 0;
 }
 
 void OfflineAdvert::step() {
     if (timer > 0) timer -= 1;
+    frame = timer == 0 ? 1 : 0;  // the close button shows once a press removes it
+}
+
+void OfflineAdvert::drawGui() {
+    // Where it stands in the room, through the camera.
+    rt::Context& w = world();
+    const rt::View& v = w.view();
+    const double sx = w.guiWidth() / v.w, sy = w.guiHeight() / v.h;
+    w.drawSprite(sprite(), frame, (x - v.x) * sx, (y - v.y) * sy, sx, sy);
 }
 
 void OfflineAdvert::onPointerPressed() {

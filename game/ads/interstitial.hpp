@@ -36,9 +36,17 @@ public:
     double interon = 0;
     void create() override;
     void step() override;
+
+    // A level restarted: a fresh advert is asked for in the next frame when online.
+    void requestAgain() {
+        refresh = 0;
+        interon = 0;
+    }
 };
 
-// osinterst: the offline placeholder; a press removes it once it has stood 120 frames.
+// osinterst: the offline placeholder; a press removes it once it has stood 120 frames, when
+// its picture shows its close button. It stands where it was made, in front of everything
+// the level draws, the HUD included, and neither pauses nor blocks play.
 class OfflineAdvert : public rt::Instance {
 public:
     static constexpr const char* kKind = "osinterst";
@@ -46,6 +54,8 @@ public:
     double timer = kWait;
     void create() override;
     void step() override;
+    void draw() override {}  // drawn in the screen-space layer
+    void drawGui() override;
     void onPointerPressed() override;
 };
 

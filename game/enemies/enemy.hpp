@@ -29,6 +29,8 @@ public:
 
     bool defeated() const { return die != State::Alive; }
     bool active() const { return start == Activity::Active; }
+    // Active from its first step, not waiting for the camera (the menu's parade).
+    void activate() { start = Activity::Active; }
     // Fireball, shell, brick, rock or a tap in the menu: the enemy is defeated.
     void knockOut() { die = State::KnockedOut; }
     void stomp() { die = State::Stomped; }

@@ -13,9 +13,10 @@ void Debris::step() {
     if (xscale() <= 0 || rt::approxEqual(xscale(), 0)) destroySelf();
 }
 
-void debrisBurst(rt::Context& w, double x, double y, rt::SpriteId sprite) {
+void debrisBurst(rt::Context& w, double x, double y, rt::SpriteId sprite, rt::KindId kind) {
+    if (kind == rt::kNoKind) kind = w.kinds().of<Debris>();
     for (int i = 0; i < kPieces; ++i) {
-        Debris* piece = w.create<Debris>(x, y);
+        auto* piece = static_cast<Debris*>(w.create(kind, x, y));
         if (sprite.valid()) piece->setSprite(sprite);
         const double direction = w.random().real(kFanFrom, kFanTo);
         piece->setMotion(direction, w.random().real(kSlowest, kFastest));

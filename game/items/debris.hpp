@@ -16,8 +16,9 @@ public:
 };
 
 // Four pieces at (x, y), fanned out downwards: directions from 200 to 320 degrees, speeds from
-// 2 to 5 pixels per frame. With a sprite given, the pieces show it instead of their own.
-void debrisBurst(rt::Context& world, double x, double y, rt::SpriteId sprite = {});
+// 2 to 5 pixels per frame. With a sprite given, the pieces show it instead of their own; with
+// a kind given (one built on Debris), the pieces are of that kind.
+void debrisBurst(rt::Context& world, double x, double y, rt::SpriteId sprite = {}, rt::KindId kind = rt::kNoKind);
 
 void registerDebrisKinds(rt::KindRegistry& kinds);
 

@@ -10,9 +10,15 @@ class Hero;
 
 class Pickup : public rt::Instance {
 public:
+    static constexpr double kPulseStep = 0.05;  // radians per frame: a swing every 63 frames or so
+
     void onOverlap(rt::Instance& other) override;
     // The hero touches the pickup (every frame of contact until the pickup is gone).
     virtual void collect(Hero& hero) = 0;
+
+protected:
+    // The coins' and stars' pulse: the scale swings between 1.2 and 1.3 as the phase grows.
+    void pulse(double& angle);
 };
 
 }  // namespace vesk

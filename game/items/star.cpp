@@ -1,7 +1,5 @@
 #include "items/star.hpp"
 
-#include <cmath>
-
 #include "level/controller.hpp"
 #include "player/hero.hpp"
 #include "state/context.hpp"
@@ -20,9 +18,7 @@ void Star::step() {
         start = 1;
         return;
     }
-    double s = std::fabs(std::sin(angle)) * 0.1 + 1.2;
-    setScale(s, s);
-    angle += kPulseStep;
+    pulse(angle);
 }
 
 void Star::collect(Hero&) {

@@ -10,7 +10,6 @@ namespace vesk {
 class Star : public Pickup {
 public:
     static constexpr const char* kKind = "ostar";
-    static constexpr double kPulseStep = 0.05;  // radians per frame
 
     double number = 0;
     double start = 0;

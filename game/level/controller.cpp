@@ -1,7 +1,10 @@
 #include "level/controller.hpp"
 
 #include "ads/interstitial.hpp"
+#include "level/arena.hpp"
 #include "level/hud.hpp"
+#include "level/pause_menu.hpp"
+#include "level/scenery.hpp"
 #include "player/hero.hpp"
 #include "state/context.hpp"
 
@@ -15,9 +18,12 @@ void LevelController::create() {
     for (int n = 0; n < kStarsPerLevel; ++n) stars[n] = f.level >= 1 ? g.levelstars[f.level - 1][n] : 0;
     boss = 0;
     restart = 0;
+    w.create<PauseButton>(0, 0);
     w.camera().follow(w.kinds().of<Hero>());
     if (w.connectivity().online()) w.ads().loadInterstitial();
     if (InterstitialScheduler* ads = w.first<InterstitialScheduler>()) ads->showIfDue();
+    // The mountains stand behind every level but those by the sea and the boss arenas.
+    if (!f.boss && !roomHasSea(w)) w.create<Mountains>(0, w.roomHeight());
 }
 
 void LevelController::takeStar(int number) {
@@ -27,17 +33,40 @@ void LevelController::takeStar(int number) {
 void LevelController::step() {
     rt::Context& w = world();
     if (restart == 0) {
-        // The end of the boss stage: the gate has opened, the hero runs on and the camera
-        // goes past the arena.
-        if (boss == 2) {
-            if (Hero* hero = w.first<Hero>()) hero->runAgain();
-            w.camera().clearStop();
-            boss = 0;
-        }
+        bossStage();
         if (state(w).colpi == 0) freezeForDeath();
     } else if (restart == 1) {
         const Hero* hero = w.first<Hero>();
         if (!hero || hero->y > w.roomHeight() + kMenuBelow) showDeathMenu();
+    }
+}
+
+void LevelController::openGate() {
+    boss = kGateRising;
+    world().camera().hold(true);
+}
+
+void LevelController::bossStage() {
+    rt::Context& w = world();
+    if (boss == kGateRising) {
+        // Every gate still down rises; once one is up (or there is none) the camera is let go.
+        bool up = w.count<Gate>() == 0;
+        w.each<Gate>([&](Gate& g) {
+            if (g.open())
+                up = true;
+            else
+                g.rise();
+        });
+        if (up) {
+            boss = kGateUp;
+            w.camera().hold(false);
+        }
+    } else if (boss == kGateUp) {
+        // The gate is up: the hero runs on, faster, and the camera goes past the arena.
+        if (Hero* hero = w.first<Hero>()) hero->runAgain();
+        w.each<BossView>([](BossView& v) { v.destroySelf(); });
+        w.camera().clearStop();
+        boss = kFight;
     }
 }
 
@@ -51,6 +80,7 @@ void LevelController::freezeForDeath() {
 
 void LevelController::showDeathMenu() {
     rt::Context& w = world();
+    createDeathMenu(w);
     if (InterstitialScheduler* ads = w.first<InterstitialScheduler>()) {
         ads->count();
         ads->showIfDue();

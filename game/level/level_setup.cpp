@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 
+#include "level/menu_button.hpp"
 #include "level/sky.hpp"
 #include "player/touch_controls.hpp"
 #include "runtime/tiled.hpp"
@@ -65,6 +66,7 @@ void levelSetup(rt::Context& w) {
     w.create<RightButton>(0, 0);
     w.create<JumpButton>(0, 0);
     w.create<FireButton>(0, 0);
+    w.create<MenuFocus>(0, 0);
 
     if (f.banner) w.ads().enableBanner(0, 0, 0);
     if (f.backdrop == Backdrop::Boss) w.each<Sky>([](Sky& s) { s.boss = 1; });

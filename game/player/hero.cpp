@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "player/fireball.hpp"
 #include "state/context.hpp"
 #include "terrain/terrain.hpp"
 
@@ -57,6 +58,7 @@ void Hero::step() {
             startJump();
             walk();
         }
+        ceilingBounce();
         jumpCut();
         verticalMove();
         applyGravity();
@@ -94,6 +96,13 @@ void Hero::throwFire() {
     }
     rt::Context& w = world();
     if (!w.input().pressed(rt::keys::space)) return;
+    const Sprites& s = res(w).spr;
+    // Thrown the way the powered picture faces, from the hand, higher while rising.
+    const rt::SpriteId look = sprite();
+    const double facing = look == s.s_charfirer || look == s.s_charfirejumpr   ? 1
+                          : look == s.s_charfirel || look == s.s_charfirejumpl ? -1
+                                                                               : 0;
+    if (facing != 0) w.create<Fireball>(x + facing * kFireReach, y - kFireLift + 2 * vspd)->launch(facing * kFireSpeed);
     playSound(w, res(w).snd.sndfirechar);
     timefire = kFireCooldown;
 }
@@ -153,6 +162,22 @@ void Hero::walk() {
             x = x + d * s;
             return;
         }
+    }
+}
+
+void Hero::ceilingBounce() {
+    // Inside a member of the terrain family that throws the hero back (the up-down platform
+    // came down onto it): the vertical speed turns round and the jump is over. The place
+    // stays as it is.
+    rt::Context& w = world();
+    inside_.clear();
+    w.allOverlaps(shape(), terrain_, this, inside_);
+    for (const rt::Instance* i : inside_) {
+        if (!static_cast<const Terrain*>(i)->bouncesHero()) continue;
+        vspd = -vspd;
+        jumped = 0;
+        jumpup = 0;
+        return;
     }
 }
 
@@ -261,6 +286,23 @@ void Hero::lifeHit() {
     takeHitLook();
 }
 
+void Hero::takeFirePower() {
+    rt::Context& w = world();
+    const Sprites& s = res(w).spr;
+    fire = 1;
+    state(w).fire = 1;
+    timefire = 0;
+    const rt::SpriteId cur = sprite();
+    if (cur == s.s_charr)
+        setSprite(s.s_charfirer);
+    else if (cur == s.s_charl)
+        setSprite(s.s_charfirel);
+    else if (cur == s.s_charjumpr)
+        setSprite(s.s_charfirejumpr);
+    else if (cur == s.s_charjumpl)
+        setSprite(s.s_charfirejumpl);
+}
+
 void Hero::grabPole(double poleX) {
     const Sprites& s = res(world()).spr;
     x = poleX - kPoleOffset;
@@ -295,6 +337,7 @@ void Hero::unfreeze() {
 }
 
 void registerHeroKinds(rt::KindRegistry& kinds) {
+    registerFireballKinds(kinds);
     kinds.add<Hero>(Hero::kKind)
         .sprite("s_charr")
         .freezes()

@@ -4,7 +4,7 @@
 // flag slides down the pole and walks off to the right.
 //
 // Other kinds act on the hero only through its verbs (heartHit, lifeHit, bounce, grabPole,
-// and the pause and death freezes), never by writing its fields one by one.
+// shift and placeAt, and the pause and death freezes), never by writing its fields one by one.
 #pragma once
 
 #include <vector>
@@ -26,6 +26,8 @@ public:
     static constexpr double kJumpProbe = 20;   // terrain this close below still allows a jump
     static constexpr double kFireCooldown = 10;
     static constexpr double kFireSpeed = 7;
+    static constexpr double kFireReach = 20;  // a fireball leaves this far ahead of the hero
+    static constexpr double kFireLift = 5;    // and this far above its centre
     static constexpr double kFinishWalk = 4;
     static constexpr double kFinishSlide = 2;
     static constexpr double kFinishTimer = 300;
@@ -57,16 +59,41 @@ public:
 
     // ---- what other kinds do to the hero ---------------------------------------------------
     // Whether a hazard may hurt it now: not blinking after a hit, not dying.
-    bool vulnerable() const { return timelife == 0 && restart == 0; }
+    bool vulnerable() const { return !inGrace() && restart == 0; }
+    // Blinking after a hit: the hazards that do not look at the death sequence test only this.
+    bool inGrace() const { return timelife != 0; }
+    bool falling() const { return vspd > 0; }
     // A heart hit: one heart less, the fire power lost, the hurt look, the grace period.
     void heartHit();
     // A life hit: a whole life less (with none left, the game starts again from boot), the
     // hearts kept, the fire power lost, the hurt look, the grace period.
     void lifeHit();
-    // The bounce off a stomped enemy.
+    // The bounce off a stomped enemy, or the throw of a spring.
     void bounce(double speed = kStompBounce) { vspd = speed; }
+    // A block hit from below: the jump ends at once.
+    void bumpHead() { vspd = 0; }
+    // A block pushes the hero down out of its underside.
+    void pushDown(double pixels) { y += pixels; }
+    // The red potion: the fire power, ready to throw at once, and the powered look of the same pose.
+    void takeFirePower();
+    // Carried, pushed or lifted by a platform or a rock: only its place changes.
+    void shift(double dx, double dy) {
+        x += dx;
+        y += dy;
+    }
+    void placeAt(double px, double py) {
+        x = px;
+        y = py;
+    }
     // The goal pole at poleX was grabbed: the hero holds on and its finish slide begins.
     void grabPole(double poleX);
+    // The boss's last stomp: the hero hangs where it is, without the bounce, and its Step
+    // ignores all input until runAgain.
+    void hang() {
+        spd = 0;
+        vspd = 0;
+        grav = 0;
+    }
     // After a stop (a boss arena's gate opening): the hero runs again, at the faster speed.
     void runAgain() {
         spd = kRunAfterPause;
@@ -89,6 +116,7 @@ private:
     void choosePicture();
     void startJump();
     void walk();
+    void ceilingBounce();
     void jumpCut();
     void verticalMove();
     void applyGravity();
@@ -101,6 +129,7 @@ private:
 
     rt::KindId terrain_ = rt::kNoKind, tube_ = rt::kNoKind, oneway_ = rt::kNoKind;
     std::vector<rt::KindId> ground_;  // every kind that stops the hero from above and below
+    std::vector<rt::Instance*> inside_;  // scratch: the terrain the hero overlaps
 };
 
 void registerHeroKinds(rt::KindRegistry& kinds);

@@ -30,6 +30,10 @@ void TouchButton::step() {
     y = v.y + l.dy;
 }
 
+void TouchButton::draw() {
+    if (world().input().touchControlsShown()) world().drawSelf(*this);
+}
+
 TouchButton::Layout LeftButton::layout(double, double h) const {
     return {rt::keys::left, 0, h - 150, 140, 240, 0, h - 85};
 }

@@ -13,6 +13,8 @@ public:
     void create() override;
     // Before drawing, the button moves to its place at the bottom of the view.
     void step() override;
+    // Drawn only while the player uses touch (hidden after keys or a gamepad).
+    void draw() override;
 
     // Where a button's region and picture go, for a view of w x h.
     struct Layout {

@@ -4,6 +4,21 @@ namespace vesk {
 
 void Game::enter(const rt::Context& world) { facts_ = roomFacts(world.room(), world.rooms()); }
 
+namespace {
+struct SavedGame {
+    GameState state;
+    RoomFacts facts;
+};
+}  // namespace
+
+std::any Game::saveState() const { return SavedGame{state, facts_}; }
+
+void Game::restoreState(const std::any& saved) {
+    const auto& s = std::any_cast<const SavedGame&>(saved);
+    state = s.state;
+    facts_ = s.facts;
+}
+
 const Res& Game::res(const rt::Manifest& manifest) {
     if (res_.manifest != &manifest) res_.resolve(manifest);
     return res_;

@@ -22,6 +22,10 @@ public:
     // The manifest's sprites, sounds and font, resolved at the first call for a manifest.
     const Res& res(const rt::Manifest& manifest);
 
+    // Snapshots of the world carry the game state and the room's facts with them.
+    std::any saveState() const override;
+    void restoreState(const std::any& saved) override;
+
 private:
     RoomFacts facts_;
     Res res_;

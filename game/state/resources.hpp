@@ -19,10 +19,27 @@ struct Sprites {
     rt::SpriteId slives, sheart, sstars, scoins, s_chardieend;
     // stars, goal flag, touch buttons, the offline advert
     rt::SpriteId sstar, sflag0, sflag1, sflag2, sleft, sright, sjump, sfiretouch, ssinterst;
+    // blocks and potions
+    rt::SpriteId spotion, spotionoff, shidden, spotionred, spotiongreen;
+    // rocks and fire bars
+    rt::SpriteId ssasso, sprite94, sfirecastle0, sfirecastle1, sfirecastle2;
+    // walkers, turtles, shells and what they leave when defeated; the hero's fireball
+    rt::SpriteId senemy1, senemy2, senemy1hall, senemy2hall, sturtlel, sturtler, sturtlelhall, sturtlerhall, sturtlesh,
+        sshell, sturtleshb, senemy1flat, senemy1hallflat, senemy1out, senemy1hallout, senemy2out, senemy2hallout,
+        sturtlelout, sturtlerout, sturtlelhallout, sturtlerhallout, sturtleshout, sfire;
+    // menus: the level select, the keyboard's focus
+    rt::SpriteId sleveliconoff, sstarlevel, sstarleveloff, sfocus;
+    // the skies and the mountains (the levels' and the front end's backdrops)
+    rt::SpriteId sbg0, sbg1, smoon, smountains;
 };
 
 struct Sounds {
     rt::SoundId sndjump, sndhit1, sndfirechar, sndflag, sndvesk, sndsuccess, sndost, sndost2, snd1up, sndcoin, sndbrick;
+    rt::SoundId sndpotion;
+    rt::SoundId sndfall, sndjumper;  // the crumbling platform, the spring
+    rt::SoundId sndhit, sndturtle, sndturtle2, sndshell;  // enemies
+    rt::SoundId sndclick2, sndtrevolan;
+    rt::SoundId sndfireboss;  // the boss's shot
 };
 
 struct Res {
@@ -30,6 +47,7 @@ struct Res {
     Sprites spr;
     Sounds snd;
     rt::FontId font0;
+    rt::FontId font1, font2;  // the level icons' labels; the level select's titles
 
     // Throws rt::AssetError naming every sprite, sound or font the manifest lacks.
     void resolve(const rt::Manifest& m);

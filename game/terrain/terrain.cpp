@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "ads/theme.hpp"
 #include "state/context.hpp"
 
 namespace vesk {
@@ -13,7 +14,7 @@ void Terrain::create() {
     const rt::View& v = w.view();
     if (facts(w).isLevel() && (x < v.x || x > v.x + v.w)) alpha = 0;
     animSpeed = 0;
-    if (state(w).holiday == kHalloween) frame = 2;
+    if (halloween(w)) frame = 2;
 }
 
 void Terrain::step() {
@@ -52,6 +53,16 @@ void SlopeDown::create() {
     // The surface runs from the top-left corner down to the bottom-right corner.
     setImageAngle(-45);
     setScale(std::sqrt(2.0), kDepth / 40);
+}
+
+void fallOrStand(rt::Instance& i, double gravity) {
+    const rt::KindId terrain = i.world().kinds().of<Terrain>();
+    if (!i.overlaps(terrain, i.x, i.y + 1) && !i.overlaps(terrain, i.x, i.y + i.vspeed)) {
+        i.gravity = gravity;
+    } else {
+        i.vspeed = 0;
+        i.gravity = 0;
+    }
 }
 
 double slopeSink(const rt::Instance& feet) {

@@ -1,6 +1,6 @@
 // Terrain: the family o_platform_parent (everything the hero and the enemies stand on),
 // the plain tile, the two slopes, the one-way platform, and the tube beside the family.
-// The family is also where moving platforms will carry their riders from.
+// The moving and crumbling platforms and the falling rocks are members too (platforms/).
 #pragma once
 
 #include "runtime/context.hpp"
@@ -25,6 +25,9 @@ public:
     void step() override;
     // The top-left corner of the tile as placed in the map (slopes move their mask's anchor).
     virtual double tileY() const { return y; }
+    // Whether a hero found inside this member bounces off it (its vertical speed turns
+    // round): the up-down platform, which can come down onto the hero.
+    virtual bool bouncesHero() const { return false; }
 };
 
 // o_platform: the plain 40x40 tile, autotiled by the level set-up.
@@ -70,6 +73,11 @@ public:
 // lies under its centre (so nothing jumps where a slope meets flat ground); nothing on flat
 // ground alone, and fading out as the surface lies farther than half the width below.
 double slopeSink(const rt::Instance& feet);
+
+// The footing of what falls onto terrain: with no terrain directly below it, nor where its
+// vertical speed would take it, it falls with `gravity`; otherwise it stands (vertical speed
+// and gravity 0; a sideways speed goes on).
+void fallOrStand(rt::Instance& i, double gravity);
 
 // o_platform_oneway: landed on from above, passed through from below. Not solid, so the
 // hero can walk sideways while it passes through one.

@@ -3,15 +3,24 @@
 #include "wiring/game.hpp"
 
 #include "ads/interstitial.hpp"
+#include "enemies/boss.hpp"
 #include "enemies/enemy.hpp"
+#include "enemies/fish.hpp"
+#include "enemies/turtles.hpp"
 #include "items/debris.hpp"
+#include "items/items.hpp"
 #include "items/pop_coin.hpp"
 #include "items/star.hpp"
+#include "level/arena.hpp"
 #include "level/controller.hpp"
 #include "level/goal_flag.hpp"
 #include "level/level_setup.hpp"
+#include "level/menu_button.hpp"
+#include "level/pause_menu.hpp"
+#include "level/scenery.hpp"
 #include "level/sky.hpp"
-#include "menus/stand_in_screen.hpp"
+#include "menus/front_end.hpp"
+#include "platforms/platforms.hpp"
 #include "player/hero.hpp"
 #include "player/touch_controls.hpp"
 #include "runtime/tiled.hpp"
@@ -39,7 +48,7 @@ public:
                 levelSetup(world);
                 break;
             default:
-                frontEndReset(world);
+                frontEndSetup(world);
                 break;
         }
     }
@@ -75,16 +84,26 @@ public:
         declareRoomProperties(kinds);
         registerTerrainKinds(kinds);
         registerSkyKinds(kinds);
+        registerSceneryKinds(kinds);
+        registerArenaKinds(kinds);
         registerHeroKinds(kinds);
         registerTouchKinds(kinds);
         registerControllerKinds(kinds);
+        registerMenuButtonKinds(kinds);
+        registerPauseKinds(kinds);
         registerFlagKinds(kinds);
         registerEnemyKinds(kinds);
+        registerWalkerKinds(kinds);
+        registerTurtleKinds(kinds);
+        registerBossKinds(kinds);
+        registerFishKinds(kinds);
         registerStarKinds(kinds);
         registerPopCoinKinds(kinds);
         registerDebrisKinds(kinds);
+        registerItemKinds(kinds);
+        registerPlatformKinds(kinds);
         registerAdKinds(kinds);
-        registerStandInKinds(kinds);
+        registerMenuKinds(kinds);
     }
 
     std::vector<rt::RoomDef> rooms(const rt::KindRegistry& kinds, const rt::Manifest& assets,
@@ -100,12 +119,16 @@ public:
                 throw rt::MapError(fromMap.source + ": the map names its room \"" + fromMap.name +
                                    "\", a room of the front end; a level map cannot take its place");
         checkLevelRoom(fromMap);
+        checkPlatformPaths(fromMap);
         return fromMap;
     }
 
     void checkRooms(const std::vector<rt::RoomDef>& rooms) override {
         for (const rt::RoomDef& r : rooms)
-            if (roomFacts(r, {}).isLevel()) checkLevelRoom(r, rooms);
+            if (roomFacts(r, {}).isLevel()) {
+                checkLevelRoom(r, rooms);
+                checkPlatformPaths(r);
+            }
     }
 
 private:

@@ -6,10 +6,17 @@
 #include <filesystem>
 #include <thread>
 
+#include "enemies/turn_marker.hpp"
 #include "level/level_setup.hpp"
-#include "menus/stand_in_screen.hpp"
+#include "level/menu_button.hpp"
+#include "menus/front_end.hpp"
+#include "menus/level_select.hpp"
+#include "menus/main_menu.hpp"
+#include "menus/splash.hpp"
 #include "runtime/tiled.hpp"
 #include "state/game_state.hpp"
+#include "state/room_facts.hpp"
+#include "terrain/terrain.hpp"
 
 namespace vesk {
 
@@ -21,23 +28,75 @@ std::string levelPath(const std::string& levelsDir, int level) {
 
 }  // namespace
 
+// The front end's screens, laid out on the 854 x 480 view. The level-select pages get their
+// icons from their set-up (they show the game state of the moment); everything else stands
+// here.
 std::vector<rt::RoomDef> frontEndRooms() {
     std::vector<rt::RoomDef> out;
-    auto room = [&](const char* name, rt::Colour bg, bool screen) {
-        rt::RoomDef r;
+    out.reserve(7);  // the references below stay good
+    const rt::Colour sky = rt::Colour::rgb(92, 170, 238);
+    auto room = [&](const char* name, rt::Colour bg) -> rt::RoomDef& {
+        rt::RoomDef& r = out.emplace_back();
         r.name = name;
         r.background = bg;
-        if (screen) r.instances.push_back({StandInScreen::kKind, 0, 0, {}, std::string(name) + ": the screen"});
-        out.push_back(std::move(r));
+        return r;
     };
-    const rt::Colour sky = rt::Colour::rgb(92, 170, 238);
-    room("rinit", rt::colours::black, false);
-    room("rtrevolan", rt::colours::white, true);
-    room("rmenu", sky, true);
-    room("rmenu1", sky, true);
-    room("rmenu2", sky, true);
-    room("rmenu3", sky, true);
-    room("rmenu4", sky, true);
+    auto place = [](rt::RoomDef& r, const char* kind, double x, double y) {
+        r.instances.push_back({kind, x, y, {}, r.name + ": " + kind});
+    };
+    // Rows of ground tiles from the row at `top` to the view's bottom, reaching past both
+    // sides of the view (the parade turns and leaves out there).
+    auto ground = [&](rt::RoomDef& r, double top) {
+        for (double y = top; y < r.height; y += 40)
+            for (double x = -120; x < r.width + 120; x += 40) place(r, GroundTile::kKind, x, y);
+    };
+
+    room("rinit", rt::colours::black);
+
+    // The maker's picture, a round sun, behind a wall of 5 x 5 bricks that covers it.
+    rt::RoomDef& splash = room("rtrevolan", rt::colours::white);
+    place(splash, SplashTimer::kKind, 427, 230);
+    for (int row = 0; row < 5; ++row)
+        for (int col = 0; col < 5; ++col) place(splash, SplashBrick::kKind, 327 + 40 * col, 170 + 40 * row);
+
+    // The logo over the play and level-select buttons; the parade walks on the ground below
+    // them; the small buttons stand in the top corners, the hint beside the theme toggle.
+    rt::RoomDef& menu = room("rmenu", sky);
+    place(menu, MenuBackdrop::kKind, 0, 0);
+    menu.instances.back().creationData = {{"moonx", rt::Value(110.0)}, {"moony", rt::Value(275.0)}};
+    ground(menu, 360);
+    // The parade starts left of the view heading left: this marker turns it to the right.
+    place(menu, TurnMarker::kKind, -90, 320);
+    place(menu, Logo::kKind, 427, 112);
+    place(menu, PlayButton::kKind, 305, 262);
+    place(menu, LevelsButton::kKind, 549, 262);
+    place(menu, MusicButton::kKind, 45, 45);
+    place(menu, ThemeButton::kKind, 45, 125);
+    place(menu, ThemeHint::kKind, 86, 125);
+    place(menu, MoreGamesButton::kKind, 809, 45);
+    place(menu, CheatButton::kKind, 809, 125);
+    place(menu, MenuBackKey::kKind, 0, 0);
+    place(menu, MenuFocus::kKind, 0, 0);
+
+    // The world pages: the arrows beside the grid of icons, the home button below it.
+    for (int page = 1; page <= 3; ++page) {
+        rt::RoomDef& r = room(page == 1 ? "rmenu1" : page == 2 ? "rmenu2" : "rmenu3", sky);
+        place(r, MenuBackdrop::kKind, 0, 0);
+        ground(r, 440);
+        place(r, PageController::kKind, 0, 0);
+        if (page > 1) place(r, ArrowLeft::kKind, 45, 210);
+        place(r, ArrowRight::kKind, 809, 210);
+        place(r, HomeButton::kKind, 427, 398);
+        place(r, MenuFocus::kKind, 0, 0);
+    }
+
+    // The closing page: its two lines, and the way home.
+    rt::RoomDef& closing = room(kClosingRoom, sky);
+    place(closing, MenuBackdrop::kKind, 0, 0);
+    ground(closing, 440);
+    place(closing, PageController::kKind, 0, 0);
+    place(closing, HomeButton::kKind, 427, 330);
+    place(closing, MenuFocus::kKind, 0, 0);
     return out;
 }
 

@@ -16,8 +16,12 @@ void Input::keyDown(int code) {
     if (!valid(code)) return;
     auto k = static_cast<std::size_t>(code);
     bool before = keyboard_[k] || touchCount_[k] > 0;
+    bool repeat = keyboard_[k];
     keyboard_[k] = true;
     if (!before) keyboardPressedSince_[k] = true;
+    if (repeat) return;
+    if (code == keys::enter || code == keys::space) tapPending_ = true;
+    if (code != keys::back) touchShownPending_ = false;
 }
 
 void Input::keyUp(int code) {
@@ -60,6 +64,7 @@ void Input::recomputeTouchKeys() {
 
 void Input::touchDown(std::int64_t id, double px, double py) {
     fingers_[id] = Finger{px, py};
+    touchShownPending_ = true;
     recomputeTouchKeys();
     if (pointerFinger_ < 0 && !mousePointer_) {
         pointerFinger_ = id;
@@ -67,6 +72,8 @@ void Input::touchDown(std::int64_t id, double px, double py) {
         pointerX_ = px;
         pointerY_ = py;
         pointerPending_.push_back({PointerEvent::Pressed, px, py});
+    } else {
+        pointerPending_.push_back({PointerEvent::Pressed, px, py, true});
     }
 }
 
@@ -92,6 +99,8 @@ void Input::touchUp(std::int64_t id) {
         pointerFinger_ = -1;
         pointerDown_ = false;
         pointerPending_.push_back({PointerEvent::Released, px, py});
+    } else {
+        pointerPending_.push_back({PointerEvent::Released, px, py, true});
     }
 }
 
@@ -133,6 +142,21 @@ void Input::releaseAll() {
     if (mousePointer_) mouseUp(pointerX_, pointerY_);
 }
 
+void Input::loseFocus() {
+    // Everything held is let go, but a finger or button lifted this way taps nothing: the
+    // pointer leaves whatever it was on instead of being released over it.
+    const std::size_t before = pointerPending_.size();
+    const bool wasDown = pointerDown_;
+    releaseAll();
+    pointerPending_.resize(before);
+    if (wasDown) {
+        pointerX_ = pointerY_ = kNowhere;
+        pointerPending_.push_back({PointerEvent::Moved, pointerX_, pointerY_});
+    }
+    if (focused_) lostFocusPending_ = true;
+    focused_ = false;
+}
+
 void Input::addTouchRegion(const TouchRegion& r) {
     if (std::find(regions_.begin(), regions_.end(), r) == regions_.end()) regions_.push_back(r);
     recomputeTouchKeys();
@@ -148,11 +172,24 @@ void Input::beginFrame() {
     }
     pointerFrame_.swap(pointerPending_);
     pointerPending_.clear();
+    tapFrame_ = tapPending_;
+    tapPending_ = false;
+    touchShown_ = touchShownPending_;
+    lostFocus_ = lostFocusPending_;
+    lostFocusPending_ = false;
+}
+
+void Input::withholdFrame() {
+    held_.fill(false);
+    pressed_.fill(false);
+    released_.fill(false);
+    pointerFrame_.clear();
+    tapFrame_ = false;
 }
 
 bool Input::pointerReleasedThisFrame() const {
-    return std::any_of(pointerFrame_.begin(), pointerFrame_.end(),
-                       [](const PointerEvent& e) { return e.type == PointerEvent::Released; });
+    return tapFrame_ || std::any_of(pointerFrame_.begin(), pointerFrame_.end(),
+                       [](const PointerEvent& e) { return e.type == PointerEvent::Released && !e.otherFinger; });
 }
 
 }  // namespace rt

@@ -54,8 +54,9 @@ void RecordingAudio::setMasterGain(double gain) {
 
 void RecordingAudio::tick() {
     ++frame_;
-    for (Voice& v : voices_)
-        if (v.framesLeft > 0) --v.framesLeft;
+    if (!suspended_)
+        for (Voice& v : voices_)
+            if (v.framesLeft > 0) --v.framesLeft;
     startedThisFrame_.clear();
 }
 

@@ -103,6 +103,9 @@ std::vector<ScriptEvent> parseInputScript(const std::string& text, const std::st
             e.type = ev == "mouse-down" ? ScriptEvent::MouseDown : ScriptEvent::MouseUp;
             real(2, e.x);
             real(3, e.y);
+        } else if (ev == "focus-lost" || ev == "focus-gained") {
+            need(2);
+            e.type = ev == "focus-lost" ? ScriptEvent::FocusLost : ScriptEvent::FocusGained;
         } else {
             fail("unknown event " + quoted(ev));
         }
@@ -124,14 +127,8 @@ std::vector<ScriptEvent> parseInputScript(const std::string& text, const std::st
     return out;
 }
 
-std::vector<ScriptEvent> loadInputScript(const std::string& path) {
-    std::string text, why;
-    if (!readLimitedFile(path, limits::kScriptFileBytes, text, why))
-        throw ScriptError(path + ": cannot read the input script: " + why);
-    return parseInputScript(text, path);
-}
-
-void applyScriptEvent(Input& in, const ScriptEvent& e) {
+void applyScriptEvent(World& world, const ScriptEvent& e) {
+    Input& in = world.input();
     switch (e.type) {
         case ScriptEvent::KeyDown: in.keyDown(static_cast<int>(e.id)); break;
         case ScriptEvent::KeyUp: in.keyUp(static_cast<int>(e.id)); break;
@@ -140,7 +137,16 @@ void applyScriptEvent(Input& in, const ScriptEvent& e) {
         case ScriptEvent::TouchUp: in.touchUp(e.id); break;
         case ScriptEvent::MouseDown: in.mouseDown(e.x, e.y); break;
         case ScriptEvent::MouseUp: in.mouseUp(e.x, e.y); break;
+        case ScriptEvent::FocusLost: world.setFocus(false); break;
+        case ScriptEvent::FocusGained: world.setFocus(true); break;
     }
+}
+
+std::vector<ScriptEvent> loadInputScript(const std::string& path) {
+    std::string text, why;
+    if (!readLimitedFile(path, limits::kScriptFileBytes, text, why))
+        throw ScriptError(path + ": cannot read the input script: " + why);
+    return parseInputScript(text, path);
 }
 
 Simulator::Simulator(World& world, SimulatorOptions options, Renderer& nullRenderer, ScreenshotFactory screenshots,
@@ -151,6 +157,7 @@ Simulator::Simulator(World& world, SimulatorOptions options, Renderer& nullRende
 void Simulator::validateTrace() const {
     for (const std::string& item : opt_.trace) {
         if (item == "sounds" || item == "camera.x" || item == "camera.y" || item == "instances") continue;
+        if (opt_.hostTrace && opt_.hostTrace(item)) continue;
         auto dot = item.find('.');
         if (dot == std::string::npos || dot == 0 || dot + 1 == item.size())
             throw ScriptError("--trace: \"" + quoteForMessage(item) +
@@ -181,6 +188,11 @@ std::string Simulator::traceLine(long long frame) const {
             line[item] = world_.view().y;
         } else if (item == "instances") {
             line[item] = world_.instanceCount();
+        } else if (auto host = opt_.hostTrace ? opt_.hostTrace(item) : std::nullopt) {
+            if (auto* d = std::get_if<double>(&*host))
+                line[item] = *d;
+            else
+                line[item] = std::get<std::string>(*host);
         } else {
             auto dot = item.find('.');
             std::string kind = item.substr(0, dot), field = item.substr(dot + 1);
@@ -261,7 +273,7 @@ int Simulator::run(std::ostream& out) {
         for (; next < opt_.script.size() && opt_.script[next].frame <= f; ++next) {
             const ScriptEvent& e = opt_.script[next];
             if (e.frame < f) continue;
-            applyScriptEvent(world_.input(), e);
+            applyScriptEvent(world_, e);
         }
         std::vector<std::string> files;
         for (const auto& [sf, file] : opt_.screenshots)
@@ -282,6 +294,7 @@ int Simulator::run(std::ostream& out) {
             out << traceLine(f) << '\n';
             checkOutput();
         }
+        if (opt_.afterFrame) opt_.afterFrame(f);
     }
     out.flush();
     checkOutput();

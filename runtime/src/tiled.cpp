@@ -18,6 +18,8 @@
 #include <nlohmann/json.hpp>
 
 #include "runtime/limits.hpp"
+#include "tiled_data.hpp"
+#include "tiled_xml.hpp"
 
 namespace rt {
 namespace {
@@ -250,6 +252,15 @@ public:
     RoomDef read(const std::string& text) {
         if (text.size() > limits::kMapFileBytes)
             fail(path_, "the map is larger than the limit of " + std::to_string(limits::kMapFileBytes) + " bytes");
+        if (looksLikeXml(text)) {
+            // Tiled's XML map (.tmx), read as the JSON map Tiled saves for it.
+            const json doc = tiledXmlToJson(text, path_);
+            try {
+                return readMap(doc);
+            } catch (const json::exception& e) {
+                fail(path_, "malformed map: " + quoteForMessage(e.what(), 200));
+            }
+        }
         std::size_t deep = 0;
         if (!jsonDepthWithin(text, limits::kJsonDepth, deep))
             fail(path_, "arrays and objects nest deeper than the limit of " + std::to_string(limits::kJsonDepth) +
@@ -546,8 +557,6 @@ private:
             std::filesystem::path file = std::filesystem::path(source);
             std::string ext = file.extension().string();
             std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-            if (ext == ".tsx" || ext == ".xml")
-                fail(where, "is an XML tileset; export it as a JSON tileset (.tsj) or embed it in the map");
             file = tilesetFile(source, where);
             std::string text, why;
             if (!readLimitedFile(file.string(), limits::kTilesetFileBytes, text, why))
@@ -556,16 +565,21 @@ private:
             if (tilesetBytes_ > limits::kTilesetBytesPerMap)
                 fail(where, "the map's tilesets are larger than the limit of " +
                                 std::to_string(limits::kTilesetBytesPerMap) + " bytes in all");
-            std::size_t deep = 0;
-            if (!jsonDepthWithin(text, limits::kJsonDepth, deep))
-                fail(where, "not a JSON tileset: arrays and objects nest deeper than the limit of " +
-                                std::to_string(limits::kJsonDepth) + " levels");
-            try {
-                external = json::parse(text);
-            } catch (const json::parse_error& e) {
-                fail(where, "not a JSON tileset: " + withoutContent(e));
+            if (ext == ".tsx" || ext == ".xml" || looksLikeXml(text)) {
+                external = tiledXmlToJson(text, where);
+                if (external.value("type", "") != "tileset") fail(where, "not a Tiled tileset");
+            } else {
+                std::size_t deep = 0;
+                if (!jsonDepthWithin(text, limits::kJsonDepth, deep))
+                    fail(where, "not a JSON tileset: arrays and objects nest deeper than the limit of " +
+                                    std::to_string(limits::kJsonDepth) + " levels");
+                try {
+                    external = json::parse(text);
+                } catch (const json::parse_error& e) {
+                    fail(where, "not a JSON tileset: " + withoutContent(e));
+                }
+                if (!external.is_object()) fail(where, "not a JSON tileset");
             }
-            if (!external.is_object()) fail(where, "not a JSON tileset");
             body = &external;
         }
         std::string name = Node(*body, where).text("name");
@@ -665,15 +679,10 @@ private:
         std::uint32_t gid = 0;
     };
 
-    static void checkTileData(const Node& owner, const json& data) {
-        if (data.is_string() || owner.text("encoding", "csv") != "csv" || !owner.text("compression").empty())
-            owner.fail("tile data is base64 or compressed; save the map with tile layer format CSV, "
-                       "so that the data is a JSON array");
-        if (!data.is_array()) owner.fail("\"data\" must be an array, not " + describe(data));
-    }
-
-    void collectCells(const Node& owner, const json& data, std::int64_t x0, std::int64_t y0, std::int64_t w,
-                      std::int64_t h, const std::string& layerName, std::vector<Cell>& out) const {
+    // The gids of a layer's or a chunk's data: a JSON array (Tiled's CSV format), or base64
+    // text, uncompressed or compressed with zlib, gzip or zstd, as the layer says.
+    void collectCells(const Node& owner, const Node& layer, const json& data, std::int64_t x0, std::int64_t y0,
+                      std::int64_t w, std::int64_t h, const std::string& layerName, std::vector<Cell>& out) const {
         if (w < 0 || h < 0) owner.fail("negative size " + sizeText(w, h));
         if (w > limits::kMapSideTiles || h > limits::kMapSideTiles || w * h > limits::kLayerCells)
             owner.fail("is " + sizeText(w, h) + " tiles; the limit is " + std::to_string(limits::kMapSideTiles) +
@@ -682,18 +691,35 @@ private:
             y0 > limits::kMapSideTiles)
             owner.fail("starts at tile " + sizeText(x0, y0) + ", beyond the limit of +-" +
                        std::to_string(limits::kMapSideTiles) + " tiles");
-        if (static_cast<std::int64_t>(data.size()) != w * h)
-            owner.fail("holds " + std::to_string(data.size()) + " cells, not " + sizeText(w, h) + " = " +
-                       std::to_string(w * h));
-        for (std::size_t i = 0; i < data.size(); ++i) {
-            std::int64_t col = x0 + static_cast<std::int64_t>(i) % w, row = y0 + static_cast<std::int64_t>(i) / w;
-            std::int64_t gid = 0;
-            if (!wholeNumber(data[i], gid) || gid < 0 || gid > kMaxGid)
-                fail(cellWhere(layerName, col, row), "holds " + describe(data[i]) + ", not a tile gid");
-            if (gid == 0) continue;
+        const std::string encoding = layer.text("encoding", "csv"), compression = layer.text("compression");
+        std::vector<std::uint32_t> gids;
+        if (encoding == "base64") {
+            if (!data.is_string()) owner.fail("base64 tile data must be a string, not " + describe(data));
+            std::string why;
+            if (!decodeTileData(data.get_ref<const std::string&>(), compression, static_cast<std::size_t>(w * h), gids, why))
+                owner.fail(why);
+        } else if (encoding == "csv") {
+            if (!compression.empty()) owner.fail("CSV tile data cannot be compressed (compression " + inQuotes(compression) + ")");
+            if (!data.is_array()) owner.fail("\"data\" must be an array, not " + describe(data));
+            if (static_cast<std::int64_t>(data.size()) != w * h)
+                owner.fail("holds " + std::to_string(data.size()) + " cells, not " + sizeText(w, h) + " = " +
+                           std::to_string(w * h));
+            gids.resize(data.size());
+            for (std::size_t i = 0; i < data.size(); ++i) {
+                std::int64_t gid = 0;
+                if (!wholeNumber(data[i], gid) || gid < 0 || gid > kMaxGid)
+                    fail(cellWhere(layerName, x0 + static_cast<std::int64_t>(i) % w, y0 + static_cast<std::int64_t>(i) / w),
+                         "holds " + describe(data[i]) + ", not a tile gid");
+                gids[i] = static_cast<std::uint32_t>(gid);
+            }
+        } else {
+            layer.fail("unknown tile data encoding " + inQuotes(encoding) + " (Tiled writes csv or base64)");
+        }
+        for (std::size_t i = 0; i < gids.size(); ++i) {
+            if (gids[i] == 0) continue;
             if (out.size() + room_->instances.size() >= static_cast<std::size_t>(limits::kPlacedInstances))
                 tooManyInstances();
-            out.push_back(Cell{col, row, static_cast<std::uint32_t>(gid)});
+            out.push_back(Cell{x0 + static_cast<std::int64_t>(i) % w, y0 + static_cast<std::int64_t>(i) / w, gids[i]});
         }
     }
 
@@ -713,9 +739,7 @@ private:
                 const json& c = (*chunks)[i];
                 if (!c.is_object()) layer.fail("chunk #" + std::to_string(i + 1) + " is not a JSON object");
                 Node chunk(c, layer.where() + ": chunk #" + std::to_string(i + 1));
-                const json& data = chunk.need("data");
-                checkTileData(layer, data);
-                collectCells(chunk, data, chunk.integer("x"), chunk.integer("y"), chunk.integer("width"),
+                collectCells(chunk, layer, chunk.need("data"), chunk.integer("x"), chunk.integer("y"), chunk.integer("width"),
                              chunk.integer("height"), name, cells);
             }
             // Chunks are stored one after another; instances still come row by row.
@@ -723,9 +747,7 @@ private:
                 return a.row != b.row ? a.row < b.row : a.col < b.col;
             });
         } else {
-            const json& data = layer.need("data");
-            checkTileData(layer, data);
-            collectCells(layer, data, 0, 0, layer.integer("width"), layer.integer("height"), name, cells);
+            collectCells(layer, layer, layer.need("data"), 0, 0, layer.integer("width"), layer.integer("height"), name, cells);
         }
 
         for (const Cell& cell : cells) {

@@ -175,25 +175,9 @@ void Context::clearInstances(bool keepPersistent) {
 void Context::enterRoom(int index, bool restartingGame) {
     clearInstances(!restartingGame);
     if (restartingGame && game_) game_->gameRestarted(*this);
-    // A room read from its file: the last one's contents go, this one's come (a restart
-    // keeps what it has).
-    RoomDef& entering = rooms_.at(static_cast<std::size_t>(index));
-    if (loadedRoom_ != index) {
-        if (loadedRoom_ >= 0 && loadedRoom_ < static_cast<int>(rooms_.size())) {
-            RoomDef& left = rooms_[static_cast<std::size_t>(loadedRoom_)];
-            std::vector<PlacedInstance>().swap(left.instances);
-            std::vector<Path>().swap(left.paths);
-        }
-        loadedRoom_ = -1;
-        if (entering.loadContents) {
-            auto load = entering.loadContents;
-            load(entering);
-            if (!entering.loadContents) entering.loadContents = std::move(load);
-            loadedRoom_ = index;
-        }
-    }
+    holdContentsOf(index);
     current_ = index;
-    const RoomDef& r = entering;
+    const RoomDef& r = rooms_.at(static_cast<std::size_t>(index));
     background_ = r.background;
     view_ = View{r.viewX, r.viewY, static_cast<double>(r.viewWidth), static_cast<double>(r.viewHeight)};
     camera_.reset();
@@ -209,6 +193,25 @@ void Context::enterRoom(int index, bool restartingGame) {
         if (inst && inst->alive_) applyCreationData(*inst, p);
     }
     if (game_) game_->roomSetup(*this);
+}
+
+void Context::holdContentsOf(int index) {
+    // A room read from its file: the last one's contents go, this one's come (a room that
+    // holds them already keeps what it has).
+    if (loadedRoom_ == index) return;
+    RoomDef& entering = rooms_.at(static_cast<std::size_t>(index));
+    if (loadedRoom_ >= 0 && loadedRoom_ < static_cast<int>(rooms_.size())) {
+        RoomDef& left = rooms_[static_cast<std::size_t>(loadedRoom_)];
+        std::vector<PlacedInstance>().swap(left.instances);
+        std::vector<Path>().swap(left.paths);
+    }
+    loadedRoom_ = -1;
+    if (entering.loadContents) {
+        auto load = entering.loadContents;
+        load(entering);
+        if (!entering.loadContents) entering.loadContents = std::move(load);
+        loadedRoom_ = index;
+    }
 }
 
 void Context::applyCreationData(Instance& inst, const PlacedInstance& p) {
@@ -705,6 +708,21 @@ void Context::setGuiSize(double w, double h) {
     input_.setLayerSize(guiW_, guiH_);
 }
 
+void World::setFocus(bool focused) {
+    windowFocused_ = focused;
+    applyFocus();
+}
+
+void World::applyFocus() {
+    const bool focused = windowFocused_ && !covered_;
+    if (focused == input_.focused()) return;
+    if (focused)
+        input_.regainFocus();
+    else
+        input_.loseFocus();
+    if (services_.audio) services_.audio->suspend(!focused);
+}
+
 // ---- the frame --------------------------------------------------------------------------
 
 void World::frame(Renderer& renderer) {
@@ -761,7 +779,16 @@ void World::update() {
     Running running(running_);
     ++frameCount_;
     reclaim();
+    // Something the host shows in front of the game takes it out of focus, and the input.
+    if (const bool covered = overlay_ && overlay_->covers(); covered != covered_) {
+        covered_ = covered;
+        applyFocus();
+    }
     input_.beginFrame();
+    if (covered_) {
+        overlay_->input(input_, OverlayView{view_.w, view_.h, guiW_, guiH_});
+        input_.withholdFrame();
+    }
     if (services_.audio) services_.audio->tick();
     if (services_.ads) services_.ads->tick();
     dispatchPointer();
@@ -1073,6 +1100,7 @@ void World::draw(Renderer& renderer) {
         i->drawGui();
     }
     inGui_ = false;
+    if (overlay_) overlay_->draw(renderer, OverlayView{view_.w, view_.h, guiW_, guiH_});
     renderer.end();
     renderer_ = nullptr;
 }

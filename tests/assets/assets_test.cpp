@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 #include <SDL_ttf.h>
 #include <gtest/gtest.h>
+#include <vorbis/vorbisfile.h>
 
 #include <cstdint>
 #include <cstring>
@@ -15,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "rgba.hpp"
 #include "runtime/assets.hpp"
 
 namespace {
@@ -31,9 +33,14 @@ const std::vector<std::string> kSprites = {
     // the hero
     "s_charr", "s_charl", "s_charjumpr", "s_charjumpl", "s_charfirer", "s_charfirel", "s_charfirejumpr",
     "s_charfirejumpl", "s_chargrab", "s_charfiregrab", "s_chardie", "s_chardieend", "sfire",
+    // the window's icon
+    "sicon",
     // enemies
     "senemy1", "senemy2", "senemy1hall", "senemy2hall", "sturtlel", "sturtler", "sturtlelhall", "sturtlerhall",
     "sturtlesh", "sshell", "sturtleshb", "sboss", "sbossfire", "sfish", "sfish2",
+    // what defeated walkers and turtles leave
+    "senemy1flat", "senemy1hallflat", "senemy1out", "senemy1hallout", "senemy2out", "senemy2hallout", "sturtlelout",
+    "sturtlerout", "sturtlelhallout", "sturtlerhallout", "sturtleshout",
     // pickups and blocks
     "scoin", "scoin2", "sstar", "spotionred", "spotiongreen", "spotion", "spotionoff", "sbrick", "scoinblock",
     "shidden", "sbrickfall", "ssensor", "ssensorhidden", "spiece", "spiece2", "sprite94",
@@ -49,7 +56,9 @@ const std::vector<std::string> kSprites = {
     // front end
     "strevolan", "sbricktrevolan", "slogo", "sstart", "slevels", "smenu", "smusic", "shalloween", "shalloclick",
     "smoregames", "scheats", "slevelicon", "sleveliconoff", "sstarlevel", "sstarleveloff", "sarrowl", "sarrowr",
-    "ssinterst",
+    "ssinterst", "sfocus",
+    // the adverts
+    "sadvert", "sadbanner", "sadclose",
 };
 
 const std::vector<std::string> kSounds = {
@@ -86,16 +95,8 @@ protected:
 };
 std::unique_ptr<rt::Manifest> Assets::manifest;
 
-struct SurfaceFree {
-    void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
-};
-using Surface = std::unique_ptr<SDL_Surface, SurfaceFree>;
-
-Surface loadRgba(const std::string& path) {
-    Surface raw(IMG_Load(path.c_str()));
-    if (!raw) return nullptr;
-    return Surface(SDL_ConvertSurfaceFormat(raw.get(), SDL_PIXELFORMAT_RGBA32, 0));
-}
+using assettest::loadRgba;
+using assettest::Surface;
 
 bool anyOpaque(SDL_Surface* s, int x0, int y0, int w, int h) {
     const auto* px = static_cast<const std::uint8_t*>(s->pixels);
@@ -248,7 +249,8 @@ TEST_F(Assets, PicturesHaveTheFramesTheirKindsUse) {
     const std::map<std::string, int> atLeast = {{"sboss", 2},   {"sshell", 2},  {"sturtleshb", 2}, {"shill0", 2},
                                                 {"s_cloud0", 2}, {"sstart", 2}, {"slevels", 2},    {"smenu", 2}};
     for (const auto& [n, frames] : atLeast) EXPECT_GE(sprite(n).frames, frames) << n;
-    const std::map<std::string, int> exactly = {{"sboss", 2}, {"sstart", 2}, {"slevels", 2}, {"smenu", 2}};
+    const std::map<std::string, int> exactly = {{"sboss", 2}, {"sstart", 2}, {"slevels", 2}, {"smenu", 2}, {"sfocus", 4},
+                                                {"ssinterst", 2}};
     for (const auto& [n, frames] : exactly) EXPECT_EQ(sprite(n).frames, frames) << n;
 }
 
@@ -284,15 +286,24 @@ bool readWav(const std::string& path, Wav& w) {
     return false;
 }
 
-TEST_F(Assets, SoundsArePcmWavesAsLongAsTheManifestSays) {
+// Effects are 16-bit PCM WAV; music is Ogg Vorbis, streamed as it plays.
+TEST_F(Assets, SoundsAreWavOrOggAndAsLongAsTheManifestSays) {
     for (const auto& s : manifest->sounds()) {
-        Wav w;
-        ASSERT_TRUE(readWav(s.file, w)) << s.name << ": " << s.file;
-        EXPECT_EQ(w.format, 1) << s.name;
-        EXPECT_EQ(w.bits, 16) << s.name;
-        ASSERT_GT(w.rate, 0u);
-        ASSERT_GT(w.channels, 0u);
-        const double seconds = static_cast<double>(w.dataBytes) / (w.rate * w.channels * 2.0);
+        double seconds = 0;
+        if (s.music) {
+            OggVorbis_File vf;
+            ASSERT_EQ(ov_fopen(s.file.c_str(), &vf), 0) << s.name << ": " << s.file << " is not Ogg Vorbis";
+            seconds = static_cast<double>(ov_pcm_total(&vf, -1)) / static_cast<double>(ov_info(&vf, -1)->rate);
+            ov_clear(&vf);
+        } else {
+            Wav w;
+            ASSERT_TRUE(readWav(s.file, w)) << s.name << ": " << s.file;
+            EXPECT_EQ(w.format, 1) << s.name;
+            EXPECT_EQ(w.bits, 16) << s.name;
+            ASSERT_GT(w.rate, 0u);
+            ASSERT_GT(w.channels, 0u);
+            seconds = static_cast<double>(w.dataBytes) / (w.rate * w.channels * 2.0);
+        }
         EXPECT_NEAR(seconds, s.seconds, 0.002) << s.name;
     }
     for (const char* n : {"sndost", "sndost2"}) {

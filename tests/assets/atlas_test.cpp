@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "rgba.hpp"
 #include "runtime/assets.hpp"
 
 namespace {
@@ -73,16 +74,8 @@ const std::vector<TileCase>& tiles() {
     return cases;
 }
 
-struct SurfaceFree {
-    void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
-};
-using Surface = std::unique_ptr<SDL_Surface, SurfaceFree>;
-
-Surface loadRgba(const std::string& path) {
-    Surface raw(IMG_Load(path.c_str()));
-    if (!raw) return nullptr;
-    return Surface(SDL_ConvertSurfaceFormat(raw.get(), SDL_PIXELFORMAT_RGBA32, 0));
-}
+using assettest::loadRgba;
+using assettest::Surface;
 
 std::uint8_t alphaAt(const SDL_Surface* s, int x, int y) {
     return static_cast<const std::uint8_t*>(s->pixels)[y * s->pitch + x * 4 + 3];

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <iostream>
 #include <string>
 
 #include "runtime/ini_store.hpp"
@@ -29,6 +30,11 @@ const std::string& folder() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static const bool quiet = [] {
+        std::cerr.rdbuf(nullptr);  // the game's messages about bad files; sanitizer reports still show
+        return true;
+    }();
+    (void)quiet;
     const std::string& dir = folder();
     const std::string path = dir + "/" + vesk::kProgressFile;
     if (std::FILE* f = std::fopen(path.c_str(), "wb")) {

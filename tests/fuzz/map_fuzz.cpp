@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <exception>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,11 @@ vheadless::HeadlessGame& game() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static const bool quiet = [] {
+        std::cerr.rdbuf(nullptr);  // the game's messages about bad files; sanitizer reports still show
+        return true;
+    }();
+    (void)quiet;
     vheadless::HeadlessGame& g = game();
     const std::string text(reinterpret_cast<const char*>(data), size);
     rt::RoomDef room;

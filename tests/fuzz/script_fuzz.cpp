@@ -36,6 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             case rt::ScriptEvent::TouchUp: in.touchUp(e.id); break;
             case rt::ScriptEvent::MouseDown: in.mouseDown(e.x, e.y); break;
             case rt::ScriptEvent::MouseUp: in.mouseUp(e.x, e.y); break;
+            case rt::ScriptEvent::FocusLost: in.loseFocus(); break;
+            case rt::ScriptEvent::FocusGained: in.regainFocus(); break;
         }
     }
     in.beginFrame();

@@ -67,6 +67,7 @@ struct GameWorld {
     rt::IniStore* ini = &memoryIni;
     rt::FixedConnectivity net{true};
     rt::SimulatedAdService ads{&net, rt::AdMode::Frames};
+    rt::AdService* adService = &ads;  // another service may stand in before start()
     rt::RecordingUrlOpener urls;
     rt::NullDevice device;
     rt::RecordingRenderer renderer;
@@ -85,7 +86,7 @@ struct GameWorld {
         rt::Services s;
         s.audio = &audio;
         s.ini = ini;
-        s.ads = &ads;
+        s.ads = adService;
         s.connectivity = &net;
         s.url = &urls;
         s.device = &device;
@@ -130,6 +131,13 @@ struct GameWorld {
     void tap(int k) {
         keyDown(k);
         keyUp(k);
+    }
+    // A tap of the pointer at (x, y) of the screen, pressed and released in the next frame,
+    // which it runs.
+    void click(double x, double y) {
+        world->input().mouseDown(x, y);
+        world->input().mouseUp(x, y);
+        frames(1);
     }
 
     vesk::GameState& state() { return vesk::state(*world); }

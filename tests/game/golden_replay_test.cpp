@@ -38,8 +38,8 @@ struct Replay {
 };
 
 const Replay kReplays[] = {
-    {"level1", "rlevel1", "level1_playthrough.txt", 1500},
-    {"level2", "rlevel2", "level2_playthrough.txt", 1500},
+    {"level1", "rlevel1", "level1_playthrough.txt", 4700},
+    {"level2", "rlevel2", "level2_playthrough.txt", 4500},
 };
 
 std::uint64_t fnv1a(const std::string& s) {

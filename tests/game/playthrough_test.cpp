@@ -43,7 +43,7 @@ PlayResult play(const std::string& room, const std::string& script, int frames, 
 }
 
 TEST(Playthrough, LevelOneToTheFlagAndIntoLevelTwo) {
-    PlayResult r = play("rlevel1", "level1_playthrough.txt", 1500, "o_char.vend,controller.stars");
+    PlayResult r = play("rlevel1", "level1_playthrough.txt", 4800, "o_char.vend,controller.stars");
     ASSERT_EQ(r.exitCode, 0);
     EXPECT_NE(r.trace.find("\"room\":\"rlevel2\""), std::string::npos)
         << r.trace.substr(r.trace.size() > 2000 ? r.trace.size() - 2000 : 0);
@@ -57,7 +57,7 @@ TEST(Playthrough, LevelOneToTheFlagAndIntoLevelTwo) {
 }
 
 TEST(Playthrough, LevelTwoCanBeFinishedToo) {
-    PlayResult r = play("rlevel2", "level2_playthrough.txt", 1800, "o_char.vend");
+    PlayResult r = play("rlevel2", "level2_playthrough.txt", 4600, "o_char.vend");
     ASSERT_EQ(r.exitCode, 0);
     EXPECT_NE(r.trace.find("\"room\":\"rlevel2\",\"o_char.vend\":1.0"), std::string::npos);
     EXPECT_EQ(r.trace.find("\"room\":\"rlevel2\"", r.trace.rfind('\n', r.trace.size() - 2)), std::string::npos)

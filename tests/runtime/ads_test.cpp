@@ -14,11 +14,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
-rt::AdOptions frames(int load, int show) {
+rt::AdOptions frames(int load) {
     rt::AdOptions o;
     o.mode = rt::AdMode::Frames;
     o.loadFrames = load;
-    o.showFrames = show;
     return o;
 }
 
@@ -26,21 +25,18 @@ void tickN(rt::SimulatedAdService& ads, int n) {
     for (int i = 0; i < n; ++i) ads.tick();
 }
 
-TEST(SimulatedAds, FrameDrivenInterstitialLoadsShowsAndCloses) {
-    struct Case {
-        int load, show;
-    };
-    for (const Case c : {Case{120, 300}, Case{1, 1}, Case{2, 5}}) {
-        SCOPED_TRACE("load " + std::to_string(c.load) + " show " + std::to_string(c.show));
+TEST(SimulatedAds, FrameDrivenInterstitialLoadsShowsAndStaysUntilClosed) {
+    for (const int load : {120, 1, 2}) {
+        SCOPED_TRACE("load " + std::to_string(load));
         rt::FixedConnectivity net(true);
-        rt::SimulatedAdService ads(&net, frames(c.load, c.show));
+        rt::SimulatedAdService ads(&net, frames(load));
         EXPECT_EQ(ads.interstitialStatus(), "Not initialised");
         ads.initialise("unit-1");
         EXPECT_EQ(ads.interstitialStatus(), "Not loaded");
 
         ads.loadInterstitial();
         EXPECT_EQ(ads.interstitialStatus(), "Loading");
-        tickN(ads, c.load - 1);
+        tickN(ads, load - 1);
         EXPECT_EQ(ads.interstitialStatus(), "Loading");
         ads.tick();
         EXPECT_EQ(ads.interstitialStatus(), "Ready");
@@ -49,10 +45,13 @@ TEST(SimulatedAds, FrameDrivenInterstitialLoadsShowsAndCloses) {
 
         ads.showInterstitial();
         EXPECT_EQ(ads.interstitialStatus(), "Showing");
-        tickN(ads, c.show - 1);
-        EXPECT_EQ(ads.interstitialStatus(), "Showing");
-        ads.tick();
-        EXPECT_EQ(ads.interstitialStatus(), "Not loaded") << "the advert has closed by itself";
+        EXPECT_TRUE(ads.showing());
+        tickN(ads, 1000);
+        EXPECT_EQ(ads.interstitialStatus(), "Showing") << "only the player closes an advert";
+        ads.closeInterstitial();
+        EXPECT_EQ(ads.interstitialStatus(), "Not loaded");
+        EXPECT_FALSE(ads.showing());
+        ads.closeInterstitial();  // nothing on screen: nothing happens
 
         const rt::AdCounters n = ads.counters();
         EXPECT_EQ(n.unitId, "unit-1");
@@ -61,12 +60,13 @@ TEST(SimulatedAds, FrameDrivenInterstitialLoadsShowsAndCloses) {
         EXPECT_EQ(n.loadsCompleted, 1);
         EXPECT_EQ(n.showsRequested, 1);
         EXPECT_EQ(n.showsStarted, 1);
+        EXPECT_EQ(n.closes, 1);
     }
 }
 
 TEST(SimulatedAds, RequestsThatFindNothingToDoAreCountedButChangeNothing) {
     rt::FixedConnectivity net(true);
-    rt::SimulatedAdService ads(&net, frames(10, 10));
+    rt::SimulatedAdService ads(&net, frames(10));
     ads.loadInterstitial();  // before initialise
     ads.showInterstitial();
     EXPECT_EQ(ads.interstitialStatus(), "Not initialised");
@@ -100,7 +100,7 @@ TEST(SimulatedAds, RequestsThatFindNothingToDoAreCountedButChangeNothing) {
 
 TEST(SimulatedAds, LoadingFailsWhileOffline) {
     rt::FixedConnectivity net(false);
-    rt::SimulatedAdService ads(&net, frames(10, 10));
+    rt::SimulatedAdService ads(&net, frames(10));
     ads.initialise("u");
     ads.loadInterstitial();
     EXPECT_EQ(ads.interstitialStatus(), "Not loaded");
@@ -134,7 +134,7 @@ TEST(SimulatedAds, LoadingFailsWhileOffline) {
 }
 
 TEST(SimulatedAds, NoConnectivityCountsAsOffline) {
-    rt::SimulatedAdService ads(nullptr, frames(1, 1));
+    rt::SimulatedAdService ads(nullptr, frames(1));
     ads.initialise("u");
     ads.loadInterstitial();
     ads.tick();
@@ -144,7 +144,7 @@ TEST(SimulatedAds, NoConnectivityCountsAsOffline) {
 
 TEST(SimulatedAds, BannerStaysOnOnceEnabled) {
     rt::FixedConnectivity net(true);
-    rt::SimulatedAdService ads(&net, frames(1, 1));
+    rt::SimulatedAdService ads(&net, frames(1));
     ads.enableBanner(0, 0, 0);
     EXPECT_FALSE(ads.counters().bannerShown) << "not before the service is initialised";
     ads.initialise("u");
@@ -169,32 +169,33 @@ TEST(SimulatedAds, BannerStaysOnOnceEnabled) {
 
 TEST(SimulatedAds, ZeroFramesMeansAtOnce) {
     rt::FixedConnectivity net(true);
-    rt::SimulatedAdService ads(&net, frames(0, 0));
+    rt::SimulatedAdService ads(&net, frames(0));
     ads.initialise("u");
     ads.loadInterstitial();
     EXPECT_EQ(ads.interstitialStatus(), "Ready");
     ads.showInterstitial();
-    EXPECT_EQ(ads.interstitialStatus(), "Not loaded");
+    EXPECT_EQ(ads.interstitialStatus(), "Showing");
     EXPECT_EQ(ads.counters().showsStarted, 1);
 }
 
-rt::AdOptions threaded(std::chrono::milliseconds load, std::chrono::milliseconds show) {
+rt::AdOptions threaded(std::chrono::milliseconds load) {
     rt::AdOptions o;
     o.mode = rt::AdMode::Threaded;
     o.loadDelay = load;
-    o.showDuration = show;
     return o;
 }
 
-TEST(SimulatedAdsThreaded, LoadsAndClosesInTheBackground) {
+TEST(SimulatedAdsThreaded, LoadsInTheBackgroundAndShowsUntilClosed) {
     rt::FixedConnectivity net(true);
-    rt::SimulatedAdService ads(&net, threaded(5ms, 5ms));
+    rt::SimulatedAdService ads(&net, threaded(5ms));
     ads.initialise("u");
     ads.loadInterstitial();
     ASSERT_TRUE(ads.waitForStatus("Ready", 10s));  // no tick() needed
     ads.showInterstitial();
-    EXPECT_NE(ads.interstitialStatus(), "Ready");
-    ASSERT_TRUE(ads.waitForStatus("Not loaded", 10s));
+    EXPECT_EQ(ads.interstitialStatus(), "Showing");
+    EXPECT_FALSE(ads.waitForStatus("Not loaded", 50ms)) << "only the player closes an advert";
+    ads.closeInterstitial();
+    EXPECT_EQ(ads.interstitialStatus(), "Not loaded");
     ads.loadInterstitial();  // and again
     ASSERT_TRUE(ads.waitForStatus("Ready", 10s));
     const rt::AdCounters n = ads.counters();
@@ -204,11 +205,11 @@ TEST(SimulatedAdsThreaded, LoadsAndClosesInTheBackground) {
 }
 
 TEST(SimulatedAdsThreaded, CallsNeverWaitForTheFetchAndDestructionStopsIt) {
-    // An hour-long fetch and an hour-long advert: every call comes back while they are under
-    // way, and the service is destroyed without waiting for either.
+    // An hour-long fetch: every call comes back while it is under way, and the service is
+    // destroyed without waiting for it, or for an advert on screen.
     rt::FixedConnectivity net(true);
     {
-        rt::SimulatedAdService ads(&net, threaded(1h, 1h));
+        rt::SimulatedAdService ads(&net, threaded(1h));
         ads.initialise("u");
         ads.loadInterstitial();
         EXPECT_EQ(ads.interstitialStatus(), "Loading");
@@ -218,19 +219,19 @@ TEST(SimulatedAdsThreaded, CallsNeverWaitForTheFetchAndDestructionStopsIt) {
         EXPECT_EQ(ads.interstitialStatus(), "Loading");
     }
     {
-        rt::SimulatedAdService ads(&net, threaded(0ms, 1h));
+        rt::SimulatedAdService ads(&net, threaded(0ms));
         ads.initialise("u");
         ads.loadInterstitial();
         ASSERT_TRUE(ads.waitForStatus("Ready", 10s));
         ads.showInterstitial();
         EXPECT_EQ(ads.interstitialStatus(), "Showing");
     }
-    rt::SimulatedAdService neverLoaded(&net, threaded(1h, 1h));  // no thread was ever started
+    rt::SimulatedAdService neverLoaded(&net, threaded(1h));  // no thread was ever started
 }
 
 TEST(SimulatedAdsThreaded, GoingOfflineFailsAFetchAtTheNextFrame) {
     rt::FixedConnectivity net(true);
-    rt::SimulatedAdService ads(&net, threaded(1h, 0ms));
+    rt::SimulatedAdService ads(&net, threaded(1h));
     ads.initialise("u");
     ads.loadInterstitial();
     net.set(false);
@@ -241,7 +242,7 @@ TEST(SimulatedAdsThreaded, GoingOfflineFailsAFetchAtTheNextFrame) {
 
 TEST(SimulatedAdsThreaded, StatusCanBeReadFromOtherThreadsWhileItChanges) {
     rt::FixedConnectivity net(true);
-    rt::SimulatedAdService ads(&net, threaded(0ms, 0ms));
+    rt::SimulatedAdService ads(&net, threaded(0ms));
     ads.initialise("u");
     std::atomic<bool> done{false};
     std::atomic<long> reads{0};
@@ -260,7 +261,7 @@ TEST(SimulatedAdsThreaded, StatusCanBeReadFromOtherThreadsWhileItChanges) {
         ads.loadInterstitial();
         ASSERT_TRUE(ads.waitForStatus("Ready", 10s));
         ads.showInterstitial();
-        ASSERT_TRUE(ads.waitForStatus("Not loaded", 10s));
+        ads.closeInterstitial();
         ads.tick();
     }
     done.store(true);

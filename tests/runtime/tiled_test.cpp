@@ -444,7 +444,7 @@ TEST_F(TiledMap, FilesThatCannotBeReadNameTheFile) {
         ADD_FAILURE() << "no MapError";
     } catch (const rt::MapError& e) {
         EXPECT_NE(std::string(e.what()).find(xml + ": tileset 'terrain.tsx'"), std::string::npos) << e.what();
-        EXPECT_NE(std::string(e.what()).find("JSON tileset (.tsj)"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("cannot read the tileset file"), std::string::npos) << e.what();
     }
     const std::string missing = VESK_FIXTURES_DIR "/maps/no-such-level.tmj";
     try {
@@ -503,9 +503,26 @@ TEST_F(TiledMap, BrokenMapsGiveErrorsNamingTheFileAndThePlace) {
         {"a layer that is no object", [](json& m) { m["layers"][1] = 3; }, {"layer #2 is not a JSON object"}},
         {"a layer without type", [](json& m) { m["layers"][1].erase("type"); }, {"layer 2 (things): has no \"type\""}},
         {"an unknown layer type", [](json& m) { m["layers"][0]["type"] = "tiles"; }, {"layer 1 (terrain): unknown layer type"}},
-        {"base64 tile data", [](json& m) { m["layers"][0]["data"] = "AAAAAQ=="; m["layers"][0]["encoding"] = "base64"; },
-         {"layer 1 (terrain)", "CSV"}},
-        {"compressed tile data", [](json& m) { m["layers"][0]["compression"] = "zlib"; }, {"layer 1 (terrain)", "CSV"}},
+        {"base64 tile data of too few cells", [](json& m) { m["layers"][0]["data"] = "AAAAAQ=="; m["layers"][0]["encoding"] = "base64"; },
+         {"layer 1 (terrain)", "holds 1 gid, not the layer's 60"}},
+        {"base64 tile data that is no text", [](json& m) { m["layers"][0]["encoding"] = "base64"; },
+         {"layer 1 (terrain)", "base64 tile data must be a string"}},
+        {"not base64", [](json& m) { m["layers"][0]["data"] = "AA*A"; m["layers"][0]["encoding"] = "base64"; },
+         {"layer 1 (terrain)", "not base64"}},
+        {"damaged zlib data", [](json& m) {
+             m["layers"][0]["data"] = "eJzLSM3JyQcABiwCFQ==";  // "hello", not 60 cells
+             m["layers"][0]["encoding"] = "base64";
+             m["layers"][0]["compression"] = "zlib";
+         },
+         {"layer 1 (terrain)", "the tile data holds 1 gid and a part"}},
+        {"an unknown compression", [](json& m) {
+             m["layers"][0]["data"] = "AAAA";
+             m["layers"][0]["encoding"] = "base64";
+             m["layers"][0]["compression"] = "lzma";
+         },
+         {"layer 1 (terrain)", "unknown compression 'lzma'"}},
+        {"compressed CSV", [](json& m) { m["layers"][0]["compression"] = "zlib"; }, {"layer 1 (terrain)", "CSV tile data cannot be compressed"}},
+        {"an unknown encoding", [](json& m) { m["layers"][0]["encoding"] = "hex"; }, {"layer 1 (terrain)", "unknown tile data encoding 'hex'"}},
         {"short tile data", [](json& m) { m["layers"][0]["data"].erase(0); }, {"layer 1 (terrain)", "59 cells"}},
         {"a negative gid", [](json& m) { m["layers"][0]["data"][2] = -1; }, {cell, "not a tile gid"}},
         {"a gid of no tileset", [](json& m) { m["layers"][0]["data"][2] = 99; }, {cell, "gid 99 belongs to no tileset"}},
@@ -574,7 +591,7 @@ TEST_F(TiledMap, BrokenMapsGiveErrorsNamingTheFileAndThePlace) {
 }
 
 TEST_F(TiledMap, TextThatIsNotJsonIsAnError) {
-    for (const char* text : {"", "{ \"width\": 10,", "<?xml version=\"1.0\"?><map/>", "\xff\xfe"}) {
+    for (const char* text : {"", "{ \"width\": 10,", "\xff\xfe"}) {
         std::string msg = errorOf(text);
         EXPECT_EQ(msg.rfind(std::string(kFile) + ": not a JSON map", 0), 0u) << msg;
     }

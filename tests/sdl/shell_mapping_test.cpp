@@ -63,14 +63,105 @@ TEST(Letterbox, WindowPointsMapThroughTheViewIntoTheLayer) {
     }
 }
 
+// A phone wider than the view: bars of 427 px left and right. A finger on a bar acts on the
+// region at the nearest point of the view, the way the shell maps fingers.
+TEST(Letterbox, AFingerOnABarActsOnTheNearestRegionOfTheView) {
+    struct Case {
+        const char* name;
+        double wx, wy;
+        int key;  // held, 0 for none
+    };
+    const std::vector<Case> cases = {
+        {"left bar beside the left button", 100, 440, 37},
+        {"left bar's outer edge", 0, 479, 37},
+        {"right bar beside the jump button", 1650, 450, 38},
+        {"right bar at the fire button's height", 1700, 330, 32},
+        {"right bar's outer edge, bottom corner", 1707.9, 479.9, 38},
+        {"high on the left bar: nothing there", 100, 100, 0},
+        {"the view itself, between the buttons", 854, 440, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        rt::Input in;
+        in.setLayerSize(854, 480);
+        in.addTouchRegion({37, 0, 330, 140, 240});
+        in.addTouchRegion({39, 140, 330, 170, 240});
+        in.addTouchRegion({38, 654, 380, 854, 480});  // reaches past the view's edges
+        in.addTouchRegion({32, 654, 280, 854, 90});
+        rt::Point2 p = rt::clampToLayer(rt::windowToLayer(c.wx, c.wy, 1708, 480, 854, 480, 854, 480), 854, 480);
+        EXPECT_GE(p.x, 0);
+        EXPECT_LT(p.x, 854);
+        in.touchDown(1, p.x, p.y);
+        in.beginFrame();
+        for (int key : {32, 37, 38, 39}) EXPECT_EQ(in.held(key), key == c.key) << "key " << key;
+    }
+    // Bars above and below: the nearest point is straight down or up.
+    rt::Point2 p = rt::clampToLayer(rt::windowToLayer(800, 50, 1600, 1000, 800, 400, 800, 400), 800, 400);
+    EXPECT_DOUBLE_EQ(p.x, 400);
+    EXPECT_DOUBLE_EQ(p.y, 0);
+}
+
+// The window opens at 1280 x 720 where that fits with its frame, else smaller in the same
+// proportions, never below the 640 x 360 at which the HUD stays readable.
+TEST(WindowSize, TheDefaultFitsTheDisplayWithItsFrame) {
+    struct Case {
+        const char* name;
+        int usableW, usableH, frameW, frameH;
+        rt::WindowSize want;
+    };
+    const std::vector<Case> cases = {
+        {"a large display", 1920, 1050, 16, 48, {1280, 720}},
+        {"a 720-line display: the title bar would run off it", 1280, 720, 16, 48, {1194, 672}},
+        {"a laptop with a panel", 1366, 740, 16, 48, {1230, 692}},
+        {"the frame as the window manager tells it", 1280, 720, 2, 30, {1226, 690}},
+        {"a narrow display", 800, 600, 16, 48, {784, 441}},
+        {"smaller than the minimum", 600, 400, 16, 48, {640, 360}},
+        {"no display size known", 0, 0, 16, 48, {1280, 720}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        rt::WindowSize got = rt::fitWindow(1280, 720, c.usableW, c.usableH, c.frameW, c.frameH, 640, 360);
+        EXPECT_EQ(got.w, c.want.w);
+        EXPECT_EQ(got.h, c.want.h);
+    }
+}
+
 TEST(KeyMapping, KeyboardKeysBecomeTheGamesCodes) {
     const std::vector<std::pair<SDL_Keycode, int>> table = {
         {SDLK_LEFT, 37}, {SDLK_UP, 38}, {SDLK_RIGHT, 39}, {SDLK_DOWN, 40}, {SDLK_SPACE, 32},
         {SDLK_ESCAPE, 8}, {SDLK_BACKSPACE, 8}, {SDLK_AC_BACK, 8},
         {SDLK_a, 'A'}, {SDLK_z, 'Z'}, {SDLK_m, 'M'}, {SDLK_0, '0'}, {SDLK_9, '9'},
-        {SDLK_RETURN, -1}, {SDLK_F11, -1}, {SDLK_LSHIFT, -1}, {SDLK_KP_4, -1},
+        {SDLK_RETURN, 13}, {SDLK_KP_ENTER, 13}, {SDLK_F11, -1}, {SDLK_LSHIFT, -1}, {SDLK_KP_4, -1},
     };
     for (auto [sym, code] : table) EXPECT_EQ(rt::keyFromKeycode(sym), code) << SDL_GetKeyName(sym);
+}
+
+// The README's table of keyboard controls, key by key: what each key presses in the game.
+TEST(KeyMapping, ThePcKeysOfTheControlsTable) {
+    struct Case {
+        SDL_Keycode sym;
+        std::vector<int> keys;
+    };
+    const std::vector<Case> table = {
+        // walk
+        {SDLK_LEFT, {37}}, {SDLK_a, {'A', 37}},
+        {SDLK_RIGHT, {39}}, {SDLK_d, {'D', 39}},
+        // jump
+        {SDLK_UP, {38}}, {SDLK_w, {'W', 38}}, {SDLK_z, {'Z', 38}}, {SDLK_k, {'K', 38}},
+        // fire
+        {SDLK_SPACE, {32}}, {SDLK_x, {'X', 32}}, {SDLK_j, {'J', 32}},
+        // skip the splash: Enter and Space count as a tap (see Input)
+        {SDLK_RETURN, {13}}, {SDLK_KP_ENTER, {13}},
+        // back
+        {SDLK_ESCAPE, {8}}, {SDLK_BACKSPACE, {8}}, {SDLK_AC_BACK, {8}},
+        // the rest of the letters and digits are only themselves; other keys nothing
+        {SDLK_s, {'S'}}, {SDLK_m, {'M'}}, {SDLK_8, {'8'}}, {SDLK_DOWN, {40}}, {SDLK_F1, {}}, {SDLK_LCTRL, {}},
+    };
+    for (const Case& c : table) {
+        rt::PadKeys k = rt::keysFromKeycode(c.sym);
+        std::vector<int> got(k.keys.begin(), k.keys.begin() + k.count);
+        EXPECT_EQ(got, c.keys) << SDL_GetKeyName(c.sym);
+    }
 }
 
 TEST(KeyMapping, GamepadButtonsAndStick) {
@@ -79,7 +170,7 @@ TEST(KeyMapping, GamepadButtonsAndStick) {
         std::vector<int> keys;
     };
     const std::vector<Case> table = {
-        {SDL_CONTROLLER_BUTTON_A, {38}},
+        {SDL_CONTROLLER_BUTTON_A, {38, 13}},
         {SDL_CONTROLLER_BUTTON_X, {32}},
         {SDL_CONTROLLER_BUTTON_B, {32, 8}},
         {SDL_CONTROLLER_BUTTON_BACK, {8}},

@@ -118,6 +118,7 @@ int main(int argc, char** argv) {
         std::map<std::string, long long> framesIn;
         std::map<std::string, double> farthest;  // the hero's largest x in each level
         long long done = 0, restarts = 0, fallOuts = 0;
+        long warmKiB = 0;  // after the first frames, once the allocator holds what a game uses
         for (std::size_t m = 0; m < maps.size(); ++m) {
             const long long share = frames / static_cast<long long>(maps.size()) +
                                     (static_cast<long long>(m) < frames % static_cast<long long>(maps.size()) ? 1 : 0);
@@ -134,7 +135,7 @@ int main(int argc, char** argv) {
                     player.step(run.world->input());
                     run.frames(1);
                     --left;
-                    ++done;
+                    if (++done == 10000) warmKiB = residentKiB();
                     ++framesIn[run.world->roomName()];
                     if (rt::Instance* h = run.world->first(hero)) {
                         double& far = farthest[maps[m]];
@@ -160,7 +161,9 @@ int main(int argc, char** argv) {
         std::printf("\nsoak: farthest the hero got:");
         for (const auto& [room, x] : farthest) std::printf(" %s x %.0f", room.c_str(), x);
         const long endKiB = residentKiB();
-        std::printf("\nsoak: resident memory at the end %ld KiB (%+ld KiB)\n", endKiB, endKiB - startKiB);
+        std::printf("\nsoak: resident memory at the end %ld KiB (%+ld KiB since the start", endKiB, endKiB - startKiB);
+        if (warmKiB > 0) std::printf(", %+ld KiB since frame 10000", endKiB - warmKiB);
+        std::printf(")\n");
         return 0;
     } catch (const std::exception& e) {
         std::cerr << "vesk_soak: " << e.what() << "\n";

@@ -96,8 +96,9 @@ TEST(RoomFlow, SplashThenMenuThenLevelOne) {
     std::vector<rt::RoomDef> rooms;
     rooms.push_back(b.room);
     g.start(std::move(rooms));
+    // The splash's timer runs out in its 300th frame; the menu opens in the 301st.
     int frames = g.framesUntil([&] { return g.world->roomName() != "rtrevolan"; });
-    EXPECT_EQ(frames, 300);
+    EXPECT_EQ(frames, 301);
     EXPECT_EQ(g.world->roomName(), "rmenu");
     g.tap(rt::keys::space);
     g.frames(1);

@@ -4,6 +4,7 @@
 // (runtime/world.hpp), which is a Context with the calls only the host makes.
 #pragma once
 
+#include <any>
 #include <functional>
 #include <map>
 #include <memory>
@@ -48,6 +49,10 @@ public:
     // The simulator's --room / --map: boot has run; the game sets up what the player would
     // have when arriving from the main menu, before the named room is entered.
     virtual void prepareDirectStart(Context& /*world*/) {}
+    // Snapshots (runtime/snapshot.hpp): the game's own state, saved with the world and put
+    // back when the world is restored.
+    virtual std::any saveState() const { return {}; }
+    virtual void restoreState(const std::any& /*saved*/) {}
     std::size_t gameType() const { return type_; }
 
 protected:
@@ -90,6 +95,7 @@ struct TextStyle {
 class Context {
     friend class Instance;
     friend class Camera;
+    friend class Snapshot;
 
 public:
     Context(const Context&) = delete;
@@ -249,6 +255,8 @@ protected:
 
     void setRoomSize(int w, int h);
     void enterRoom(int index, bool restartingGame);
+    // The room's contents in memory (RoomDef::loadContents), and no other room's.
+    void holdContentsOf(int index);
     // ---- keeping still instances out of the frame (world.cpp) ---------------------------
     // A pointer to the instance goes to the game's code (a query, a walk, a handler):
     // whatever it changes is looked at again. Handed to the host, it is never still again.

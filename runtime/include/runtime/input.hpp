@@ -13,6 +13,7 @@ namespace rt {
 
 namespace keys {
 inline constexpr int back = 8;  // the device back key (Escape / Backspace / Android back on desktop)
+inline constexpr int enter = 13;  // Enter, and a gamepad's A: presses what a menu has in focus
 inline constexpr int space = 32;
 inline constexpr int left = 37;
 inline constexpr int up = 38;
@@ -44,14 +45,25 @@ public:
     void mouseMove(double x, double y);
     void mouseUp(double x, double y);
     void releaseAll();  // focus lost: every key and finger up
+    // The window lost the focus or the app went to the background: every key, finger and
+    // the pointer are let go (the pointer leaves what it was on, as if slid off it: no
+    // release there), and the next frame reports lostFocus(). regainFocus: it is back.
+    void loseFocus();
+    void regainFocus() { focused_ = true; }
 
     // --- per frame ------------------------------------------------------------------------
     // Folds the events since the last call into this frame's held/pressed/released state.
     void beginFrame();
+    // Something in front of the game (an advert) had this frame's input: the game sees no
+    // key held, pressed or released, no pointer event and no tap. A lost focus is still told.
+    void withholdFrame();
 
     bool held(int code) const { return valid(code) && held_[static_cast<std::size_t>(code)]; }
     bool pressed(int code) const { return valid(code) && pressed_[static_cast<std::size_t>(code)]; }
     bool released(int code) const { return valid(code) && released_[static_cast<std::size_t>(code)]; }
+    // The game went behind another window or to the background since the last frame.
+    bool lostFocus() const { return lostFocus_; }
+    bool focused() const { return focused_; }
 
     // Regions stay registered for the whole run; registering the same region again is harmless.
     void addTouchRegion(const TouchRegion& r);
@@ -64,15 +76,30 @@ public:
     struct PointerEvent {
         enum Type { Pressed, Released, Moved } type;
         double x, y;  // screen-space layer coordinates
+        // A finger other than the pointer's: it presses and releases what lies under it (a
+        // second finger pauses while the first holds a direction), but it does not move the
+        // pointer and its release is no tap of the pointer.
+        bool otherFinger = false;
     };
     // Pointer events of this frame, in order.
     const std::vector<PointerEvent>& pointerEvents() const { return pointerFrame_; }
     bool pointerDown() const { return pointerDown_; }
     double pointerX() const { return pointerX_; }
     double pointerY() const { return pointerY_; }
+    // A tap this frame: the pointer let go, or Enter or Space pressed (a keyboard's tap of
+    // the screen, for what a tap anywhere does, such as skipping the splash). Pointer
+    // handlers see only the pointer's own events.
     bool pointerReleasedThisFrame() const;
 
+    // The touch buttons show while the player plays by touch: from the first finger on, until
+    // a key or a gamepad button is pressed (the back key, which phones have too, excepted),
+    // and again from the next finger. Where they start depends on the device: shown on a
+    // touch-only one (the default, and the headless simulator's), hidden on a desktop.
+    bool touchControlsShown() const { return touchShown_; }
+    void setTouchControlsShown(bool shown) { touchShown_ = touchShownPending_ = shown; }
+
 private:
+    static constexpr double kNowhere = -1e9;  // where a cancelled pointer goes
     static bool valid(int c) { return c >= 0 && c < kKeyCount; }
     int regionKeyAt(double x, double y, int* keysOut, int maxKeys) const;
     void recomputeTouchKeys();
@@ -91,11 +118,16 @@ private:
     std::vector<TouchRegion> regions_;
     double layerW_ = 1e9, layerH_ = 1e9;
 
+    bool tapPending_ = false, tapFrame_ = false;  // Enter or Space pressed
+    bool touchShownPending_ = true, touchShown_ = true;
+
     std::int64_t pointerFinger_ = -1;
     bool mousePointer_ = false;
     bool pointerDown_ = false;
     double pointerX_ = 0, pointerY_ = 0;
     std::vector<PointerEvent> pointerPending_, pointerFrame_;
+    bool focused_ = true;
+    bool lostFocusPending_ = false, lostFocus_ = false;
 };
 
 }  // namespace rt

@@ -34,6 +34,7 @@ public:
     double value() const { return v_; }
 
 private:
+    friend class Instance;  // a snapshot's copy takes the value without telling the world
     double v_ = 0;
     Instance* owner_;
 };
@@ -50,6 +51,7 @@ class Instance {
     friend class World;
     friend class Coord;
     friend class StillIndex;
+    friend class Snapshot;
 
     // Layout matters here: the frame's passes visit every instance, so what they read sits
     // together at the front, in cache lines of 64 bytes.
@@ -100,7 +102,6 @@ private:
 public:
     Instance();
     virtual ~Instance();
-    Instance(const Instance&) = delete;
     Instance& operator=(const Instance&) = delete;
 
     // ---- handlers (a kind overrides what it needs; the rest comes from its family) -------
@@ -210,6 +211,12 @@ private:
     bool standingListed_ = false;  // in Context::standingReactors_
     int reactorC0_ = 0, reactorC1_ = -1;
     std::uint64_t visitFrame_ = 0;  // the frame the overlap phase last chose to visit it
+
+protected:
+    // A copy of every field, for snapshots (runtime/snapshot.hpp): it belongs to no world and
+    // is filed nowhere until a restore places it. A kind's own members are copied as C++
+    // copies them, so they refer to other instances by Handle, never by pointer.
+    Instance(const Instance& other);
 };
 
 inline Coord& Coord::operator=(double v) {

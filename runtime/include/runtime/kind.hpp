@@ -38,9 +38,14 @@ using KindSet = std::bitset<kMaxKinds>;
 using Value = std::variant<double, std::string>;
 
 enum class FieldType { Number, Text, Array };
+// What a number field holds in C++, for the editor's custom types: a real, a whole number
+// (an int or an enumeration) or a flag (a bool).
+enum class NumberForm { Real, Whole, Flag };
 
 struct FieldAccess {
     FieldType type = FieldType::Number;
+    NumberForm form = NumberForm::Real;
+    bool computed = false;  // the game computes it; creation data cannot set it
     std::function<Value(const Instance&)> get;
     // Returns an error text, or empty on success.
     std::function<std::string(Instance&, const Value&, const Context&)> set;
@@ -79,6 +84,8 @@ struct KindInfo {
     KindId parent = kNoKind;
     KindSet ancestry;  // bit set for this kind and every family above it
     std::function<std::unique_ptr<Instance>()> factory;  // empty for abstract families
+    // A copy of an instance of the kind, for snapshots; empty when the class cannot be copied.
+    std::function<std::unique_ptr<Instance>(const Instance&)> clone;
     std::vector<std::pair<std::string, FieldAccess>> fields;  // own fields, in declaration order
     std::vector<std::string> partnerNames;
     KindSet partners;  // resolved when the registry is sealed
@@ -151,6 +158,9 @@ public:
     KindBuilder& drawsWithin(double extra);
 
 private:
+    // A field held as a number of some C++ type: `to` and `from` convert it.
+    template <class M, class ToNumber, class FromNumber>
+    KindBuilder& numberField(const std::string& name, M T::*member, NumberForm form, ToNumber to, FromNumber from);
     KindInfo& info();
     KindRegistry& reg_;
     KindId id_;
@@ -166,6 +176,8 @@ public:
         if constexpr (requires { T::kKind; })
             if (name != T::kKind) throw KindError("kind \"" + name + "\" registered with the class of \"" + T::kKind + "\"");
         KindId id = addKind(name, parent, [] { return std::unique_ptr<Instance>(new T()); });
+        if constexpr (std::is_copy_constructible_v<T>)
+            kinds_[id].clone = [](const Instance& i) { return std::unique_ptr<Instance>(new T(static_cast<const T&>(i))); };
         // &T::step names the nearest class that declares step: Instance itself means none does.
         kinds_[id].hasStep = !std::is_same_v<decltype(&T::step), void (Instance::*)()>;
         kinds_[id].hasDraw = !std::is_same_v<decltype(&T::draw), void (Instance::*)()>;
@@ -251,66 +263,52 @@ std::string numberFromValue(const Value& v, double& out);
 }
 
 template <class T>
-KindBuilder<T>& KindBuilder<T>::field(const std::string& name, double T::*member) {
+template <class M, class ToNumber, class FromNumber>
+KindBuilder<T>& KindBuilder<T>::numberField(const std::string& name, M T::*member, NumberForm form, ToNumber to,
+                                            FromNumber from) {
     FieldAccess fa;
-    fa.get = [member](const Instance& i) { return Value(static_cast<const T&>(i).*member); };
-    fa.set = [member](Instance& i, const Value& v, const Context&) {
+    fa.form = form;
+    fa.get = [member, to](const Instance& i) { return Value(to(static_cast<const T&>(i).*member)); };
+    fa.set = [member, from](Instance& i, const Value& v, const Context&) {
         double d = 0;
         std::string err = detail::numberFromValue(v, d);
-        if (err.empty()) static_cast<T&>(i).*member = d;
+        if (err.empty()) static_cast<T&>(i).*member = from(d);
         return err;
     };
     info().fields.emplace_back(name, std::move(fa));
     return *this;
+}
+
+template <class T>
+KindBuilder<T>& KindBuilder<T>::field(const std::string& name, double T::*member) {
+    return numberField(name, member, NumberForm::Real, [](double v) { return v; }, [](double d) { return d; });
 }
 
 template <class T>
 KindBuilder<T>& KindBuilder<T>::field(const std::string& name, int T::*member) {
-    FieldAccess fa;
-    fa.get = [member](const Instance& i) { return Value(static_cast<double>(static_cast<const T&>(i).*member)); };
-    fa.set = [member](Instance& i, const Value& v, const Context&) {
-        double d = 0;
-        std::string err = detail::numberFromValue(v, d);
-        if (err.empty()) static_cast<T&>(i).*member = static_cast<int>(d);
-        return err;
-    };
-    info().fields.emplace_back(name, std::move(fa));
-    return *this;
+    return numberField(
+        name, member, NumberForm::Whole, [](int v) { return static_cast<double>(v); },
+        [](double d) { return static_cast<int>(d); });
 }
 
 template <class T>
 KindBuilder<T>& KindBuilder<T>::field(const std::string& name, bool T::*member) {
-    FieldAccess fa;
-    fa.get = [member](const Instance& i) { return Value(static_cast<const T&>(i).*member ? 1.0 : 0.0); };
-    fa.set = [member](Instance& i, const Value& v, const Context&) {
-        double d = 0;
-        std::string err = detail::numberFromValue(v, d);
-        if (err.empty()) static_cast<T&>(i).*member = d != 0;
-        return err;
-    };
-    info().fields.emplace_back(name, std::move(fa));
-    return *this;
+    return numberField(name, member, NumberForm::Flag, [](bool v) { return v ? 1.0 : 0.0; }, [](double d) { return d != 0; });
 }
 
 template <class T>
 template <class E>
     requires std::is_enum_v<E>
 KindBuilder<T>& KindBuilder<T>::field(const std::string& name, E T::*member) {
-    FieldAccess fa;
-    fa.get = [member](const Instance& i) { return Value(static_cast<double>(static_cast<const T&>(i).*member)); };
-    fa.set = [member](Instance& i, const Value& v, const Context&) {
-        double d = 0;
-        std::string err = detail::numberFromValue(v, d);
-        if (err.empty()) static_cast<T&>(i).*member = static_cast<E>(static_cast<int>(d));
-        return err;
-    };
-    info().fields.emplace_back(name, std::move(fa));
-    return *this;
+    return numberField(
+        name, member, NumberForm::Whole, [](E v) { return static_cast<double>(v); },
+        [](double d) { return static_cast<E>(static_cast<int>(d)); });
 }
 
 template <class T>
 KindBuilder<T>& KindBuilder<T>::computed(const std::string& name, double (*get)(const T&)) {
     FieldAccess fa;
+    fa.computed = true;
     fa.get = [get](const Instance& i) { return Value(get(static_cast<const T&>(i))); };
     fa.set = [](Instance&, const Value&, const Context&) { return std::string("it is computed by the game"); };
     info().fields.emplace_back(name, std::move(fa));

@@ -36,6 +36,9 @@ public:
     bool isPlaying(SoundId id) const override;
     void setMasterGain(double gain) override;
     double masterGain() const override { return gain_; }
+    // While suspended the sounds hold: their frames do not run down.
+    void suspend(bool on) override { suspended_ = on; }
+    bool suspended() const { return suspended_; }
     void tick() override;
 
     // Sounds started since the last tick(), in order (whether looped is in the log).
@@ -61,6 +64,7 @@ private:
     std::vector<SoundId> startedThisFrame_;
     std::vector<Event> log_;
     double gain_ = 1;
+    bool suspended_ = false;
     long long frame_ = 0;
 };
 

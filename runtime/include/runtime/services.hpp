@@ -19,6 +19,9 @@ public:
     virtual bool isPlaying(SoundId id) const = 0;
     virtual void setMasterGain(double gain) = 0;  // 0..1
     virtual double masterGain() const = 0;
+    // While suspended (the game is in the background) nothing sounds: every sound holds its
+    // place, and sounds started meanwhile wait too; all go on when it is resumed.
+    virtual void suspend(bool /*on*/) {}
     // Called once per frame by the frame driver (the headless audio counts frames here).
     virtual void tick() {}
 };

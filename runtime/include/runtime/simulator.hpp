@@ -9,20 +9,24 @@
 //     FRAME touch-move ID X Y
 //     FRAME touch-up ID
 //     FRAME mouse-down X Y / FRAME mouse-up X Y
+//     FRAME focus-lost / FRAME focus-gained   (the window went behind others, and came back)
 // "#" starts a comment; blank lines are ignored. A script is a regular file of at most
 // limits::kScriptFileBytes, with at most limits::kEventsPerFrame events at one frame and at
 // most limits::kFingers fingers down at once.
 //
 // Trace items: KIND.FIELD (first instance of the kind, null when there is none), KIND.count,
 // global.FIELD (game state), camera.x, camera.y, sounds (names of the sounds started in the
-// frame), instances (number of live instances).
+// frame), instances (number of live instances), and the items the host adds
+// (SimulatorOptions::hostTrace: the advert service's "ads.status", ...).
 #pragma once
 
 #include <functional>
 #include <iosfwd>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "runtime/renderer.hpp"
@@ -37,17 +41,15 @@ public:
 };
 
 struct ScriptEvent {
-    enum Type { KeyDown, KeyUp, TouchDown, TouchMove, TouchUp, MouseDown, MouseUp } type;
+    enum Type { KeyDown, KeyUp, TouchDown, TouchMove, TouchUp, MouseDown, MouseUp, FocusLost, FocusGained } type;
     long long frame = 0;
     long long id = 0;  // key code or finger id
     double x = 0, y = 0;
     int line = 0;  // in the script, for messages
 };
 
-class Input;
-
-// Gives one event to the input, as the simulator does at the start of the event's frame.
-void applyScriptEvent(Input& input, const ScriptEvent& e);
+// Hands one script event to the world's input (or its focus), as a device would.
+void applyScriptEvent(World& world, const ScriptEvent& e);
 
 // Parses a script; throws ScriptError("FILE:LINE: what") on a bad line.
 std::vector<ScriptEvent> parseInputScript(const std::string& text, const std::string& nameForErrors);
@@ -60,12 +62,19 @@ public:
 };
 using ScreenshotFactory = std::function<std::unique_ptr<ScreenshotTarget>(int w, int h)>;
 
+// A trace item the host answers: its value now, or nothing when the item is not the host's.
+using HostTrace = std::function<std::optional<std::variant<double, std::string>>(const std::string& item)>;
+
 struct SimulatorOptions {
     long long frames = 60;
     std::vector<ScriptEvent> script;
     std::vector<std::string> trace;  // items as above
     long long traceEvery = 1;
     std::vector<std::pair<long long, std::string>> screenshots;  // frame, file
+    // Called after each frame (its room change included) with the frame's number: a host's
+    // look at the world, such as the route the --overview picture traces.
+    std::function<void(long long frame)> afterFrame;
+    HostTrace hostTrace;
 };
 
 // Names of the sounds started during the last frame, for the "sounds" trace item.

@@ -1,4 +1,6 @@
-// Level maps made in Tiled, saved as JSON maps (.tmj), read into RoomDefs.
+// Level maps made in Tiled, saved as JSON maps (.tmj) or in Tiled's XML format (.tmx), read
+// into RoomDefs. An XML map is read as the JSON map Tiled would save for it, so both give the
+// same room.
 //
 // What a map holds and how it is read:
 // - Room size: width * tilewidth by height * tileheight pixels (orthogonal maps only).
@@ -9,8 +11,9 @@
 //   is an error, so that a misspelt one does not go unnoticed.
 // - Tile layers: every non-empty cell places one instance at the cell's top-left pixel. The
 //   tile's class (Tiled's "type", "class" in Tiled 1.9) is the kind's name; the tile's custom
-//   properties are the creation data. Flip and rotation bits are ignored. Tile data must be a
-//   JSON array (tile layer format CSV); infinite maps with chunks are read too.
+//   properties are the creation data. Flip and rotation bits are ignored. Tile data comes in
+//   any tile layer format Tiled writes: CSV (a JSON array, or XML <tile> elements), or base64,
+//   uncompressed or compressed with zlib, gzip or zstd; infinite maps with chunks are read too.
 // - Object layers: every object places one instance of the kind named by its class. A tile
 //   object without a class of its own takes its tile's; it is placed by its bottom-left
 //   corner (its tileset's object alignment is honoured), so the instance stands at the
@@ -19,7 +22,7 @@
 // - Polyline and polygon objects are the room's motion paths, named by the object's name.
 // - Group layers are read in order; layer offsets move what the layers hold. Visibility,
 //   rotation, opacity and image layers are the editor's business and are not read.
-// - Tilesets are embedded in the map, or external JSON tilesets (.tsj): `source` is a path
+// - Tilesets are embedded in the map, or external tilesets, JSON (.tsj) or XML (.tsx): `source` is a path
 //   relative to the map's folder that stays inside it (or inside the game's levels folder)
 //   and names a regular file.
 //

@@ -9,11 +9,13 @@
 //   overlap handlers of every overlapping pair found at the start of the phase; both
 //     partners' handlers run for the same contact, whatever the first one did to itself
 //   the camera moves, then the BeforeDraw phase
-//   Draw of the room through the camera in depth order, sparks, then the screen-space layer
+//   Draw of the room through the camera in depth order, sparks, then the screen-space layer,
+//     then the host's overlay (runtime/overlay.hpp)
 //   a room change asked for during the frame takes effect
 #pragma once
 
 #include "runtime/context.hpp"
+#include "runtime/overlay.hpp"
 
 namespace rt {
 
@@ -43,6 +45,15 @@ public:
     // this hands out nothing that could change an instance, so still ones stay still.
     void inspect(const std::function<void(const Instance&)>& f) const;
 
+    // The window or the app went behind others (false) or came back to the front (true):
+    // behind, every key and touch is let go, the sound holds at once, and the game's next
+    // frame sees Input::lostFocus(); in front again, the sound goes on.
+    void setFocus(bool focused);
+
+    // What the host shows in front of the game (none by default). While it covers the game,
+    // the game is out of focus whatever the window's focus, and the frame's input is its own.
+    void setOverlay(Overlay* overlay) { overlay_ = overlay; }
+
     // The host (a test, a tool) may place the view itself; kinds move it through the camera.
     View& view() { return view_; }
     const View& view() const { return view_; }
@@ -57,6 +68,11 @@ private:
     void overlapPhase();
     void stepSparks();
     void drawSparks(Renderer& r, bool above);
+    void applyFocus();
+
+    Overlay* overlay_ = nullptr;
+    bool windowFocused_ = true;
+    bool covered_ = false;  // by the overlay, as of the start of this frame
 };
 
 }  // namespace rt

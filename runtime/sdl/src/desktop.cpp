@@ -3,6 +3,7 @@
 #include "runtime/sdl/sheet_decoder.hpp"
 
 #include <SDL.h>
+#include <SDL_image.h>
 
 #include <algorithm>
 #include <chrono>
@@ -64,6 +65,32 @@ bool emulatedGl(SDL_Renderer* r) {
     return false;
 }
 
+// Room left around a new window for its frame, until the window manager says how much it
+// takes: borders and a title bar.
+constexpr int kFrameGuessW = 16, kFrameGuessH = 48;
+
+// The window's icon: a sprite's frame 0 from its sheet. A missing sprite leaves the system's
+// icon; a sheet that does not load is reported and leaves it too.
+void setIcon(SDL_Window* window, const Manifest& assets, const std::string& name) {
+    SpriteId id = assets.sprite(name);
+    if (!id.valid()) return;
+    const SpriteInfo& info = assets.info(id);
+    SDL_Surface* sheet = IMG_Load(info.sheet.c_str());
+    if (!sheet) {
+        std::fprintf(stderr, "vesk: window icon %s (%s): cannot load: %s\n", name.c_str(), info.sheet.c_str(), IMG_GetError());
+        return;
+    }
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormat(0, info.width, info.height, 32, SDL_PIXELFORMAT_RGBA32);
+    if (icon) {
+        SDL_Rect src{info.sheetX, info.sheetY, info.width, info.height};
+        SDL_SetSurfaceBlendMode(sheet, SDL_BLENDMODE_NONE);
+        SDL_BlitSurface(sheet, &src, icon, nullptr);
+        SDL_SetWindowIcon(window, icon);
+        SDL_FreeSurface(icon);
+    }
+    SDL_FreeSurface(sheet);
+}
+
 class WorldGame : public DesktopGame {
 public:
     explicit WorldGame(World& w) : world_(w) {}
@@ -74,6 +101,7 @@ public:
     double layerHeight() const override { return world_.guiHeight(); }
     void frame(Renderer& r) override { world_.frame(r); }
     bool ended() const override { return world_.ended(); }
+    void focusChanged(bool focused) override { world_.setFocus(focused); }
 
 private:
     World& world_;
@@ -94,6 +122,7 @@ struct DesktopShell::Impl {
     // Set per run.
     DesktopGame* game = nullptr;
     bool quit = false;
+    bool focused = true;
 
     ~Impl() {
         for (auto& [id, pad] : pads) SDL_GameControllerClose(pad);
@@ -125,11 +154,13 @@ struct DesktopShell::Impl {
         return windowToLayer(wx, wy, ww, wh, vw, vh, game->layerWidth(), game->layerHeight());
     }
 
-    // Fingers come in 0..1 of the window.
+    // Fingers come in 0..1 of the window. One on a letterbox bar counts at the nearest point
+    // of the view, so the bar beside a button is that button.
     Point2 fingerToLayer(float nx, float ny) const {
         int ww = 0, wh = 0;
         SDL_GetWindowSize(window, &ww, &wh);
-        return toLayer(static_cast<double>(nx) * ww, static_cast<double>(ny) * wh);
+        return clampToLayer(toLayer(static_cast<double>(nx) * ww, static_cast<double>(ny) * wh), game->layerWidth(),
+                            game->layerHeight());
     }
 
     static std::int64_t fingerId(SDL_TouchID touch, SDL_FingerID finger) {
@@ -144,14 +175,29 @@ struct DesktopShell::Impl {
     bool isFullscreen() const { return (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0; }
     void setFullscreen(bool on) { SDL_SetWindowFullscreen(window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0); }
 
+    // Behind other windows or in the background the game lets go of everything it held.
+    void setFocus(bool on, KeySources& sources) {
+        if (on == focused) return;
+        focused = on;
+        if (!on) sources.forget();
+        game->focusChanged(on);
+    }
+
     void handle(const SDL_Event& e, KeySources& sources) {
         Input& in = game->input();
         switch (e.type) {
-            case SDL_QUIT: quit = true; break;
+            case SDL_QUIT:
+                // The window goes at once, whatever the rest of the shutdown takes.
+                SDL_HideWindow(window);
+                quit = true;
+                break;
+            case SDL_APP_WILLENTERBACKGROUND: setFocus(false, sources); break;
+            case SDL_APP_DIDENTERFOREGROUND: setFocus(true, sources); break;
             case SDL_WINDOWEVENT:
-                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
-                    in.releaseAll();
-                    sources.forget();
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_MINIMIZED) {
+                    setFocus(false, sources);
+                } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+                    setFocus(true, sources);
                 } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
                            e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SHOWN) {
                     renderer->invalidate();  // the window's picture is gone or stale: draw the next frame in full
@@ -169,8 +215,9 @@ struct DesktopShell::Impl {
                     toggleFullscreen();
                     break;
                 }
-                int key = keyFromKeycode(sym);
-                if (key >= 0) sources.set(source::keyboard(e.key.keysym.scancode), key, down);
+                PadKeys keys = keysFromKeycode(sym);
+                for (int i = 0; i < keys.count; ++i)
+                    sources.set(source::keyboard(e.key.keysym.scancode), keys.keys[static_cast<std::size_t>(i)], down);
                 break;
             }
             case SDL_MOUSEBUTTONDOWN:
@@ -242,75 +289,106 @@ struct DesktopShell::Impl {
     // After the first frame: the art decodes on worker threads, gamepads are looked for.
     std::function<void()> onFirstFrame;
     void afterFirstFrame() {
-        decoder->start();
+        if (decoder) decoder->start();
         if (!sdlPads) sdlPads = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;  // no gamepads is fine
         if (onFirstFrame) std::exchange(onFirstFrame, nullptr)();
     }
 
+    bool suspended = false;  // put aside by the platform (see DesktopShell::setSuspended)
+
     bool hiddenOrMinimised() const {
-        return (SDL_GetWindowFlags(window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0;
+        return suspended || (SDL_GetWindowFlags(window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0;
     }
 
-    // ---- the loop -------------------------------------------------------------------------
+    // Put aside, the game is told as when the window loses the focus; taken up again, as when
+    // it comes back in front.
+    void setSuspended(bool on) {
+        if (on == suspended) return;
+        suspended = on;
+        if (game && heldKeys) setFocus(!on, *heldKeys);
+    }
 
-    int run(DesktopGame& g) {
+    // ---- the loop ----------------------------------------------------------------------
+    // One pass: the waiting events, then the logic frames that are due, the last one shown.
+    // The desktop runs passes back to back; a browser runs one per display frame.
+
+    // Set by begin() for one run.
+    std::unique_ptr<KeySources> heldKeys;
+    std::unique_ptr<FrameClock> clock;
+    NullRenderer discard;  // catch-up frames still run their Draw handlers, into nothing
+    Clock::time_point last;
+
+    void begin(DesktopGame& g) {
         game = &g;
         quit = false;
+        focused = true;
         Input& in = g.input();
-        KeySources sources([&in](int key, bool down) {
+        in.setTouchControlsShown(options.touchOnly);
+        heldKeys = std::make_unique<KeySources>([&in](int key, bool down) {
             if (down)
                 in.keyDown(key);
             else
                 in.keyUp(key);
         });
-        FrameClock clock(World::kFramesPerSecond, options.maxCatchUpFrames);
-        // Catch-up frames still run their Draw handlers, into nothing; only the last is shown.
-        NullRenderer discard;
-        SDL_Event e;
-        // The first frame (and the first after the window comes back) is due at once.
+        clock = std::make_unique<FrameClock>(World::kFramesPerSecond, options.maxCatchUpFrames);
+        dueAtOnce();
+    }
+
+    // The next frame is due at once: the first one, and the first after the window comes back.
+    void dueAtOnce() {
         const auto oneFrame = std::chrono::nanoseconds(1'000'000'000 / World::kFramesPerSecond + 1);
-        Clock::time_point last = Clock::now() - oneFrame;
+        clock->reset();
+        last = Clock::now() - oneFrame;
+    }
 
-        while (!quit && !g.ended()) {
-            if (hiddenOrMinimised()) {
-                // Nothing to show: sleep in the event queue until the window comes back.
-                if (SDL_WaitEvent(&e)) handle(e, sources);
-                while (SDL_PollEvent(&e)) handle(e, sources);
-                clock.reset();
-                last = Clock::now() - oneFrame;
-                continue;
-            }
-            while (SDL_PollEvent(&e)) handle(e, sources);
-            if (quit) break;
-
-            Clock::time_point now = Clock::now();
-            int due = clock.advance(nanosBetween(last, now));
-            last = now;
-            if (due == 0) {
-                // Without vsync (or on a display faster than 60 Hz) present does not pace
-                // the loop: wait for the next frame instead of spinning.
-                std::this_thread::sleep_for(std::chrono::nanoseconds(clock.nanosUntilNextFrame()));
-                continue;
-            }
-            // Catch-up frames run their Draw handlers into nothing; the last one is shown.
-            for (int i = 0; i < due && !g.ended(); ++i) {
-                bool show = i == due - 1;
-                g.frame(show ? static_cast<Renderer&>(*renderer) : discard);
-                ++stats.frames;
-                if (show) ++stats.shown;
-            }
-            if (stats.firstFrameSeconds < 0 && stats.shown > 0) {
-                stats.firstFrameSeconds = std::chrono::duration<double>(Clock::now() - kProcessStart).count();
-                stats.firstFrameCpuMs = cpuMilliseconds(CLOCK_PROCESS_CPUTIME_ID);
-                stats.firstFrameMainCpuMs = cpuMilliseconds(CLOCK_THREAD_CPUTIME_ID);
-                afterFirstFrame();
-            } else if (!renderer->allSheetsLoaded()) {
-                // One decoded sheet a frame becomes a texture, ahead of the rooms that draw it
-                // (a room that draws one sooner waits for it). A broken one stops the game.
-                renderer->loadFinishedSheets(1);
-            }
+    // One pass of the loop; false once the window was closed or the game ended. With mayWait
+    // it sleeps until there is something to do (the desktop); without, it returns at once.
+    bool pass(bool mayWait) {
+        DesktopGame& g = *game;
+        if (quit || g.ended()) return false;
+        SDL_Event e;
+        if (hiddenOrMinimised()) {
+            // Nothing to show: sleep in the event queue until the window comes back.
+            if (mayWait && SDL_WaitEvent(&e)) handle(e, *heldKeys);
+            while (SDL_PollEvent(&e)) handle(e, *heldKeys);
+            dueAtOnce();
+            return !quit;
         }
-        in.releaseAll();
+        while (SDL_PollEvent(&e)) handle(e, *heldKeys);
+        if (quit) return false;
+
+        Clock::time_point now = Clock::now();
+        int due = clock->advance(nanosBetween(last, now));
+        last = now;
+        if (due == 0) {
+            // Without vsync (or on a display faster than 60 Hz) present does not pace
+            // the loop: wait for the next frame instead of spinning.
+            if (mayWait) std::this_thread::sleep_for(std::chrono::nanoseconds(clock->nanosUntilNextFrame()));
+            return true;
+        }
+        // Catch-up frames run their Draw handlers into nothing; the last one is shown.
+        for (int i = 0; i < due && !g.ended(); ++i) {
+            bool show = i == due - 1;
+            g.frame(show ? static_cast<Renderer&>(*renderer) : discard);
+            ++stats.frames;
+            if (show) ++stats.shown;
+        }
+        if (stats.firstFrameSeconds < 0 && stats.shown > 0) {
+            stats.firstFrameSeconds = std::chrono::duration<double>(Clock::now() - kProcessStart).count();
+            stats.firstFrameCpuMs = cpuMilliseconds(CLOCK_PROCESS_CPUTIME_ID);
+            stats.firstFrameMainCpuMs = cpuMilliseconds(CLOCK_THREAD_CPUTIME_ID);
+            afterFirstFrame();
+        } else if (!renderer->allSheetsLoaded()) {
+            // One decoded sheet a frame becomes a texture, ahead of the rooms that draw it
+            // (a room that draws one sooner waits for it). A broken one stops the game.
+            renderer->loadFinishedSheets(1);
+        }
+        return !g.ended();
+    }
+
+    int end() {
+        if (!game) return 0;
+        game->input().releaseAll();
         game = nullptr;
         if (SDL_getenv("VESK_SHELL_STATS")) {
             // For measuring: what ran, on which renderer, and how soon the first frame showed.
@@ -325,6 +403,13 @@ struct DesktopShell::Impl {
         }
         return 0;
     }
+
+    int run(DesktopGame& g) {
+        begin(g);
+        while (pass(true)) {
+        }
+        return end();
+    }
 };
 
 DesktopShell::DesktopShell(const Manifest& assets, DesktopOptions options) : impl_(std::make_unique<Impl>()) {
@@ -332,7 +417,7 @@ DesktopShell::DesktopShell(const Manifest& assets, DesktopOptions options) : imp
     m.options = options;
     // The sprite sheets unpack on worker threads once the first frame is shown; a sheet
     // drawn before then is unpacked when it is drawn.
-    m.decoder = std::make_unique<SheetDecoder>(assets, false);
+    if (options.decodeOnWorkers) m.decoder = std::make_unique<SheetDecoder>(assets, false);
     // Every finger and every click arrives once, as itself.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
@@ -353,9 +438,27 @@ DesktopShell::DesktopShell(const Manifest& assets, DesktopOptions options) : imp
 
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    m.window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                std::max(1, options.windowW), std::max(1, options.windowH), flags);
+    // The window and its frame fit the display it opens on (the frame is guessed until the
+    // window exists and the window manager tells).
+    const int display = 0;
+    SDL_Rect usable{0, 0, 0, 0};
+    if (SDL_GetDisplayUsableBounds(display, &usable) != 0) usable = SDL_Rect{0, 0, 0, 0};
+    WindowSize size = fitWindow(options.windowW, options.windowH, usable.w, usable.h, kFrameGuessW, kFrameGuessH,
+                                options.minWindowW, options.minWindowH);
+    m.window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED_DISPLAY(display),
+                                SDL_WINDOWPOS_CENTERED_DISPLAY(display), std::max(1, size.w), std::max(1, size.h), flags);
     if (!m.window) throw std::runtime_error(std::string("cannot open the window: ") + SDL_GetError());
+    SDL_SetWindowMinimumSize(m.window, std::max(1, options.minWindowW), std::max(1, options.minWindowH));
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (!options.fullscreen && SDL_GetWindowBordersSize(m.window, &top, &left, &bottom, &right) == 0 && top + bottom > 0) {
+        WindowSize framed = fitWindow(options.windowW, options.windowH, usable.w, usable.h, left + right,
+                                      top + bottom, options.minWindowW, options.minWindowH);
+        if (!(framed == size)) {
+            SDL_SetWindowSize(m.window, framed.w, framed.h);
+            SDL_SetWindowPosition(m.window, SDL_WINDOWPOS_CENTERED_DISPLAY(display), SDL_WINDOWPOS_CENTERED_DISPLAY(display));
+        }
+    }
+    setIcon(m.window, assets, options.iconSprite);
 
     bool tryAccelerated = !options.software;
 #if defined(__linux__) && !defined(__ANDROID__)
@@ -387,7 +490,7 @@ DesktopShell::DesktopShell(const Manifest& assets, DesktopOptions options) : imp
         m.stats.vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
     }
     m.renderer = std::make_unique<SdlRenderer>(m.sdl, assets, true);
-    m.renderer->useDecoder(m.decoder.get());
+    if (m.decoder) m.renderer->useDecoder(m.decoder.get());
     // In software, scaling a sprite as it is drawn costs more than copying it: every sprite
     // is drawn from a copy scaled once to the window's scale. Accelerated renderers scale
     // for nothing.
@@ -407,6 +510,11 @@ int DesktopShell::run(World& world) {
 int DesktopShell::run(DesktopGame& game) { return impl_->run(game); }
 
 void DesktopShell::afterFirstFrame(std::function<void()> f) { impl_->onFirstFrame = std::move(f); }
+void DesktopShell::begin(DesktopGame& game) { impl_->begin(game); }
+void DesktopShell::setSuspended(bool on) { impl_->setSuspended(on); }
+bool DesktopShell::pass() { return impl_->pass(false); }
+int DesktopShell::end() { return impl_->end(); }
+
 void DesktopShell::setFullscreen(bool on) { impl_->setFullscreen(on); }
 bool DesktopShell::fullscreen() const { return impl_->isFullscreen(); }
 const DesktopStats& DesktopShell::stats() const { return impl_->stats; }

@@ -11,6 +11,8 @@ int keyFromKeycode(SDL_Keycode sym) {
         case SDLK_RIGHT: return keys::right;
         case SDLK_DOWN: return keys::down;
         case SDLK_SPACE: return keys::space;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER: return keys::enter;
         case SDLK_ESCAPE:
         case SDLK_BACKSPACE:
         case SDLK_AC_BACK: return keys::back;
@@ -21,9 +23,30 @@ int keyFromKeycode(SDL_Keycode sym) {
     return -1;
 }
 
+PadKeys keysFromKeycode(SDL_Keycode sym) {
+    PadKeys k;
+    int own = keyFromKeycode(sym);
+    if (own < 0) return k;
+    k.keys[0] = own;
+    k.count = 1;
+    int stands = -1;
+    switch (sym) {
+        case SDLK_w:
+        case SDLK_z:
+        case SDLK_k: stands = keys::up; break;
+        case SDLK_a: stands = keys::left; break;
+        case SDLK_d: stands = keys::right; break;
+        case SDLK_x:
+        case SDLK_j: stands = keys::space; break;
+        default: break;
+    }
+    if (stands >= 0) k.keys[static_cast<std::size_t>(k.count++)] = stands;
+    return k;
+}
+
 PadKeys keysFromPadButton(SDL_GameControllerButton button) {
     switch (button) {
-        case SDL_CONTROLLER_BUTTON_A: return {{keys::up, 0}, 1};
+        case SDL_CONTROLLER_BUTTON_A: return {{keys::up, keys::enter}, 2};
         case SDL_CONTROLLER_BUTTON_X: return {{keys::space, 0}, 1};
         case SDL_CONTROLLER_BUTTON_B: return {{keys::space, keys::back}, 2};
         case SDL_CONTROLLER_BUTTON_BACK: return {{keys::back, 0}, 1};

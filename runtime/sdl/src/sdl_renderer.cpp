@@ -48,7 +48,7 @@ struct ScaledKeyHash {
 
 struct TextKeyHash {
     std::size_t operator()(const TextKey& k) const {
-        return std::hash<std::string>()(k.text) ^ (static_cast<std::size_t>(k.font) * 0x9E3779B97F4A7C15ull) ^
+        return std::hash<std::string>()(k.text) ^ static_cast<std::size_t>(static_cast<unsigned long long>(k.font) * 0x9E3779B97F4A7C15ull) ^
                (static_cast<std::size_t>(k.pixels) << 8) ^ static_cast<std::size_t>(k.halign);
     }
 };

@@ -74,8 +74,11 @@ SheetDecoder::SheetDecoder(const Manifest& assets, bool startNow) : impl_(std::m
     std::stable_sort(impl_->jobs.begin(), impl_->jobs.end(),
                      [](const Impl::Job& a, const Impl::Job& b) { return a.bytes < b.bytes; });
     for (std::size_t i = 0; i < impl_->jobs.size(); ++i) impl_->byFile[impl_->jobs[i].file] = i;
-    // Set up the PNG decoder once here, not concurrently from the workers.
+    // Set up the PNG decoder once here, not concurrently from the workers. SDL detects the
+    // CPU's features on first use without a lock; a race between the workers' first surfaces
+    // and the window could lose its SIMD flags for the whole run, so detect them here first.
     IMG_Init(IMG_INIT_PNG);
+    (void)SDL_HasSSE2();
     if (startNow) start();
 }
 

@@ -12,15 +12,22 @@
 // or, when nothing needs the shell beforehand, rt::runDesktop(world, options).
 //
 // Input arrives as the game expects it:
-//   keyboard  arrows 37-40, Space 32, Escape / Backspace / Android back 8, letters and digits
-//             as upper-case ASCII; key repeat ignored; F11 or Alt+Enter toggle fullscreen
+//   keyboard  arrows 37-40, Space 32, Enter 13, Escape / Backspace / Android back 8, letters
+//             and digits as upper-case ASCII; W/Z/K also jump, A/D walk, X/J fire (see
+//             input_map.hpp); key repeat ignored; F11 or Alt+Enter toggle fullscreen
 //   mouse     the pointer (left button), in screen-space layer coordinates
-//   touch     every finger by its own id, in screen-space layer coordinates; all fingers and
-//             keys are let go when the window loses focus
+//   touch     every finger by its own id, in screen-space layer coordinates; a finger on a
+//             letterbox bar counts at the nearest point of the view (the bar beside a button
+//             acts as that button)
+//   focus     when the window loses the focus, is minimised or the app goes to the
+//             background, every finger and key is let go, the sound holds and the game is
+//             told (World::setFocus); the sound goes on when it is back in front
 //   gamepad   hot-plugged; see input_map.hpp for the buttons
 // SDL's synthetic mouse-from-touch and touch-from-mouse events are switched off (and
 // ignored if they come anyway), so nothing arrives twice.
 #pragma once
+
+#include <SDL_platform.h>
 
 #include <cstdint>
 #include <functional>
@@ -38,11 +45,26 @@ class World;
 
 struct DesktopOptions {
     std::string title = "Vesk";
+    // The window opens at this size, or smaller in the same proportions where it would not
+    // fit the display with its frame; the player can make it no smaller than the minimum, at
+    // which the HUD's smallest text is still about 13 pixels high.
     int windowW = 1280, windowH = 720;
+    int minWindowW = 640, minWindowH = 360;
+    std::string iconSprite = "sicon";  // the window's icon, from the manifest (none if missing)
     bool fullscreen = false;  // desktop fullscreen (the screen's own resolution)
     bool vsync = true;
     bool software = false;  // skip the accelerated renderer (SDL_RENDER_DRIVER works too)
     int maxCatchUpFrames = 5;  // logic frames one loop pass may run to catch up after a stall
+    // Decode the sprite sheets on worker threads while the window opens; without, each sheet
+    // is read when first drawn or by preload() (a platform without threads: the browser).
+    bool decodeOnWorkers = true;
+    // A device with nothing but its touch screen shows the touch buttons from the start;
+    // elsewhere they show from the first touch (see Input::touchControlsShown).
+#if defined(__ANDROID__) || defined(__IPHONEOS__)
+    bool touchOnly = true;
+#else
+    bool touchOnly = false;
+#endif
 };
 
 // What the loop drives: the world, through run(World&), or a stand-in of the same shape.
@@ -56,6 +78,10 @@ public:
     virtual double layerHeight() const = 0;
     virtual void frame(Renderer& renderer) = 0;  // one logic frame, drawn into renderer
     virtual bool ended() const = 0;
+    // The window lost the focus or the app went to the background (false), or it is back.
+    virtual void focusChanged(bool focused) {
+        if (!focused) input().releaseAll();
+    }
 };
 
 struct DesktopStats {
@@ -92,6 +118,20 @@ public:
     // Runs f once, right after the first frame is shown (to start what the first frame need
     // not wait for); what it throws ends run().
     void afterFirstFrame(std::function<void()> f);
+
+    // The same loop for a platform that owns it (a browser calls back once per display
+    // frame): begin() once, then pass() from each call back, then end(). A pass handles the
+    // waiting events and runs the logic frames that are due, showing the last; it never
+    // waits, and returns false once the window was closed or the game ended. While the
+    // window is hidden a pass only handles events, and the frames resume with no burst.
+    void begin(DesktopGame& game);
+    bool pass();
+    int end();
+    // The platform put the game aside (a browser page hidden, or turned upright behind a
+    // prompt): the game is told as when the window loses the focus (every key and finger let
+    // go, the sound held, the level paused) and passes run no frames, as while the window is
+    // hidden; setSuspended(false) gives it the focus back.
+    void setSuspended(bool on);
 
     void setFullscreen(bool on);
     bool fullscreen() const;

@@ -14,23 +14,33 @@
 
 namespace rt {
 
-// The game's code for a keyboard key, or -1 for keys the game does not use:
-// arrows 37..40, Space 32, Escape / Backspace / the Android back key 8, letters and
-// digits as their upper-case ASCII codes.
+// The game's own code for a keyboard key, or -1 for keys the game does not use:
+// arrows 37..40, Space 32, Enter 13, Escape / Backspace / the Android back key 8, letters
+// and digits as their upper-case ASCII codes.
 int keyFromKeycode(SDL_Keycode sym);
 
-// Up to two game keys for one gamepad button.
+// Up to two game keys for one keyboard key or gamepad button.
 struct PadKeys {
     std::array<int, 2> keys{};
     int count = 0;
 };
 
+// Every game key one keyboard key presses: its own code and, for the keys a PC player
+// finds beside the arrows and Space, the key they stand for:
+//   W, Z, K   38  jump, beside the up arrow
+//   A, D      37 / 39  walk, beside the left and right arrows
+//   X, J      32  fire, beside Space
+// Enter and Space also count as a tap of the screen, and Escape as the back key (8),
+// through their own codes (see Input).
+PadKeys keysFromKeycode(SDL_Keycode sym);
+
 // Gamepad buttons:
-//   A (south)            38  jump
+//   A (south)            38 and 13: jump in a level, "press" on the menus (where a press
+//                        in the same frame wins over a move up)
 //   X (west)             32  fire
-//   B (east)             32 and 8: fire in a level, "back" on the menus. Levels do not read
-//                        key 8 and the menus do not read 32, so one button serves both
-//                        without a mode switch, as the back key of a phone does.
+//   B (east)             32 and 8: fire in a level, "back" on the menus (where the back key
+//                        in the same frame wins over a press with Space), so one button
+//                        serves both without a mode switch, as the back key of a phone does
 //   Back / Select        8   back
 //   d-pad left/right/up/down  37 / 39 / 38 / 40
 // Everything else (Start, shoulders, sticks pressed) is unused.

@@ -28,8 +28,20 @@ Point2 outputToView(const Letterbox& box, double ox, double oy);
 // A view point in the screen-space layer, whose size may differ from the view's.
 Point2 viewToLayer(double vx, double vy, double viewW, double viewH, double layerW, double layerH);
 
+// The nearest point of the layer [0, layerW) x [0, layerH): where a finger on a bar counts.
+Point2 clampToLayer(Point2 p, double layerW, double layerH);
+
 // Both steps: a window pixel straight into the screen-space layer.
 Point2 windowToLayer(double wx, double wy, double windowW, double windowH, double viewW, double viewH,
                      double layerW, double layerH);
+
+// The size a window opens at: the asked size, shrunk in its own proportions until it and
+// its frame (frameW, frameH: the borders and the title bar around it) fit the display's
+// usable area, but never below the minimum size. A degenerate usable area keeps the asked size.
+struct WindowSize {
+    int w = 0, h = 0;
+    bool operator==(const WindowSize&) const = default;
+};
+WindowSize fitWindow(int wantW, int wantH, int usableW, int usableH, int frameW, int frameH, int minW, int minH);
 
 }  // namespace rt

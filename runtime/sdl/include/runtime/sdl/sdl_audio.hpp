@@ -1,9 +1,17 @@
 // The game's sound through SDL_mixer.
 //
-// Every sound, effects and music alike, is a decoded chunk played on a mixer channel, so
-// several tracks can be asked "still playing?" independently (the title theme and the
-// boss theme are switched by exactly that question). Music gets channels of its own that
-// effects never take.
+// Effects are decoded chunks played on mixer channels. Music in Ogg Vorbis is streamed: kept
+// compressed in memory and decoded as it plays, on the mixer's own thread, looping without a
+// seam; so a two-minute piece costs neither a pause at start-up nor tens of megabytes. (A
+// music file in WAV plays as a chunk on channels of its own that effects never take.) Each
+// sound can be asked "still playing?" on its own: the title theme and the boss theme are
+// switched by exactly that question.
+//
+// Every sound is loaded when the service starts. The mixer runs at the sounds' own format
+// (16-bit stereo at 44.1 kHz; SDL converts for a device that wants otherwise), and the files
+// are decoded into it by this class itself, so loading never depends on SDL's format
+// converters. A file in any other format goes through SDL_mixer's converting loader, which is
+// tried twice, saying so on stderr.
 //
 // Without an audio device (none present, or it would not open) the game runs silent and
 // "is playing" is answered by counting frames against each sound's length, as the
@@ -21,10 +29,9 @@ class SdlAudio : public Audio {
 public:
     struct Options {
         bool openDevice = true;  // false: silent from the start (tests, --mute)
-        // The rate the game's sounds are made at: loading a sound then never resamples it
-        // (a 32-second music loop would otherwise cost tens of milliseconds at start-up).
-        int frequency = 22050;
-        int bufferFrames = 512;  // mixer buffer; about 23 ms at 22.05 kHz
+        // The rate the game's sounds are made at: loading a sound then never resamples it.
+        int frequency = 44100;
+        int bufferFrames = 1024;  // mixer buffer; about 23 ms at 44.1 kHz
     };
 
     explicit SdlAudio(const Manifest& assets);
@@ -36,9 +43,12 @@ public:
     // True when sound really comes out of a device.
     bool hasDevice() const;
 
-    // Loads every sound now. Throws AssetError naming the first file that is missing (or,
-    // with a device, cannot be decoded). Without preload sounds load on first play; a
-    // file that fails then is reported once on stderr and that sound stays silent.
+    // True when the sound is ready to come out of the device.
+    bool isLoaded(SoundId id) const;
+
+    // Throws AssetError naming the first file that is missing (or, with a device, could not
+    // be decoded). Without preload such a sound is reported once on stderr when first played,
+    // and stays silent.
     void preload();
 
     void play(SoundId id, bool loop) override;
@@ -46,6 +56,7 @@ public:
     bool isPlaying(SoundId id) const override;
     void setMasterGain(double gain) override;
     double masterGain() const override;
+    void suspend(bool on) override;
     void tick() override;
 
 private:

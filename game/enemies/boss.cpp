@@ -1,0 +1,173 @@
+#include "enemies/boss.hpp"
+
+#include <cmath>
+
+#include "enemies/remnants.hpp"
+#include "level/arena.hpp"
+#include "level/controller.hpp"
+#include "player/hero.hpp"
+#include "state/context.hpp"
+#include "terrain/terrain.hpp"
+
+namespace vesk {
+
+namespace {
+double randomInt(rt::Context& w, int lo, int hi) { return static_cast<double>(w.random().integer(lo, hi)); }
+}  // namespace
+
+void Boss::create() {
+    rt::Context& w = world();
+    animSpeed = 0;
+    timer = kFirstHop;
+    timerfire = randomInt(w, kFirstShotMin, kFirstShotMax);
+    life = kLife;
+}
+
+void Boss::destroy() {
+    if (LevelController* c = world().first<LevelController>()) c->openGate();
+}
+
+void Boss::step() {
+    rt::Context& w = world();
+    if (die == State::Defeated) {
+        // Blinking out; a boss beaten in mid-air keeps its gravity and sinks meanwhile.
+        blink();
+        if (!blinking()) tumbleAway();
+        return;
+    }
+    if (start == Activity::Waiting) {
+        wake();
+        return;
+    }
+    const Hero* hero = w.first<Hero>();
+    // Landing clears only the vertical speed: the glide goes on.
+    fallOrStand(*this, kGravity);
+    if (hero) {
+        face(*hero);
+        hop(*hero);
+    }
+    shoot(hero);
+    blink();
+    turnAtGate();
+}
+
+void Boss::wake() {
+    // Inside the view, or within half its width beyond the right edge.
+    const rt::View& v = world().view();
+    if (v.x < x && x < v.x + v.w + spriteWidth() / 2.0) start = Activity::Active;
+}
+
+void Boss::face(const Hero& hero) { frame = x < hero.x ? 1 : 0; }
+
+void Boss::hop(const Hero& hero) {
+    rt::Context& w = world();
+    // The wait counts only while it stands on terrain.
+    if (!overlaps(w.kinds().of<Terrain>(), x, y + 1)) return;
+    if (timer > 0) {
+        timer -= 1;
+        return;
+    }
+    hspeed = hero.x < x ? -kGlide : kGlide;
+    vspeed = -randomInt(w, kHopMin, kHopMax);
+    timer = randomInt(w, kHopWaitMin, kHopWaitMax);
+}
+
+void Boss::shoot(const Hero* hero) {
+    // On the ground, in the air and while blinking alike.
+    if (timerfire > 0) {
+        timerfire -= 1;
+        return;
+    }
+    rt::Context& w = world();
+    const double spread = randomInt(w, -kShotSpread, kShotSpread);
+    BossFire* fire = w.create<BossFire>(x, y - kShotLift + spread);
+    // Towards the hero; a hero exactly level with it leaves the shot hanging where it was made.
+    const double towards = !hero || hero->x == x ? 0 : hero->x > x ? 1 : -1;
+    fire->hspeed = kShotSpeed * towards;
+    playSound(w, res(w).snd.sndfireboss);
+    timerfire = randomInt(w, kShotWaitMin, kShotWaitMax);
+}
+
+void Boss::blink() {
+    if (!blinking()) return;
+    // From its first blink on it is never solid again.
+    solid = false;
+    alpha = std::fabs(std::sin(angle));
+    angle += kBlinkStep;
+    timelife -= 1;
+    if (timelife <= 0) {
+        timelife = 0;
+        alpha = 1;
+    }
+}
+
+void Boss::turnAtGate() {
+    // Its whole motion turns round: gliding, it goes back; rising in a hop, it falls.
+    if (!overlaps(world().kinds().of<Gate>(), x + hspeed, y)) return;
+    hspeed = -hspeed;
+    vspeed = -vspeed;
+}
+
+void Boss::onOverlap(rt::Instance& other) {
+    // A blinking boss ignores the hero, and so does a beaten one.
+    if (die != State::Fighting || blinking() || !other.is<Hero>()) return;
+    Hero& hero = static_cast<Hero&>(other);
+    if (hero.falling() && hero.y < y - spriteHeight() / 2.0) {
+        stompedBy(hero);
+        return;
+    }
+    // Any other touch hurts, also from above while the hero is not falling.
+    if (!hero.vulnerable()) return;
+    rt::Context& w = world();
+    hero.heartHit();
+    playSound(w, res(w).snd.sndhit1);
+}
+
+void Boss::stompedBy(Hero& hero) {
+    hero.bounce();
+    life -= 1;
+    timelife = kBlink;
+    if (life > 0) return;
+    // The last stomp: the hero hangs where it is and the boss stops, to blink out.
+    timelife = kBlinkOut;
+    hero.hang();
+    hspeed = 0;
+    vspeed = 0;
+    die = State::Defeated;
+}
+
+void Boss::tumbleAway() {
+    rt::Context& w = world();
+    BeetleRemnant* r = w.create<BeetleRemnant>(x, y);
+    r->show(sprite(), frame, Enemy::State::KnockedOut, Remnant::kHop);
+    r->depth = depth;
+    destroySelf();
+}
+
+void BossFire::onOverlap(rt::Instance& other) {
+    if (other.is<Terrain>()) {
+        destroySelf();
+        return;
+    }
+    // It flies on through the hero, and hurts without a sound of its own.
+    if (other.is<Hero>()) {
+        Hero& hero = static_cast<Hero&>(other);
+        if (hero.vulnerable()) hero.heartHit();
+    }
+}
+
+void registerBossKinds(rt::KindRegistry& kinds) {
+    kinds.add<Boss>(Boss::kKind)
+        .sprite("sboss")
+        .field("die", &Boss::die)
+        .field("start", &Boss::start)
+        .field("timer", &Boss::timer)
+        .field("timerfire", &Boss::timerfire)
+        .field("timelife", &Boss::timelife)
+        .field("angle", &Boss::angle)
+        .field("life", &Boss::life)
+        .partners({Hero::kKind});
+    kinds.add<BossFire>(BossFire::kKind).sprite("sbossfire").partners({Terrain::kKind, Hero::kKind});
+}
+
+}  // namespace vesk

@@ -1,0 +1,113 @@
+#include "enemies/fish.hpp"
+
+#include <cmath>
+
+#include "enemies/shell.hpp"
+#include "level/scenery.hpp"
+#include "player/fireball.hpp"
+#include "player/hero.hpp"
+#include "state/context.hpp"
+
+namespace vesk {
+
+void Fish::create() {
+    vspd = kLeap;
+    stop = 0;
+    timer = kWait;
+    die = 0;
+    animSpeed = kAnimation;
+}
+
+void Fish::step() {
+    rt::Context& w = world();
+    // Nothing moves, counts or goes while the level is paused.
+    if (w.paused()) return;
+    if (dead())
+        fallDead();
+    else if (!waiting())
+        leap();
+    else
+        waitToLeap();
+    if (alive() && x < w.camera().leftEdge()) destroySelf();
+}
+
+void Fish::leap() {
+    y += vspd;
+    vspd += kDrag;
+    if (std::fabs(vspd) < kTurnBelow) setImageAngle(imageAngle() + kTurn);
+    // Fallen out of the bottom of the room: back to its start, to wait there.
+    if (vspd > 0 && y > world().roomHeight()) {
+        stop = 1;
+        y = ystart;
+    }
+}
+
+void Fish::waitToLeap() {
+    timer -= 1;
+    if (timer > 0) return;
+    // A new fish, from this one's start, leaps afresh.
+    world().create<Fish>(x, y);
+    destroySelf();
+}
+
+void Fish::fallDead() {
+    y += vspd;
+    vspd += kDrag;
+    if (y > world().roomHeight()) destroySelf();
+}
+
+void Fish::kill(double drop, double fade, double tilt) {
+    rt::Context& w = world();
+    playSound(w, res(w).snd.sndturtle2);
+    vspd = drop;
+    alpha = fade;
+    setImageAngle(tilt);
+    die = 1;
+}
+
+void Fish::onOverlap(rt::Instance& other) {
+    // Whatever the pause.
+    if (dead()) return;
+    if (other.is<Fireball>()) {
+        kill(kBurntDrop, kBurntAlpha, kBurntTilt);
+    } else if (other.is<Shell>()) {
+        // Resting or sliding.
+        kill(kShellDrop, kShellAlpha, kShellTilt);
+    } else if (other.is<Hero>()) {
+        // A waiting fish hurts too.
+        Hero& hero = static_cast<Hero&>(other);
+        if (!hero.vulnerable()) return;
+        rt::Context& w = world();
+        hero.heartHit();
+        playSound(w, res(w).snd.sndhit1);
+    }
+}
+
+void BigFish::create() {
+    // In the water: in front of the sea, behind the ground it swims under.
+    depth = kSeaDepth - 1;
+    setImageAngle(kUpright);
+    setScale(kScale, kScale);
+    animSpeed = kAnimation;
+}
+
+void BigFish::step() {
+    // Sideways towards the hero's x, never up or down; level with the hero, it goes right.
+    const Hero* hero = world().first<Hero>();
+    if (!hero) return;
+    hspeed = hero->x < x ? -kSwim : kSwim;
+    vspeed = 0;
+}
+
+void registerFishKinds(rt::KindRegistry& kinds) {
+    kinds.add<Fish>(Fish::kKind)
+        .sprite("sfish")
+        .field("vspd", &Fish::vspd)
+        .field("stop", &Fish::stop)
+        .field("timer", &Fish::timer)
+        .field("die", &Fish::die)
+        .partners({Fireball::kKind, Shell::kKind, Hero::kKind});
+    kinds.add<BigFish>(BigFish::kKind).sprite("sfish2");
+}
+
+}  // namespace vesk

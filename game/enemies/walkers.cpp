@@ -1,0 +1,137 @@
+#include "enemies/walkers.hpp"
+
+#include "ads/theme.hpp"
+#include "enemies/remnants.hpp"
+#include "enemies/turn_marker.hpp"
+#include "items/pop_coin.hpp"
+#include "player/fireball.hpp"
+#include "player/hero.hpp"
+#include "state/context.hpp"
+#include "terrain/terrain.hpp"
+
+namespace vesk {
+
+namespace {
+bool inMenu(rt::Context& w) { return facts(w).role == RoomRole::Menu; }
+}  // namespace
+
+void Walker::create() { animSpeed = kAnimation; }
+
+void Walker::step() {
+    rt::Context& w = world();
+    if (!pause) {
+        if (defeated()) {
+            leaveRemains();
+            destroySelf();
+            return;
+        }
+        if (active())
+            walk();
+        else
+            wake();
+    }
+    if (inMenu(w) && x > w.roomWidth() + kMenuMargin) destroySelf();
+}
+
+bool Walker::onTerrain() const { return overlaps(world().kinds().of<Terrain>(), x, y + 1); }
+
+void Walker::wake() {
+    // Once inside the view, or within half its width beyond the right edge. It does not move
+    // in that frame, and a walker left of the view waits for good: the view never goes back.
+    const rt::View& v = world().view();
+    if (v.x < x && x < v.x + v.w + spriteWidth() / 2.0) start = Activity::Active;
+}
+
+void Walker::walk() {
+    const rt::KindId terrain = world().kinds().of<Terrain>();
+    // No wall stops a walker: it turns only at markers.
+    if (walksInTheAir() || overlaps(terrain, x, y + 1)) x = turn == 1 ? x - spd : x + spd;
+    fallOrStand(*this, kFall);
+}
+
+void Walker::onOverlap(rt::Instance& other) {
+    if (other.is<Hero>())
+        touchHero(static_cast<Hero&>(other));
+    else if (other.is<Fireball>())
+        burn();
+    else if (other.is<TurnMarker>())
+        turnAtMarker();
+}
+
+void Walker::onPointerPressed() {
+    if (inMenu(world())) knockOut();
+}
+
+bool Walker::heroAbove(const Hero& hero) const { return hero.y < y - spriteHeight() / 2.0; }
+
+void Walker::stompOrHurt(Hero& hero, rt::SoundId stompSound) {
+    if (defeated()) return;
+    if (!heroAbove(hero)) {
+        hurt(hero);
+        return;
+    }
+    if (hero.vspd > 0) {
+        hero.bounce();
+        stomp();
+        playSound(world(), stompSound);
+    }
+}
+
+void Walker::hurt(Hero& hero) {
+    rt::Context& w = world();
+    if (!hero.vulnerable() || w.paused()) return;
+    hero.heartHit();
+    playSound(w, res(w).snd.sndhit1);
+}
+
+void Walker::burn() {
+    if (die == State::KnockedOut) return;
+    world().create<PopCoin>(x, y);
+    knockOut();
+}
+
+// ---- oenemy1 ----------------------------------------------------------------------------------
+
+void Beetle::create() {
+    Walker::create();
+    rt::Context& w = world();
+    if (halloween(w)) setSprite(res(w).spr.senemy1hall);
+}
+
+void Beetle::touchHero(Hero& hero) { stompOrHurt(hero, res(world()).snd.sndhit); }
+
+void Beetle::turnAtMarker() {
+    // Falling through a marker does not turn it.
+    if (onTerrain()) turn = -turn;
+}
+
+void Beetle::leaveRemains() {
+    rt::Context& w = world();
+    const bool knockedOut = die == State::KnockedOut;
+    w.create<BeetleRemnant>(x, y)->show(defeatedLook(res(w).spr, sprite(), die), 0, die,
+                                        knockedOut ? Remnant::kHop : 0);
+}
+
+// ---- oenemy2 ----------------------------------------------------------------------------------
+
+void SpikyBall::create() {
+    Walker::create();
+    rt::Context& w = world();
+    if (halloween(w)) setSprite(res(w).spr.senemy2hall);
+}
+
+void SpikyBall::leaveRemains() {
+    // It is never stomped, so it always tumbles.
+    rt::Context& w = world();
+    w.create<SpikyRemnant>(x, y)->show(defeatedLook(res(w).spr, sprite(), State::KnockedOut), 0, State::KnockedOut,
+                                       Remnant::kHop);
+}
+
+void registerWalkerKinds(rt::KindRegistry& kinds) {
+    kinds.add<TurnMarker>(TurnMarker::kKind).sprite("scollisionenemy");
+    addWalker<Beetle>(kinds, "senemy1").partners({Hero::kKind, Fireball::kKind, TurnMarker::kKind});
+    addWalker<SpikyBall>(kinds, "senemy2").partners({Hero::kKind, Fireball::kKind, TurnMarker::kKind});
+    registerRemnantKinds(kinds);
+}
+
+}  // namespace vesk

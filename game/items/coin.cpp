@@ -1,0 +1,32 @@
+#include "items/coin.hpp"
+
+#include "player/hero.hpp"
+#include "state/context.hpp"
+
+namespace vesk {
+
+void Coin::step() {
+    if (!pause) pulse(angle);
+}
+
+void Coin::collect(Hero&) {
+    if (pause) return;
+    rt::Context& w = world();
+    const Sounds& snd = res(w).snd;
+    w.sparkBurst(x, y, 5, rt::colours::yellow);
+    // The hundredth coin sounds the new life as well as the coin.
+    if (state(w).addCoin() == CoinResult::HundredthCoin) playSound(w, snd.snd1up);
+    playSound(w, snd.sndcoin);
+    destroySelf();
+}
+
+void registerCoinKinds(rt::KindRegistry& kinds) {
+    kinds.add<Coin>(Coin::kKind)
+        .sprite("scoin")
+        .freezes()
+        .field("pause", &Coin::pause)
+        .field("angle", &Coin::angle)
+        .partners({Hero::kKind});
+}
+
+}  // namespace vesk

@@ -1,0 +1,118 @@
+#include "items/potion.hpp"
+
+#include "enemies/enemy.hpp"
+#include "items/blocks.hpp"
+#include "player/hero.hpp"
+#include "state/context.hpp"
+#include "terrain/terrain.hpp"
+
+namespace vesk {
+
+namespace {
+constexpr int kMostPushes = 200;  // a potion is pushed out of a hidden block in far fewer pixels
+}
+
+Potion* Potion::release(rt::Context& w, double px, double py, Colour colour) {
+    Potion* p = w.create<Potion>(px, py);
+    p->potion = colour;
+    return p;
+}
+
+void Potion::create() {
+    // No picture of its own while it rises, so nothing touches it: only the drawn picture moves.
+    yy = y;
+    finaly = y - kRise;
+    depth = kDepthRising;
+}
+
+rt::SpriteId Potion::picture() const {
+    const Sprites& s = res(world()).spr;
+    return potion == Colour::Green ? s.spotiongreen : s.spotionred;
+}
+
+void Potion::step() {
+    if (!start)
+        rise();
+    else
+        walk();
+    if (!alive()) return;
+    const rt::KindRegistry& k = world().kinds();
+    if (overlaps(k.of<Terrain>(), x + hspeed, y) || overlaps(k.of<Tube>(), x + hspeed, y)) hspeed = -hspeed;
+}
+
+void Potion::rise() {
+    if (yy > finaly) yy -= kRiseStep;
+    if (!rt::approxEqual(yy, finaly)) return;
+    hspeed = kWalk;
+    depth = kDepthReleased;
+    y = yy;
+    setSprite(picture());
+    start = true;
+}
+
+void Potion::walk() {
+    rt::Context& w = world();
+    const rt::KindId terrain = w.kinds().of<Terrain>();
+    if (!overlaps(terrain, x, y + 1) && !overlaps(terrain, x, y + vspeed + kGravity)) {
+        gravity = kGravity;
+    } else {
+        vspeed = 0;
+        gravity = 0;
+    }
+    if (overlaps(terrain, x + hspeed, y)) hspeed = -hspeed;
+    if (y > w.roomHeight()) destroySelf();
+}
+
+void Potion::draw() {
+    rt::Context& w = world();
+    if (start)
+        w.drawSelf(*this);
+    else
+        w.drawSprite(picture(), 0, x, yy, 1, 1, 0, blend, alpha);
+}
+
+void Potion::onOverlap(rt::Instance& other) {
+    if (other.is<HiddenBlock>())
+        pushOutOfHiddenBlock(other);
+    else
+        Pickup::onOverlap(other);
+}
+
+void Potion::pushOutOfHiddenBlock(const rt::Instance& block) {
+    // Below the block's middle it goes out at the bottom, else out on top.
+    const double step = y - spriteHeight() / 2.0 > block.y + block.spriteWidth() / 2.0 ? 1 : -1;
+    const rt::KindId hidden = world().kinds().of<HiddenBlock>();
+    for (int i = 0; i < kMostPushes && overlaps(hidden, x, y); ++i) y += step;
+}
+
+void Potion::collect(Hero& hero) {
+    rt::Context& w = world();
+    // Not while it rises, not for a hero touching an enemy, not for a dying hero (who shows
+    // the death picture only when its Step ran before the controller's freeze).
+    if (!start || overlaps(w.kinds().of<Enemy>(), hero.x, hero.y) || hero.dead() ||
+        hero.sprite() == res(w).spr.s_chardie)
+        return;
+    const Sounds& snd = res(w).snd;
+    if (potion == Colour::Red) {
+        hero.takeFirePower();
+        playSound(w, snd.sndpotion);
+    } else {
+        playSound(w, snd.snd1up);
+        GameState& g = state(w);
+        if (g.lifes < GameState::kMostLives) g.lifes += 1;
+    }
+    w.sparkBurst(x, y, 5, rt::colours::white);
+    destroySelf();
+}
+
+void registerPotionKinds(rt::KindRegistry& kinds) {
+    kinds.add<Potion>(Potion::kKind)
+        .phase(rt::Phase::BeforeDraw)
+        .field("potion", &Potion::potion)
+        .field("start", &Potion::start)
+        .field("yy", &Potion::yy)
+        .field("finaly", &Potion::finaly)
+        .partners({Hero::kKind, HiddenBlock::kKind});
+}
+
+}  // namespace vesk

@@ -1,0 +1,57 @@
+#include "player/fireball.hpp"
+
+#include "state/context.hpp"
+#include "terrain/terrain.hpp"
+
+namespace vesk {
+
+void Fireball::step() {
+    if (pause != 0 || die != 0) return;
+    if (!flying_) {
+        flying_ = true;
+        hspeed = launchSpeed_;
+        vspeed = kRise;
+    }
+    rt::Context& w = world();
+    gravity += kGravityStep;
+    if (vspeed > kFastestFall) vspeed = kFastestFall;
+    const rt::KindId terrain = w.kinds().of<Terrain>();
+    // Terrain ahead, then terrain above (while it rises) or below: the fireball is spent.
+    if (overlaps(terrain, x + hspeed, y) || overlaps(terrain, x, y + vspeed)) {
+        destroySelf();
+        return;
+    }
+    const rt::View& v = w.view();
+    if (x > v.x + v.w) die = 1;
+}
+
+// Every partner is an enemy it burns: the fireball is spent on it.
+void Fireball::onOverlap(rt::Instance&) { destroySelf(); }
+
+void Fireball::freeze(rt::Freeze) {
+    if (pause != 0) return;
+    pause = 1;
+    keptH_ = hspeed;
+    keptV_ = vspeed;
+    keptGravity_ = gravity;
+    hspeed = vspeed = gravity = 0;
+}
+
+void Fireball::unfreeze() {
+    pause = 0;
+    hspeed = keptH_;
+    vspeed = keptV_;
+    gravity = keptGravity_;
+}
+
+void registerFireballKinds(rt::KindRegistry& kinds) {
+    // By map name: the enemies stand above the player in the game's layers.
+    kinds.add<Fireball>(Fireball::kKind)
+        .sprite("sfire")
+        .freezes()
+        .field("die", &Fireball::die)
+        .field("pause", &Fireball::pause)
+        .partners({"oenemy1", "oenemy2", "oturtle", "oturtlesh", "oshell", "ofish"});
+}
+
+}  // namespace vesk

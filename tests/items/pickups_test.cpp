@@ -1,0 +1,279 @@
+// Pickups: coins and the hundredth coin, the pause, stars saved and taken, potions rising,
+// walking and taken only when the hero may take them.
+#include <gtest/gtest.h>
+
+#include "../game/game_world.hpp"
+#include "enemies/enemy.hpp"
+#include "items/coin.hpp"
+#include "items/pop_coin.hpp"
+#include "items/potion.hpp"
+#include "items/star.hpp"
+#include "terrain/terrain.hpp"
+
+namespace {
+
+using vtest::GameWorld;
+using vtest::RoomBuilder;
+namespace keys = rt::keys;
+
+TEST(Coin, TakenWithItsSoundAndTheHundredthGivesALifeUpTo99AndTheHearts) {
+    struct Case {
+        int coins, lifes;
+        int coinsAfter, lifesAfter, heartsAfter, oneUps;
+    };
+    for (Case c : {Case{5, 3, 6, 3, 1, 0}, Case{99, 3, 0, 4, 3, 1}, Case{99, 99, 0, 99, 3, 1}}) {
+        GameWorld g;
+        RoomBuilder b("rlevel3");
+        b.ground(0, 40).level().place("ocoin", 200, 370);
+        g.start(b);
+        g.state().coins = c.coins;
+        g.state().lifes = c.lifes;
+        g.state().colpi = 1;
+        g.keyDown(keys::right);
+        g.framesUntil([&] { return g.world->count<vesk::Coin>() == 0; }, 100);
+        EXPECT_EQ(g.world->count<vesk::Coin>(), 0u);
+        EXPECT_EQ(g.state().coins, c.coinsAfter) << c.coins << "/" << c.lifes;
+        EXPECT_EQ(g.state().lifes, c.lifesAfter) << c.coins << "/" << c.lifes;
+        EXPECT_EQ(g.state().colpi, c.heartsAfter) << c.coins << "/" << c.lifes;
+        EXPECT_EQ(g.played("sndcoin"), 1) << "the hundredth coin sounds as a coin too";
+        EXPECT_EQ(g.played("snd1up"), c.oneUps) << c.coins << "/" << c.lifes;
+        EXPECT_GT(g.world->sparkCount(), 0u);
+    }
+}
+
+TEST(Coin, PulsesBetween12And13AndStopsWhilePaused) {
+    GameWorld g;
+    RoomBuilder b("rlevel3");
+    b.ground(0, 40).level().place("ocoin", 600, 300);
+    g.start(b);
+    vesk::Coin& c = *g.world->first<vesk::Coin>();
+    double lo = 2, hi = 0;
+    for (int i = 0; i < 70; ++i) {
+        g.frames(1);
+        lo = std::min(lo, c.xscale());
+        hi = std::max(hi, c.xscale());
+        EXPECT_EQ(c.xscale(), c.yscale());
+    }
+    EXPECT_NEAR(lo, 1.2, 1e-3);
+    EXPECT_NEAR(hi, 1.3, 1e-3);
+    g.world->pause();
+    const double angle = c.angle, scale = c.xscale();
+    g.frames(30);
+    EXPECT_EQ(c.angle, angle);
+    EXPECT_EQ(c.xscale(), scale);
+    g.world->resume();
+    g.frames(1);
+    EXPECT_NEAR(c.angle, angle + 0.05, 1e-12);
+}
+
+// A coin right where the hero stands: while the level is paused, and from the death freeze
+// on, it stays; once the pause ends it is taken.
+TEST(Coin, TouchedWhilePausedOrAfterTheDeathFreezeItStays) {
+    for (bool death : {false, true}) {
+        GameWorld g;
+        RoomBuilder b("rlevel3");
+        b.ground(0, 40).level().place("ocoin", 100, 370);
+        g.start(b);
+        if (death)
+            g.state().colpi = 0;
+        else
+            g.world->pause();
+        g.frames(30);
+        EXPECT_EQ(g.world->count<vesk::Coin>(), 1u) << death;
+        EXPECT_EQ(g.played("sndcoin"), 0) << death;
+        if (death) continue;
+        g.world->resume();
+        g.frames(1);
+        EXPECT_EQ(g.world->count<vesk::Coin>(), 0u);
+        EXPECT_EQ(g.state().coins, 1);
+    }
+}
+
+TEST(Pause, PopCoinsStarsAndPotionsGoOnWhileCoinsStop) {
+    GameWorld g;
+    RoomBuilder b("rlevel3");
+    b.ground(0, 40).level().place("ostar", 600, 300, {{"number", rt::Value(1.0)}});
+    g.start(b);
+    g.frames(2);
+    g.world->pause();
+    g.world->create<vesk::PopCoin>(500, 300);
+    vesk::Potion* p = vesk::Potion::release(*g.world, 700, 439, vesk::Potion::Colour::Red);
+    vesk::Star& s = *g.world->first<vesk::Star>();
+    const double angle = s.angle;
+    g.frames(15);
+    EXPECT_EQ(g.state().coins, 1) << "the pop coin counted itself";
+    EXPECT_NEAR(s.angle, angle + 15 * 0.05, 1e-9);
+    EXPECT_NEAR(p->yy, 439 - 15 * 0.5, 1e-9);
+}
+
+// ---- stars ------------------------------------------------------------------------------------
+
+TEST(Star, ASavedStarShowsHalfSeenFromItsFirstFrameAndIsTakenLikeAnyOther) {
+    GameWorld g;
+    RoomBuilder b("rlevel3");
+    b.ground(0, 40).level();
+    b.place("ostar", 200, 370, {{"number", rt::Value(0.0)}}).place("ostar", 300, 370, {{"number", rt::Value(2.0)}});
+    g.start(b);
+    g.state().levelstars[2][2] = 1;  // level 3, star 2 saved by an earlier completion
+    g.frames(1);
+    vesk::Star* first = g.world->first<vesk::Star>();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->alpha, 1);
+    g.world->each<vesk::Star>([](vesk::Star& s) {
+        EXPECT_EQ(s.alpha, s.number == 2 ? 0.5 : 1) << s.number;
+        EXPECT_EQ(s.start, 1);
+        EXPECT_EQ(s.xscale(), 1) << "no pulse in the first frame";
+    });
+    g.keyDown(keys::right);
+    g.framesUntil([&] { return g.world->count<vesk::Star>() == 0; }, 200);
+    EXPECT_EQ(g.world->count<vesk::Star>(), 0u);
+    EXPECT_EQ(g.played("sndsuccess"), 2);
+    EXPECT_EQ(g.controller().stars[0], 1);
+    EXPECT_EQ(g.controller().stars[1], 0);
+    EXPECT_EQ(g.controller().stars[2], 1);
+}
+
+// ---- potions ----------------------------------------------------------------------------------
+
+// A potion let out right at the feet of a hero standing at x 100: its picture rises for 80
+// frames and it is released standing on the ground, touching the hero.
+struct PotionAtHero {
+    GameWorld g;
+    vesk::Potion* potion = nullptr;  // while it lives
+    rt::Handle handle;
+    explicit PotionAtHero(vesk::Potion::Colour colour, bool enemyAtHero = false) {
+        RoomBuilder b("rlevel3");
+        b.ground(0, 40).level();
+        if (enemyAtHero) b.place("oenemy", 100, 380, {{"sprite", rt::Value(std::string("senemy1"))}});
+        g.start(b);
+        g.frames(1);
+        potion = vesk::Potion::release(*g.world, 100, 439, colour);
+        handle = potion->handle();
+    }
+    bool taken() const { return g.world->get(handle) == nullptr; }
+};
+
+TEST(Potion, RisesFor80FramesUntouchableThenWalksAndIsTaken) {
+    PotionAtHero f(vesk::Potion::Colour::Red);
+    GameWorld& g = f.g;
+    vesk::Potion& p = *f.potion;
+    EXPECT_EQ(p.y, 439);
+    EXPECT_EQ(p.finaly, 399);
+    EXPECT_FALSE(p.hasMask());
+    g.frames(79);
+    EXPECT_FALSE(p.start);
+    EXPECT_EQ(p.y, 439) << "only the picture rises";
+    EXPECT_NEAR(p.yy, 399.5, 1e-9);
+    g.frames(1);
+    EXPECT_TRUE(p.start);
+    EXPECT_EQ(p.y, 399);
+    EXPECT_EQ(p.hspeed, 2);
+    EXPECT_EQ(p.depth, -1);
+    EXPECT_EQ(p.sprite(), g.sprite("spotionred"));
+    EXPECT_FALSE(f.taken());
+    g.frames(1);
+    EXPECT_TRUE(f.taken());
+    EXPECT_EQ(g.hero().fire, 1);
+    EXPECT_EQ(g.state().fire, 1);
+    EXPECT_EQ(g.played("sndpotion"), 1);
+}
+
+TEST(Potion, NotTakenByAHeroTouchingAnEnemyNorByADyingHero) {
+    {
+        PotionAtHero f(vesk::Potion::Colour::Green, true);
+        GameWorld& g = f.g;
+        g.frames(85);
+        EXPECT_FALSE(f.taken()) << "the hero touches an enemy";
+        EXPECT_EQ(g.played("snd1up"), 0);
+        // It walks on and is taken once the hero is clear of the enemy.
+        g.world->destroy(*g.world->first<vesk::Enemy>());
+        g.keyDown(keys::right);
+        g.framesUntil([&] { return f.taken(); }, 60);
+        EXPECT_TRUE(f.taken());
+        EXPECT_EQ(g.played("snd1up"), 1);
+    }
+    {
+        PotionAtHero f(vesk::Potion::Colour::Red);
+        GameWorld& g = f.g;
+        g.frames(79);
+        g.state().colpi = 0;  // the controller steps first: the hero is frozen in its own picture
+        g.frames(10);
+        EXPECT_EQ(g.hero().restart, 1);
+        EXPECT_FALSE(f.taken()) << "a dying hero";
+        EXPECT_EQ(g.state().fire, 0);
+    }
+}
+
+TEST(Potion, TheRedOneGivesTheFireLookOfTheSamePose) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"s_charr", "s_charfirer"},         {"s_charl", "s_charfirel"},
+        {"s_charjumpr", "s_charfirejumpr"}, {"s_charjumpl", "s_charfirejumpl"},
+        {"s_charfirer", "s_charfirer"},     {"s_charfirejumpl", "s_charfirejumpl"},
+    };
+    for (auto [before, after] : cases) {
+        PotionAtHero f(vesk::Potion::Colour::Red);
+        GameWorld& g = f.g;
+        g.frames(80);
+        g.hero().setSprite(g.sprite(before));
+        g.hero().timefire = 5;
+        g.frames(1);
+        ASSERT_TRUE(f.taken()) << before;
+        EXPECT_EQ(g.hero().sprite(), g.sprite(after)) << before;
+        EXPECT_EQ(g.hero().timefire, 0) << before;
+        EXPECT_EQ(g.played("sndpotion"), 1) << before;
+    }
+}
+
+TEST(Potion, TheGreenOneGivesALifeUpTo99AndLeavesHeartsAndCoins) {
+    for (int lifes : {3, 99}) {
+        PotionAtHero f(vesk::Potion::Colour::Green);
+        GameWorld& g = f.g;
+        g.state().lifes = lifes;
+        g.state().colpi = 2;
+        g.state().coins = 40;
+        g.frames(81);
+        ASSERT_TRUE(f.taken());
+        EXPECT_EQ(g.state().lifes, lifes == 99 ? 99 : lifes + 1);
+        EXPECT_EQ(g.state().colpi, 2);
+        EXPECT_EQ(g.state().coins, 40);
+        EXPECT_EQ(g.played("snd1up"), 1);
+        EXPECT_EQ(g.state().fire, 0);
+    }
+}
+
+TEST(Potion, TurnsAtTerrainAndTubesFallsOffLedgesAndIsGoneBelowTheRoom) {
+    GameWorld g;
+    RoomBuilder b("rlevel3");
+    // Ground from column 0 to 14 with a wall at column 12 (x 480) and a tube at x 200 to 280
+    // (its mask ends at 276).
+    b.ground(0, 14).tile(12, 9).place("otube", 200, 320).level();
+    g.start(b);
+    vesk::Potion* p = vesk::Potion::release(*g.world, 400, 439, vesk::Potion::Colour::Red);
+    g.framesUntil([&] { return p->start; }, 100);
+    // Right to the wall, back left to the tube, right again.
+    double left = p->bounds().left, right = p->bounds().right;
+    for (int i = 0; i < 300; ++i) {
+        g.frames(1);
+        left = std::min(left, p->bounds().left);
+        right = std::max(right, p->bounds().right);
+        EXPECT_EQ(p->y, 399);
+    }
+    EXPECT_NEAR(right, 480, 2) << "it turned at the wall";
+    EXPECT_NEAR(left, 276, 2) << "it turned at the tube";
+    // With the wall gone it walks off the end of the ground and falls.
+    g.world->destroy(*g.world->instanceAt<vesk::Terrain>(490, 370));
+    g.framesUntil([&] { return p->gravity != 0; }, 300);
+    EXPECT_EQ(p->gravity, vesk::Potion::kGravity);
+    EXPECT_GE(p->bounds().left, 600);
+    double lastY = 0;
+    const rt::Handle h = p->handle();
+    g.framesUntil([&] {
+        if (!g.world->get(h)) return true;
+        lastY = p->y;
+        return false;
+    }, 300);
+    EXPECT_EQ(g.world->get(h), nullptr);
+    EXPECT_GT(lastY + 20, 480) << "gone once below the room";
+}
+
+}  // namespace

@@ -1,0 +1,69 @@
+// The replay finder on a small level: it finds a route through every star to the flag and
+// into the next room, the replay check accepts what it wrote, the same search finds the same
+// route with any number of threads, and it says why when no route can exist.
+#include <gtest/gtest.h>
+
+#include "level_data.hpp"
+#include "leveltools/replay_check.hpp"
+#include "leveltools/solver.hpp"
+
+namespace {
+
+using vlevels::data;
+const std::string& kFixtures = vlevels::kCheckFixtures;
+
+vtools::SolveResult solve(const std::string& map, int threads, bool allStars = true, long long budget = 2000) {
+    std::vector<rt::RoomDef> rooms = vlevels::roomsWith(kFixtures + map);
+    vtools::SolveOptions o;
+    o.threads = threads;
+    o.beamWidth = 60;
+    o.allStars = allStars;
+    o.frameBudget = budget;
+    int reports = 0;
+    o.progress = [&](const vtools::SolveProgress& p) {
+        ++reports;
+        EXPECT_GT(p.framesSearched, 0);
+    };
+    vtools::SolveResult r = vtools::solveLevel(data(), rooms, "rlevel5", o);
+    EXPECT_GT(reports, 0) << "progress is reported as the search goes";
+    return r;
+}
+
+// The route through every star, searched once for the tests below.
+const vtools::SolveResult& allStars() {
+    static const vtools::SolveResult r = solve("good.tmj", 3);
+    return r;
+}
+
+TEST(Solver, FindsARouteThroughEveryStarThatTheReplayCheckAccepts) {
+    const vtools::SolveResult& r = allStars();
+    ASSERT_TRUE(r.found) << r.why;
+    EXPECT_EQ(r.stars, 3);
+    EXPECT_LT(r.flagFrame, r.nextRoomFrame);
+    const std::string script = r.script("rlevel5");
+    EXPECT_EQ(script.rfind("# rlevel5 from its start", 0), 0u) << script;
+    std::vector<rt::RoomDef> rooms = vlevels::roomsWith(kFixtures + "good.tmj");
+    vtools::ReplayVerdict v = vtools::checkReplay(data(), rooms, "rlevel5", rt::parseInputScript(script, "found.txt"));
+    ASSERT_TRUE(v.ok) << v.what;
+    EXPECT_EQ(v.flagFrame, r.flagFrame);
+    EXPECT_EQ(v.nextRoomFrame, r.nextRoomFrame);
+    EXPECT_EQ(v.stars, 3);
+
+    // Deterministic: one thread or three, the same route.
+    EXPECT_EQ(solve("good.tmj", 1).script("rlevel5"), script);
+}
+
+TEST(Solver, WithoutTheStarsTheRouteIsShorter) {
+    vtools::SolveResult any = solve("good.tmj", 2, false);
+    ASSERT_TRUE(any.found) << any.why;
+    EXPECT_LE(any.flagFrame, allStars().flagFrame);
+}
+
+TEST(Solver, SaysWhyWhenNoRouteExists) {
+    // The hero stands in the ground and a star is buried in it: no route takes every star.
+    vtools::SolveResult r = solve("placement-buried-outside-stuck.tmj", 2, true, 300);
+    EXPECT_FALSE(r.found);
+    EXPECT_NE(r.why.find("within 300 frames"), std::string::npos) << r.why;
+}
+
+}  // namespace

@@ -1,0 +1,126 @@
+// vesk-levelcheck: checks level maps as a designer needs them checked, and plays their replays.
+//
+//   build/tools/vesk-levelcheck levels                      # every map in the folder
+//   build/tools/vesk-levelcheck --replays levels/replays levels/rlevel1.tmj
+//   build/tools/vesk-levelcheck --write-tiled-project levels/vesk.tiled-project
+//
+// Each finding is one line on standard output naming the map, the object (its Tiled id) and
+// the rule; the exit status is 1 when there is any, 2 for a bad command line.
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "leveltools/cli.hpp"
+#include "leveltools/level_check.hpp"
+#include "leveltools/replay_check.hpp"
+#include "leveltools/tiled_project.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* kUsage =
+    "usage: vesk-levelcheck [options] MAP|FOLDER...\n"
+    "  MAP                  a level map (.tmj or .tmx); a FOLDER: every map in it\n"
+    "  --replays DIR        also play DIR/NAME.txt for every map (a map without one is a finding)\n"
+    "  --levels DIR         the game's levels folder (default: the folder of each map)\n"
+    "  --assets DIR         the built assets (default: beside the program; VESK_ASSETS)\n"
+    "  --rules              list the rules and exit\n"
+    "  --write-tiled-project FILE\n"
+    "                       write the Tiled project with every kind as a class (and the\n"
+    "                       object types beside it, for Tiled 1.8) and exit\n";
+
+bool isMap(const fs::path& p) {
+    const std::string e = p.extension().string();
+    return e == ".tmj" || e == ".tmx";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> inputs;
+    std::string replays, levelsDir, assetsDir, projectOut;
+    try {
+        vtools::CommandLine args(argc, argv);
+        for (std::string a; args.next(a);) {
+            if (a == "--replays") replays = args.value(a);
+            else if (a == "--levels") levelsDir = args.value(a);
+            else if (a == "--assets") assetsDir = args.value(a);
+            else if (a == "--write-tiled-project") projectOut = args.value(a);
+            else if (a == "--rules") {
+                for (const vtools::RuleInfo& r : vtools::levelRules()) std::printf("%-10s %s\n", r.name, r.says);
+                std::printf("%-10s %s\n", "replay", "with --replays: the level's replay takes every star to the flag and enters the next room");
+                return 0;
+            } else if (a == "--help" || a == "-h") {
+                std::fputs(kUsage, stdout);
+                return 0;
+            } else if (!a.empty() && a[0] == '-') throw std::invalid_argument("unknown option \"" + a + "\"");
+            else inputs.push_back(a);
+        }
+        if (inputs.empty() && projectOut.empty()) throw std::invalid_argument("no map given");
+    } catch (const std::invalid_argument& e) {
+        std::fprintf(stderr, "vesk-levelcheck: %s\n\n%s", e.what(), kUsage);
+        return 2;
+    }
+    try {
+        vtools::GameData data(vtools::assetsFolder(assetsDir, argv[0]));
+        if (!projectOut.empty()) {
+            const std::string types = (fs::path(projectOut).parent_path() / vtools::kObjectTypesFile).string();
+            for (const auto& [file, text] : {std::pair{projectOut, vtools::tiledProject(data.kinds)},
+                                             std::pair{types, vtools::tiledObjectTypes(data.kinds)}}) {
+                std::ofstream f(file, std::ios::binary);
+                f << text;
+                f.close();
+                if (!f) throw std::runtime_error("cannot write " + file);
+            }
+            if (inputs.empty()) return 0;
+        }
+        std::vector<std::string> maps;
+        for (const std::string& in : inputs) {
+            if (fs::is_directory(in)) {
+                std::vector<std::string> found;
+                for (const auto& entry : fs::directory_iterator(in))
+                    if (entry.is_regular_file() && isMap(entry.path())) found.push_back(entry.path().string());
+                std::sort(found.begin(), found.end());
+                maps.insert(maps.end(), found.begin(), found.end());
+            } else {
+                maps.push_back(in);
+            }
+        }
+        int findings = 0;
+        for (const std::string& map : maps) {
+            const std::string ldir = levelsDir.empty() ? vtools::folderOf(map) : levelsDir;
+            std::vector<vtools::Finding> out = vtools::checkLevelMap(data, map, ldir);
+            for (const vtools::Finding& f : out) std::cout << f.text() << '\n';
+            findings += static_cast<int>(out.size());
+            if (replays.empty() || !out.empty()) continue;
+            rt::RoomDef room = data.loadMap(map, ldir);
+            const std::string level = room.name;
+            const std::string script = (fs::path(replays) / (level + ".txt")).string();
+            if (!fs::exists(script)) {
+                std::cout << map << " [replay]: no replay " << script
+                          << "; make one with vesk-solve " << map << " --out " << script << '\n';
+                ++findings;
+                continue;
+            }
+            std::vector<rt::RoomDef> rooms = data.roomsWith(std::move(room), ldir);
+            vtools::ReplayVerdict v = vtools::checkReplay(data, rooms, level, rt::loadInputScript(script));
+            if (!v.ok) {
+                std::cout << vtools::verdictText(v, script, level) << '\n';
+                ++findings;
+            } else {
+                std::cerr << vtools::verdictText(v, script, level) << '\n';
+            }
+        }
+        std::cerr << "vesk-levelcheck: " << maps.size() << (maps.size() == 1 ? " map, " : " maps, ") << findings
+                  << (findings == 1 ? " finding\n" : " findings\n");
+        return findings == 0 ? 0 : 1;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "vesk-levelcheck: %s\n", e.what());
+        return 1;
+    }
+}

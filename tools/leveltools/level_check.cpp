@@ -1,0 +1,397 @@
+#include "leveltools/level_check.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <set>
+#include <tuple>
+
+#include "leveltools/level_rules.hpp"
+#include "player/hero.hpp"
+#include "runtime/tiled.hpp"
+#include "runtime/types.hpp"
+#include "state/room_facts.hpp"
+#include "wiring/rooms.hpp"
+
+namespace vtools {
+
+std::string Finding::text() const {
+    std::string s = where;
+    if (!kind.empty()) s += " (" + kind + ")";
+    return s + " [" + rule + "]: " + message;
+}
+
+const std::vector<RuleInfo>& levelRules() {
+    static const std::vector<RuleInfo> rules = {
+        {"loads", "the map loads as the game loads it"},
+        {"contents", "exactly one controller, o_char, obackground and oflag0; boss levels one oboss, ochain, obossview"},
+        {"stars", "the stars are numbered 0, 1 and 2, each once (level 13: 0, 1, 1 and 2)"},
+        {"fields", "creation data only of fields a level may carry, with values in range"},
+        {"placement", "nothing outside the room; the hero free of solid terrain; stars, coins, blocks and the flag within reach"},
+        {"pits", "every gap in the ground drops the hero out of the room or can be climbed out of; the room ends within the view"},
+    };
+    return rules;
+}
+
+namespace {
+
+constexpr double kTile = 40;
+constexpr double kUnderside = 8;  // the strip under a block where a rising head meets it
+
+using rt::formatNumber;
+
+// "object 4" out of "levels/rlevel1.tmj: object 4", for lists in messages.
+std::string shortWhere(const rt::PlacedInstance& p, const std::string& path) {
+    if (p.where.rfind(path + ": ", 0) == 0) return p.where.substr(path.size() + 2);
+    return p.where;
+}
+
+std::string listOf(const std::vector<std::string>& items) {
+    std::string s;
+    for (std::size_t i = 0; i < items.size(); ++i) s += (i == 0 ? "" : i + 1 == items.size() ? " and " : ", ") + items[i];
+    return s;
+}
+
+// Whether the kind is `name` or a member of the family `name`.
+bool isKindOrMember(const rt::KindRegistry& kinds, const std::string& kind, const char* name) {
+    if (std::string(name) == "*") return true;
+    rt::KindId k = kinds.find(kind), family = kinds.find(name);
+    return k != rt::kNoKind && family != rt::kNoKind && kinds.isA(k, family);
+}
+
+class Checker {
+public:
+    Checker(const GameData& data, const rt::RoomDef& room)
+        : data_(data), kinds_(data.kinds), room_(room), path_(room.source.empty() ? room.name : room.source) {}
+
+    std::vector<Finding> run() {
+        vesk::RoomFacts facts;
+        try {
+            facts = vesk::roomFacts(room_, {});
+        } catch (const rt::MapError& e) {
+            mapFinding("loads", stripPath(e.what()));
+            return out_;
+        }
+        contents(facts);
+        stars(facts);
+        fields();
+        std::unique_ptr<Session> session;
+        try {
+            std::vector<rt::RoomDef> rooms = vesk::frontEndRooms();
+            rooms.push_back(room_);
+            session = std::make_unique<Session>(data_, std::move(rooms), room_.name);
+        } catch (const std::exception& e) {
+            mapFinding("loads", std::string("the level cannot be entered: ") + stripPath(e.what()));
+            return out_;
+        }
+        placement(session->world());
+        pits(session->world());
+        return out_;
+    }
+
+    std::string stripPath(const std::string& msg) const {
+        return msg.rfind(path_ + ": ", 0) == 0 ? msg.substr(path_.size() + 2) : msg;
+    }
+
+private:
+    void mapFinding(const char* rule, const std::string& message) { out_.push_back({rule, path_, "", message}); }
+    void objectFinding(const char* rule, const rt::PlacedInstance& p, const std::string& message) {
+        out_.push_back({rule, p.where, p.kind, message});
+    }
+
+    // ---- contents -----------------------------------------------------------------------
+
+    void contents(const vesk::RoomFacts& facts) {
+        std::map<std::string, std::vector<std::string>> placed;
+        for (const rt::PlacedInstance& p : room_.instances) placed[p.kind].push_back(shortWhere(p, path_));
+        for (const RequiredKind& r : requiredKinds()) {
+            if (r.bossOnly && !facts.boss) continue;
+            const std::vector<std::string>& at = placed[r.kind];
+            if (at.size() == 1) continue;
+            if (at.empty())
+                mapFinding("contents", std::string("needs one ") + r.kind + " (" + r.what + "), has none; place one");
+            else
+                mapFinding("contents", std::string("needs exactly one ") + r.kind + " (" + r.what + "), has " +
+                                           std::to_string(at.size()) + ": " + listOf(at) + "; keep one");
+        }
+    }
+
+    // ---- stars --------------------------------------------------------------------------
+
+    double starNumber(const rt::PlacedInstance& p) const {
+        for (const auto& [field, value] : p.creationData)
+            if (field == "number" && std::holds_alternative<double>(value)) return std::get<double>(value);
+        return 0;  // the star's own default
+    }
+
+    void stars(const vesk::RoomFacts& facts) {
+        const std::vector<int> want = facts.level == 13 ? std::vector<int>{0, 1, 1, 2} : std::vector<int>{0, 1, 2};
+        const std::string slots = facts.level == 13 ? "0, 1, 1 and 2" : "0, 1 and 2";
+        std::map<int, std::vector<std::string>> byNumber;
+        for (const rt::PlacedInstance& p : room_.instances) {
+            if (p.kind != "ostar") continue;
+            const double n = starNumber(p);
+            if (n == std::floor(n) && n >= 0 && n <= 2) byNumber[static_cast<int>(n)].push_back(shortWhere(p, path_));
+            // Any other number is the fields rule's to report.
+        }
+        for (int n = 0; n <= 2; ++n) {
+            const auto need = static_cast<std::size_t>(std::count(want.begin(), want.end(), n));
+            const std::vector<std::string>& have = byNumber[n];
+            if (have.size() == need) continue;
+            if (have.empty())
+                mapFinding("stars", "no star has number " + std::to_string(n) + "; the level's stars are numbered " + slots +
+                                        ": give one ostar the property number " + std::to_string(n));
+            else
+                mapFinding("stars", "number " + std::to_string(n) + " is given to " + std::to_string(have.size()) +
+                                        " stars (" + listOf(have) + "); the level's stars are numbered " + slots);
+        }
+    }
+
+    // ---- creation data ------------------------------------------------------------------
+
+    std::vector<const FieldRange*> rangesFor(const std::string& kind) const {
+        std::vector<const FieldRange*> out;
+        for (const FieldRange& r : fieldRanges())
+            if (isKindOrMember(kinds_, kind, r.kind)) out.push_back(&r);
+        return out;
+    }
+
+    void fields() {
+        for (const rt::PlacedInstance& p : room_.instances) {
+            const std::vector<const FieldRange*> ranges = rangesFor(p.kind);
+            for (const auto& [field, value] : p.creationData) {
+                const FieldRange* r = nullptr;
+                for (const FieldRange* c : ranges)
+                    if (field == c->field) {
+                        r = c;
+                        break;
+                    }
+                if (!r) {
+                    std::vector<std::string> allowed;
+                    for (const FieldRange* c : ranges) allowed.push_back(std::string(c->field) + " (" + c->meaning + ")");
+                    objectFinding("fields", p,
+                                  "property '" + field + "' is creation data no level carries; " + p.kind + " takes " +
+                                      (allowed.empty() ? "none" : "only " + listOf(allowed)) + ". Remove the property");
+                    continue;
+                }
+                checkValue(p, field, value, *r);
+            }
+        }
+    }
+
+    void checkValue(const rt::PlacedInstance& p, const std::string& field, const rt::Value& value, const FieldRange& r) {
+        if (const std::string* text = std::get_if<std::string>(&value)) {
+            if (std::find(r.texts.begin(), r.texts.end(), *text) != r.texts.end()) return;
+            objectFinding("fields", p, "property '" + field + "' is '" + *text + "'; it takes " + listOf(r.texts));
+            return;
+        }
+        const double d = std::get<double>(value);
+        const bool whole = d == std::floor(d);
+        if (d >= r.lo && d <= r.hi && (whole || !r.whole)) return;
+        std::string range = r.whole && r.hi - r.lo <= 5 ? "" : (r.whole ? "a whole number " : "a number ");
+        if (r.whole && r.hi - r.lo <= 5) {
+            std::vector<std::string> values;
+            for (double v = r.lo; v <= r.hi; v += 1) values.push_back(formatNumber(v));
+            range = listOf(values);
+        } else {
+            range += "from " + formatNumber(r.lo) + " to " + formatNumber(r.hi);
+        }
+        objectFinding("fields", p, "property '" + field + "' is " + formatNumber(d) + ", out of range: it takes " + range +
+                                       " (" + r.meaning + ")");
+    }
+
+    // ---- placement ----------------------------------------------------------------------
+
+    // The live instance each placed one became, found by its kind and where it started.
+    std::vector<std::pair<const rt::PlacedInstance*, rt::Instance*>> placedInstances(rt::World& w) const {
+        std::map<std::tuple<std::string, double, double>, std::vector<rt::Instance*>> live;
+        w.eachInstance([&](rt::Instance& i) {
+            live[{kinds_.info(i.kind()).name, i.xstart, i.ystart}].push_back(&i);
+        });
+        std::map<std::tuple<std::string, double, double>, std::size_t> used;
+        std::vector<std::pair<const rt::PlacedInstance*, rt::Instance*>> out;
+        for (const rt::PlacedInstance& p : room_.instances) {
+            auto key = std::make_tuple(p.kind, p.x, p.y);
+            auto it = live.find(key);
+            std::size_t& n = used[key];
+            if (it == live.end() || n >= it->second.size()) continue;  // gone in its own Create
+            out.emplace_back(&p, it->second[n++]);
+        }
+        return out;
+    }
+
+    static bool solidPoint(rt::World& w, double px, double py, const rt::Instance* self) {
+        rt::Shape s;
+        s.aabb = rt::Box{px, py, px + 1e-6, py + 1e-6};
+        return w.solidAt(s, self);
+    }
+
+    // Whether every point of the box (on a grid of at most 4 pixels) lies in solid terrain.
+    static bool buried(rt::World& w, const rt::Box& b, const rt::Instance* self) {
+        const double inset = 0.5;
+        const int nx = std::max(1, static_cast<int>(std::ceil((b.right - b.left) / 4))),
+                  ny = std::max(1, static_cast<int>(std::ceil((b.bottom - b.top) / 4)));
+        for (int ix = 0; ix <= nx; ++ix)
+            for (int iy = 0; iy <= ny; ++iy) {
+                double px = b.left + inset + (b.right - b.left - 2 * inset) * ix / nx;
+                double py = b.top + inset + (b.bottom - b.top - 2 * inset) * iy / ny;
+                if (!solidPoint(w, px, py, self)) return false;
+            }
+        return true;
+    }
+
+    std::string boxText(const rt::Box& b) const {
+        return "x " + formatNumber(b.left) + ".." + formatNumber(b.right) + ", y " + formatNumber(b.top) + ".." +
+               formatNumber(b.bottom);
+    }
+
+    void placement(rt::World& w) {
+        const double W = w.roomWidth(), H = w.roomHeight();
+        const std::string room = "the room is " + formatNumber(W) + " x " + formatNumber(H);
+        for (const auto& [p, inst] : placedInstances(w)) {
+            const bool masked = inst->hasMask() && !inst->bounds().empty();
+            const rt::Box b = masked ? inst->bounds() : rt::Box{inst->x, inst->y, inst->x, inst->y};
+            const bool outside = masked ? !(b.left < W && b.right > 0 && b.top < H && b.bottom > 0)
+                                        : (b.left < 0 || b.left > W || b.top < 0 || b.top > H);
+            if (outside) {
+                objectFinding("placement", *p,
+                              "lies outside the room (" + (masked ? boxText(b) : "at " + formatNumber(p->x) + ", " + formatNumber(p->y)) +
+                                  "; " + room + "); move it into the room or remove it");
+                continue;
+            }
+            for (const ReachableKind& r : reachableKinds()) {
+                if (!isKindOrMember(kinds_, p->kind, r.kind)) continue;
+                if (masked && (b.left < 0 || b.right > W || b.top < 0 || b.bottom > H)) {
+                    objectFinding("placement", *p, std::string(r.what) + " reaches out of the room (" + boxText(b) +
+                                                       "; " + room + "); move it inside");
+                } else if (r.reach == Reach::Free && masked && !inst->placeFree(inst->x, inst->y)) {
+                    objectFinding("placement", *p, std::string(r.what) + " starts inside solid terrain (" + boxText(b) +
+                                                       ") and could not move; place it clear of the terrain");
+                } else if (r.reach == Reach::NotBuried && masked && buried(w, b, inst)) {
+                    objectFinding("placement", *p, std::string(r.what) + " lies inside solid terrain (" + boxText(b) +
+                                                       "), where the hero can never reach it; move it out");
+                } else if (r.reach == Reach::Bumpable && masked &&
+                           buried(w, rt::Box{b.left, b.bottom, b.right, b.bottom + kUnderside}, inst)) {
+                    objectFinding("placement", *p, std::string(r.what) + " has solid terrain right under it (" + boxText(b) +
+                                                       "): no hero can bump it from below; free the cell under it");
+                }
+                break;
+            }
+        }
+    }
+
+    // ---- pits ---------------------------------------------------------------------------
+
+    // How high a held jump lifts the hero's feet: the take-off speed, less gravity each frame.
+    static double jumpRise() {
+        const double j = vesk::Hero::kTakeOff, g = vesk::Hero::kGravity;
+        const double n = std::floor(j / g + 1e-9);
+        return n * j - g * n * (n - 1) / 2;
+    }
+
+    // A basin of the ground from column a to b: a pit when any of it is open to the bottom
+    // of the room (the fall kills); otherwise a hole with a floor, which a hero must be able
+    // to climb out of, from every column of it, to the ground on either side.
+    template <class Height>
+    void hole(const rt::World& w, int a, int b, Height h, int climb, double rise) {
+        for (int c = a; c <= b; ++c)
+            if (h(c) == 0) return;
+        const int n = b - a + 1;
+        std::vector<char> out(static_cast<std::size_t>(n), 0);
+        std::vector<int> todo;
+        for (int c : {a, b}) {
+            const int rimSide = c == a ? a - 1 : b + 1;
+            if (!out[static_cast<std::size_t>(c - a)] && h(rimSide) <= h(c) + climb) {
+                out[static_cast<std::size_t>(c - a)] = 1;
+                todo.push_back(c);
+            }
+        }
+        while (!todo.empty()) {
+            const int c = todo.back();
+            todo.pop_back();
+            for (int from : {c - 1, c + 1}) {
+                if (from < a || from > b || out[static_cast<std::size_t>(from - a)]) continue;
+                if (h(c) <= h(from) + climb) {
+                    out[static_cast<std::size_t>(from - a)] = 1;
+                    todo.push_back(from);
+                }
+            }
+        }
+        int deepest = -1;
+        for (int c = a; c <= b; ++c)
+            if (!out[static_cast<std::size_t>(c - a)] && (deepest < 0 || h(c) < h(deepest))) deepest = c;
+        if (deepest < 0) return;
+        const int floor = h(deepest);
+        const int rim = std::min(h(a - 1), h(b + 1));  // a basin has higher ground on both sides
+        const std::string span = a == b ? "column " + std::to_string(a) : "columns " + std::to_string(a) + ".." + std::to_string(b);
+        mapFinding("pits", "a hole in the ground at " + span + " (x " + formatNumber(a * kTile) + ".." +
+                               formatNumber((b + 1) * kTile) + ") has a floor at y " +
+                               formatNumber(w.roomHeight() - floor * kTile) + " that a hero cannot climb out of: the ground "
+                               "beside it stands " + formatNumber((rim - floor) * kTile) + " pixels higher, more than a jump "
+                               "climbs (" + formatNumber(rise) + "), and nothing below it is open. Open it down to the room's "
+                               "bottom edge, so that the fall kills, or raise its floor");
+    }
+
+    void pits(rt::World& w) {
+        const int cols = static_cast<int>(std::ceil(w.roomWidth() / kTile));
+        const int rows = static_cast<int>(std::ceil(w.roomHeight() / kTile));
+        // Each column's ground: how many cells of solid terrain stand on the room's bottom row.
+        std::vector<int> ground(static_cast<std::size_t>(cols), 0);
+        for (int c = 0; c < cols; ++c) {
+            int h = 0;
+            while (h < rows && solidPoint(w, c * kTile + kTile / 2, (rows - 1 - h) * kTile + kTile * 0.75, nullptr)) ++h;
+            ground[static_cast<std::size_t>(c)] = h;
+        }
+        const double rise = jumpRise();
+        const int climb = static_cast<int>(std::floor(rise / kTile));
+        auto h = [&](int c) { return ground[static_cast<std::size_t>(c)]; };
+        // The basins of the ground, as water would fill them: a column lies in one when
+        // ground higher than its own stands somewhere to its left and somewhere to its right.
+        std::vector<int> level(static_cast<std::size_t>(cols), 0);
+        for (int c = 0, top = 0; c < cols; ++c) level[static_cast<std::size_t>(c)] = top = std::max(top, h(c));
+        for (int c = cols - 1, top = 0; c >= 0; --c) {
+            top = std::max(top, h(c));
+            level[static_cast<std::size_t>(c)] = std::min(level[static_cast<std::size_t>(c)], top);
+        }
+        for (int a = 0; a < cols;) {
+            if (level[static_cast<std::size_t>(a)] <= h(a)) {
+                ++a;
+                continue;
+            }
+            int b = a;
+            while (b + 1 < cols && level[static_cast<std::size_t>(b + 1)] > h(b + 1)) ++b;
+            hole(w, a, b, h, climb, rise);
+            a = b + 1;
+        }
+        const double viewBottom = room_.viewY + room_.viewHeight;
+        if (w.roomHeight() > viewBottom)
+            mapFinding("pits", "the room is " + std::to_string(w.roomHeight()) + " pixels high but the view shows it down to y " +
+                                   formatNumber(viewBottom) + ": a hero falling into a pit drops out of sight inside the room "
+                                   "before the fall kills. Make the map " + formatNumber(viewBottom / kTile) +
+                                   " tiles high, or the view as tall as the room");
+    }
+
+    const GameData& data_;
+    const rt::KindRegistry& kinds_;
+    const rt::RoomDef& room_;
+    std::string path_;
+    std::vector<Finding> out_;
+};
+
+}  // namespace
+
+std::vector<Finding> checkLevelRoom(const GameData& data, const rt::RoomDef& room) { return Checker(data, room).run(); }
+
+std::vector<Finding> checkLevelMap(const GameData& data, const std::string& path, const std::string& levelsDir) {
+    rt::RoomDef room;
+    try {
+        room = data.loadMap(path, levelsDir);
+    } catch (const rt::MapError& e) {
+        std::string msg = e.what();
+        if (msg.rfind(path + ": ", 0) == 0) msg = msg.substr(path.size() + 2);
+        return {{"loads", path, "", msg}};
+    }
+    return checkLevelRoom(data, room);
+}
+
+}  // namespace vtools

@@ -1,0 +1,44 @@
+// The tables behind the level check (level_check.hpp): the kinds a level must hold, the
+// creation data a level may carry with its ranges, and the kinds a hero must be able to
+// reach. A kind added to the game gets its lines here:
+//   - creation data its placed instances may carry: a line in fieldRanges() (kind or family,
+//     field, range or the texts allowed, what it means); a field with no line is refused;
+//   - a kind the hero must reach (a coin, a block, a key...): a line in reachableKinds();
+//   - a kind every level (or every boss level) must hold: a line in requiredKinds().
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace vtools {
+
+struct RequiredKind {
+    const char* kind;
+    const char* what;  // "the hero", for messages
+    bool bossOnly;     // only in the levels that end in a boss fight
+};
+const std::vector<RequiredKind>& requiredKinds();
+
+struct FieldRange {
+    const char* kind;   // a kind or a family (its members too); "*" for every kind
+    const char* field;
+    double lo, hi;      // numbers: the closed range
+    bool whole;         // numbers: whole numbers only
+    std::vector<std::string> texts;  // text fields: the values allowed
+    const char* meaning;
+};
+const std::vector<FieldRange>& fieldRanges();
+
+enum class Reach {
+    Free,       // stands free: its mask touches no solid terrain (the hero: it could not move)
+    NotBuried,  // some of its mask lies outside solid terrain, where the hero can touch it
+    Bumpable,   // a block: some of the strip under it is free, so a hero's head can hit it
+};
+struct ReachableKind {
+    const char* kind;  // a kind or a family
+    Reach reach;
+    const char* what;
+};
+const std::vector<ReachableKind>& reachableKinds();
+
+}  // namespace vtools

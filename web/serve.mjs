@@ -1,0 +1,166 @@
+// A small web server for the built page (scripts/serve-web.sh, and the browser test): the
+// files of one folder, on the loopback address only, compressed as a web host sends them
+// (Brotli where the browser takes it, else gzip), with the types browsers insist on
+// (application/wasm for streaming compilation, the manifest's own type).
+//
+//   node web/serve.mjs FOLDER [PORT]     serves until stopped (port 0: any free one)
+//   node web/serve.mjs --sizes FOLDER    prints what each file weighs as served, and the total
+//
+// As a module: const server = await serve(folder, port); server.url; server.sent(); server.close().
+import { createServer } from "node:http";
+import { readFile, stat, readdir } from "node:fs/promises";
+import { join, extname, resolve, sep } from "node:path";
+import { brotliCompressSync, gzipSync, constants } from "node:zlib";
+import { pathToFileURL } from "node:url";
+
+const TYPES = {
+  ".html": "text/html; charset=utf-8",
+  ".js": "text/javascript; charset=utf-8",
+  ".mjs": "text/javascript; charset=utf-8",
+  ".wasm": "application/wasm",
+  ".data": "application/octet-stream",
+  ".json": "application/json",
+  ".webmanifest": "application/manifest+json",
+  ".png": "image/png",
+  ".svg": "image/svg+xml",
+};
+// Already compressed inside: sending them compressed again gains nothing.
+const STORED = new Set([".png"]);
+
+const packed = new Map(); // path -> { mtimeMs, br, gzip }
+
+function compressed(path, mtimeMs, body) {
+  const hit = packed.get(path);
+  if (hit && hit.mtimeMs === mtimeMs) return hit;
+  const entry = {
+    mtimeMs,
+    br: brotliCompressSync(body, {
+      params: { [constants.BROTLI_PARAM_QUALITY]: 9, [constants.BROTLI_PARAM_SIZE_HINT]: body.length },
+    }),
+    gzip: gzipSync(body, { level: 9 }),
+  };
+  packed.set(path, entry);
+  return entry;
+}
+
+// The body a browser asking with `accept` gets, and its encoding.
+async function served(root, urlPath, accept) {
+  let rel = decodeURIComponent(urlPath.split("?")[0]);
+  if (rel.endsWith("/")) rel += "index.html";
+  const path = resolve(root, "." + rel);
+  if (path !== root && !path.startsWith(root + sep)) return null;
+  let info;
+  try {
+    info = await stat(path);
+  } catch {
+    return null;
+  }
+  if (!info.isFile()) return null;
+  const body = await readFile(path);
+  const ext = extname(path);
+  const type = TYPES[ext] || "application/octet-stream";
+  if (STORED.has(ext)) return { body, type, encoding: null, raw: body.length };
+  const c = compressed(path, info.mtimeMs, body);
+  if (/\bbr\b/.test(accept || "")) return { body: c.br, type, encoding: "br", raw: body.length };
+  if (/\bgzip\b/.test(accept || "")) return { body: c.gzip, type, encoding: "gzip", raw: body.length };
+  return { body, type, encoding: null, raw: body.length };
+}
+
+// Every file of the folder (its build's own files aside), as paths from the root ("/vesk.js").
+async function servedFiles(root) {
+  const files = [];
+  async function walk(dir) {
+    for (const e of await readdir(dir, { withFileTypes: true })) {
+      const p = join(dir, e.name);
+      if (e.isDirectory()) {
+        if (e.name !== "CMakeFiles" && !e.name.startsWith(".")) await walk(p);
+      } else if (e.isFile() && !/\.(ninja|cmake|txt|log|json|a|o|d)$/.test(e.name)) {
+        files.push("/" + p.slice(root.length + 1).split(sep).join("/"));
+      }
+    }
+  }
+  await walk(root);
+  return files;
+}
+
+export async function serve(folder, port = 0) {
+  const root = resolve(folder);
+  let sentBytes = 0;
+  // Compressed before the first request, as a host serves prepared files.
+  for (const f of await servedFiles(root)) await served(root, f, "br");
+  const server = createServer(async (req, res) => {
+    try {
+      const file = await served(root, req.url, req.headers["accept-encoding"]);
+      if (!file) {
+        res.writeHead(404, { "Content-Type": "text/plain" });
+        res.end("not found\n");
+        return;
+      }
+      const headers = { "Content-Type": file.type, "Content-Length": file.body.length, "Cache-Control": "no-cache" };
+      if (file.encoding) headers["Content-Encoding"] = file.encoding;
+      headers["Vary"] = "Accept-Encoding";
+      res.writeHead(200, headers);
+      if (req.method === "HEAD") {
+        res.end();
+        return;
+      }
+      sentBytes += file.body.length;
+      res.end(file.body);
+    } catch (e) {
+      res.writeHead(500, { "Content-Type": "text/plain" });
+      res.end(String(e) + "\n");
+    }
+  });
+  await new Promise((ok, fail) => {
+    server.once("error", fail);
+    server.listen(port, "127.0.0.1", ok);
+  });
+  const { port: actual } = server.address();
+  return {
+    url: `http://localhost:${actual}/`,
+    port: actual,
+    sent: () => sentBytes,
+    close: () => new Promise((ok) => server.close(ok)),
+    server,
+  };
+}
+
+// The files the service worker keeps (the whole download) with their sizes as sent (Brotli
+// and gzip), largest first.
+export async function sizes(folder) {
+  const root = resolve(folder);
+  const sw = await readFile(join(root, "sw.js"), "utf8");
+  const list = /const FILES = \[([^\]]*)\]/.exec(sw);
+  if (!list) throw new Error(`${root}/sw.js names no files`);
+  const files = ["/sw.js", ...[...list[1].matchAll(/"\.\/([^"]+)"/g)].map((m) => "/" + m[1])];
+  const rows = [];
+  for (const rel of files) {
+    const br = await served(root, rel, "br");
+    const gz = await served(root, rel, "gzip");
+    if (!br) throw new Error(`${root}${rel} is missing`);
+    rows.push({ file: rel.slice(1), raw: br.raw, br: br.body.length, gzip: gz.body.length });
+  }
+  rows.sort((a, b) => b.br - a.br);
+  return rows;
+}
+
+const isMain = process.argv[1] && import.meta.url === pathToFileURL(resolve(process.argv[1])).href;
+if (isMain) {
+  const args = process.argv.slice(2);
+  if (args[0] === "--sizes") {
+    const rows = await sizes(args[1] || "build-web");
+    const mb = (n) => (n / 1e6).toFixed(2).padStart(6) + " MB";
+    let raw = 0, br = 0, gz = 0;
+    console.log(`download as served:${" ".repeat(15)}file   brotli     gzip`);
+    for (const r of rows) {
+      console.log(`  ${r.file.padEnd(28)} ${mb(r.raw)} ${mb(r.br)} ${mb(r.gzip)}`);
+      raw += r.raw;
+      br += r.br;
+      gz += r.gzip;
+    }
+    console.log(`  ${"total".padEnd(28)} ${mb(raw)} ${mb(br)} ${mb(gz)}`);
+  } else {
+    const s = await serve(args[0] || "build-web", Number(args[1] || 8080));
+    console.log(`Vesk is served at ${s.url} (Ctrl+C stops it)`);
+  }
+}

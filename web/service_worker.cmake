@@ -1,0 +1,16 @@
+# Writes sw.js from sw.js.in: the cache is named after the contents of the files it keeps.
+# cmake -DOUT=folder -DTEMPLATE=sw.js.in -DFILES="a;b;c" -P service_worker.cmake
+set(_all "")
+set(_list "")
+foreach(f ${FILES})
+  if(NOT EXISTS "${OUT}/${f}")
+    message(FATAL_ERROR "service worker: ${OUT}/${f} is missing")
+  endif()
+  file(SHA256 "${OUT}/${f}" _h)
+  string(APPEND _all "${f}:${_h}\n")
+  string(APPEND _list "  \"./${f}\",\n")
+endforeach()
+string(SHA256 _version "${_all}")
+string(SUBSTRING "${_version}" 0 16 VESK_CACHE_VERSION)
+set(VESK_CACHED_FILES "  \"./\",\n${_list}")
+configure_file("${TEMPLATE}" "${OUT}/sw.js" @ONLY)
