@@ -21,7 +21,10 @@ std::string slurp(const fs::path& p) {
     return s.str();
 }
 
-// A levels folder holding copies of the game's first two maps.
+// The first two levels as they were first built, kept as fixtures.
+constexpr const char* kFirstLevels = VESK_FIXTURES_DIR "/maps/first_levels";
+
+// A levels folder holding copies of the first two maps.
 struct LevelsFolder {
     fs::path dir;
     LevelsFolder() {
@@ -29,7 +32,7 @@ struct LevelsFolder {
                                            "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(dir);
         for (const char* f : {"rlevel1.tmj", "rlevel2.tmj"})
-            fs::copy_file(fs::path(VESK_SOURCE_DIR "/levels") / f, dir / f, fs::copy_options::overwrite_existing);
+            fs::copy_file(fs::path(kFirstLevels) / f, dir / f, fs::copy_options::overwrite_existing);
     }
     ~LevelsFolder() {
         std::error_code ec;
@@ -37,7 +40,7 @@ struct LevelsFolder {
     }
     // Level n as a copy of level 2 with `from` replaced by `to` in its text.
     void write(int n, const std::string& from = {}, const std::string& to = {}) {
-        std::string text = slurp(fs::path(VESK_SOURCE_DIR "/levels/rlevel2.tmj"));
+        std::string text = slurp(fs::path(kFirstLevels) / "rlevel2.tmj");
         const std::string name = "\"value\": \"rlevel2\"";
         auto at = text.find(name);
         if (at != std::string::npos) text.replace(at, name.size(), "\"value\": \"rlevel" + std::to_string(n) + "\"");

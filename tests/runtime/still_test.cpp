@@ -7,6 +7,7 @@
 #include <cmath>
 #include <sstream>
 
+#include "runtime/snapshot.hpp"
 #include "test_world.hpp"
 
 namespace {
@@ -202,8 +203,8 @@ struct Scene : rttest::TestWorld {
     }
 
     // Where the view goes: right, back left, a jump, right again, a wider view.
-    void placeView(int f) {
-        rt::View& v = world->view();
+    void placeView(int f) { placeView(world->view(), f); }
+    static void placeView(rt::View& v, int f) {
         if (f < 100) v.x += 5;
         else if (f < 150) v.x -= 7;
         else if (f == 150) v.x = 1500;
@@ -252,6 +253,57 @@ TEST(Still, LeavingStillInstancesOutChangesNothingInAnyFrame) {
     EXPECT_LE(still.world->activeCount(), moving + 4) << "only what moves or was changed lately is visited";
     EXPECT_EQ(busy.world->activeCount(), busy.world->instanceCount());
     EXPECT_LT(still.world->instanceCount(), placed) << "tiles far behind the view were culled";
+}
+
+// A snapshot taken while most of the room is still, with tiles hidden, shown and culled,
+// props changed and woken: restored into the same world or into another, the world goes on
+// drawing and stepping frame for frame as the original did, with the same instances still.
+TEST(Still, ARestoredWorldDrawsAndStepsAsTheOriginal) {
+    // Frames from..to of the scene's view path, on any world of the scene's kinds, each as
+    // the instances' state, how many the frame visits and the picture.
+    auto play = [](Scene& scene, rt::World& world, int from, int to) {
+        std::vector<std::string> frames;
+        for (int f = from; f < to; ++f) {
+            Scene::placeView(world.view(), f);
+            world.frame(scene.rec);
+            std::ostringstream out;
+            out << "active " << world.activeCount() << " of " << world.instanceCount() << '\n';
+            world.inspect([&](const rt::Instance& i) {
+                out << scene.kinds.info(i.kind()).name << ' ' << i.x << ',' << i.y << " prev " << i.xprevious << ','
+                    << i.yprevious << " a" << i.alpha << " d" << i.depth << " f" << i.frame << '\n';
+            });
+            frames.push_back(out.str() + scene.picture());
+        }
+        return frames;
+    };
+    auto expectSame = [](const std::vector<std::string>& a, const std::vector<std::string>& b, int from) {
+        ASSERT_EQ(a.size(), b.size());
+        for (std::size_t i = 0; i < a.size(); ++i) ASSERT_EQ(a[i], b[i]) << "frame " << from + static_cast<int>(i);
+    };
+    for (int at : {5, 140, 270}) {  // in frame 5 the view's right side reaches a hidden tile
+        SCOPED_TRACE("taken before frame " + std::to_string(at));
+        Scene original(false);
+        play(original, *original.world, 0, at);
+        const std::size_t active = original.world->activeCount();
+        ASSERT_LT(active, original.world->instanceCount() / 4) << "most of the room is still";
+        rt::Snapshot s = rt::Snapshot::take(*original.world);
+        EXPECT_EQ(original.world->activeCount(), active) << "taking it wakes nothing";
+        const std::vector<std::string> straight = play(original, *original.world, at, 400);
+
+        s.restore(*original.world);
+        EXPECT_EQ(original.world->activeCount(), active) << "what was still is still again";
+        expectSame(straight, play(original, *original.world, at, 400), at);
+
+        // Another world of the same kinds and rooms, a frame ahead: its view stands where the
+        // restored world's first frame puts it, so the frame must know where the view was.
+        rt::World other(original.kinds, original.assets, rt::Services{}, 7);
+        other.setRooms(original.world->rooms());
+        other.start();
+        play(original, other, 0, at + 1);
+        s.restore(other);
+        EXPECT_EQ(other.activeCount(), active);
+        expectSame(straight, play(original, other, at, 400), at);
+    }
 }
 
 // A family's promise about its Step holds for the members that keep that Step, not for
