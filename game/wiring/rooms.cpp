@@ -13,6 +13,7 @@
 #include "menus/level_select.hpp"
 #include "menus/main_menu.hpp"
 #include "menus/splash.hpp"
+#include "platforms/platforms.hpp"
 #include "runtime/tiled.hpp"
 #include "state/game_state.hpp"
 #include "state/room_facts.hpp"
@@ -102,13 +103,14 @@ std::vector<rt::RoomDef> frontEndRooms() {
 
 namespace {
 
-// The level map at path, read and checked whole: a map that names another room or lacks
-// what a level needs is a MapError naming the file.
+// The level map at path, read and checked whole: a map that names another room, lacks what a
+// level needs or has a path platform without its path is a MapError naming the file.
 rt::RoomDef readLevel(const std::string& path, const std::string& name, const rt::KindRegistry& kinds,
                       const rt::Manifest& assets) {
     rt::RoomDef r = rt::loadTiledMap(path, kinds, assets);
     if (r.name != name) throw rt::MapError(path + ": the map names its room \"" + r.name + "\", not \"" + name + "\"");
     checkLevelRoom(r);
+    checkPlatformPaths(r);
     return r;
 }
 
@@ -151,7 +153,11 @@ std::vector<rt::RoomDef> gameRooms(const rt::KindRegistry& kinds, const rt::Mani
             }
         }
     };
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+    const std::size_t helpers = 1;  // a browser build without threads reads them one by one
+#else
     const std::size_t helpers = std::min<std::size_t>({levels.size(), std::max(1u, std::thread::hardware_concurrency()), 8});
+#endif
     std::vector<std::thread> threads;
     for (std::size_t k = 1; k < helpers; ++k) threads.emplace_back(work);
     work();

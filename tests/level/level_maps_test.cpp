@@ -71,6 +71,20 @@ TEST(LevelMaps, EveryMapIsCheckedAtStartUpAndTheFirstBrokenOneIsNamed) {
     }
 }
 
+TEST(LevelMaps, APathPlatformWithoutItsPathIsFoundAtStartUp) {
+    GameWorld g;
+    LevelsFolder levels;
+    levels.write(3, "\"type\": \"otube\"", "\"type\": \"o_platform_path1\"");
+    try {
+        vesk::gameRooms(g.kinds, g.assets, levels.dir.string());
+        FAIL() << "a path platform without its path was accepted";
+    } catch (const rt::MapError& e) {
+        const std::string what = e.what();
+        EXPECT_NE(what.find("rlevel3.tmj"), std::string::npos) << what;
+        EXPECT_NE(what.find("\"path1\""), std::string::npos) << what;
+    }
+}
+
 TEST(LevelMaps, ALevelHoldsItsContentsOnlyWhileItIsEntered) {
     GameWorld g;
     LevelsFolder levels;
