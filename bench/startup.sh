@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # The desktop game's start-up, in a window: the time from process start to the first frame
 # (VESK_SHELL_STATS) and the resident memory once the game runs, with thirty level maps
-# present (copies of level 2; level 13 with its fourth star; the boss levels 10, 20 and 30
-# are left out while their kinds are not there yet). LEVEL_COPIES=10 makes each map level 2
-# laid out ten times along its length. Medians of several runs, as the figures of one run
-# depend on what else the machine is doing.
+# present: the game's levels 1 to 9, copies of them as levels 11 to 19 and 21 to 29 (level 13
+# with its fourth star), and the boss arena of the test fixtures as levels 10, 20 and 30.
+# LEVEL_COPIES=10 lays every map out ten times along its length. Medians of several runs, as
+# the figures of one run depend on what else the machine is doing.
 #   [LEVEL_COPIES=N] bench/startup.sh [BUILD_DIR] [RUNS] [extra vesk options]
 # Needs a display: $DISPLAY, or Xvfb (started on a free display and stopped at the end).
 set -euo pipefail
@@ -17,21 +17,23 @@ here=$(cd "$(dirname "$0")" && pwd)
 trap 'stop_display; rm -rf "$tmp"' EXIT
 start_display
 src=$(cd "$(dirname "$0")/.." && pwd)
-python3 - "$src/levels/rlevel2.tmj" "$tmp/levels" "${LEVEL_COPIES:-1}" <<'PY'
+python3 - "$src/levels" "$src/tests/fixtures/maps/boss.tmj" "$tmp/levels" "${LEVEL_COPIES:-1}" <<'PY'
 import copy, json, os, sys
-base = json.load(open(sys.argv[1]))
-os.makedirs(sys.argv[2])
-copies = int(sys.argv[3])
-if copies > 1:  # level 2 laid out `copies` times along its length, tubes and all
-    w, length = base["width"], base["width"] * base["tilewidth"]
-    for layer in base["layers"]:
+levels, boss, out, copies = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4])
+os.makedirs(out)
+
+def longer(m):  # the map laid out `copies` times along its length, tubes and all
+    if copies <= 1:
+        return m
+    w, length = m["width"], m["width"] * m["tilewidth"]
+    for layer in m["layers"]:
         if layer["type"] == "tilelayer":
             d = layer["data"]
-            layer["data"] = [d[r * w + c] for r in range(base["height"]) for k in range(copies) for c in range(w)]
+            layer["data"] = [d[r * w + c] for r in range(m["height"]) for k in range(copies) for c in range(w)]
             layer["width"] = w * copies
-        else:
-            objs, more = layer["objects"], []
-            for o in objs:
+        elif layer["type"] == "objectgroup":
+            more = []
+            for o in layer["objects"]:
                 if o.get("type") == "otube":
                     for k in range(1, copies):
                         t = copy.deepcopy(o)
@@ -39,21 +41,23 @@ if copies > 1:  # level 2 laid out `copies` times along its length, tubes and al
                         more.append(t)
                 elif o.get("type") == "oflag0":
                     o["x"] += (copies - 1) * length
-            objs.extend(more)
-    base["width"] = w * copies
+            layer["objects"].extend(more)
+    m["width"] = w * copies
+    return m
+
 for n in range(1, 31):
-    if n % 10 == 0:
-        continue
-    m = copy.deepcopy(base)
+    m = json.load(open(boss if n % 10 == 0 else os.path.join(levels, "rlevel%d.tmj" % (n % 10))))
+    m = longer(m)
     for p in m["properties"]:
         if p["name"] == "name":
             p["value"] = "rlevel%d" % n
     if n == 13:
-        objs = next(l for l in m["layers"] if l["type"] == "objectgroup")["objects"]
-        star = copy.deepcopy(next(o for o in objs if o.get("type") == "ostar" and o["properties"][0]["value"] == 1))
-        star["id"], star["x"] = 9999, star["x"] + 80
-        objs.append(star)
-    json.dump(m, open(os.path.join(sys.argv[2], "rlevel%d.tmj" % n), "w"))
+        objs = [o for l in m["layers"] if l["type"] == "objectgroup" for o in l["objects"]]
+        one = next(o for o in objs if o.get("type") == "ostar" and any(p["name"] == "number" and p["value"] == 1 for p in o.get("properties", [])))
+        star = copy.deepcopy(one)
+        star["id"], star["x"] = 99999, star["x"] + 80
+        next(l for l in m["layers"] if l["type"] == "objectgroup" and one in l["objects"])["objects"].append(star)
+    json.dump(m, open(os.path.join(out, "rlevel%d.tmj" % n), "w"))
 PY
 frames=() cpu=() main=() rss=()
 for i in $(seq "$runs"); do

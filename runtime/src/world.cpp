@@ -367,6 +367,11 @@ void World::inspect(const std::function<void(const Instance&)>& f) const {
         if (i->alive_) f(*i);
 }
 
+void World::setStillInstances(bool on) {
+    stillAllowed_ = on;
+    if (!on) wakeAll();
+}
+
 std::size_t Context::activeCount() const {
     std::size_t n = 0;
     for (const Instance* i : active_) n += i->alive_ && !i->still_ ? 1 : 0;
@@ -412,7 +417,7 @@ bool Context::stillChanged(const Instance& i) const {
 
 bool Context::canBeStill(const Instance& i) const {
     const KindId k = i.kind_;
-    return i.alive_ && !i.pinned_ && (!steps_[k] || lineSet_[k] >= 0) && i.handedOut_ != frameCount_ &&
+    return stillAllowed_ && i.alive_ && !i.pinned_ && (!steps_[k] || lineSet_[k] >= 0) && i.handedOut_ != frameCount_ &&
            !movesOrAnimates(i) && i.x == i.xprevious && i.y == i.yprevious;
 }
 

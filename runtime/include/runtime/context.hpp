@@ -344,6 +344,7 @@ protected:
     std::uint64_t stepSerial_ = 0;  // creation serial of the instance the Step phase is at
     bool stepping_ = false;
     int running_ = 0;  // > 0 while the world runs the game's code: a frame, a room entry
+    bool stillAllowed_ = true;  // World::setStillInstances
     std::unique_ptr<StillIndex> stillIndex_;
     mutable std::vector<Instance*> touched_;  // still instances handed out since last looked at
     // Kinds whose Step only has work where the view passes: per kind, its set of lines.

@@ -45,6 +45,10 @@ public:
     // this hands out nothing that could change an instance, so still ones stay still.
     void inspect(const std::function<void(const Instance&)>& f) const;
 
+    // On by default. Off, nothing is ever still and every frame visits every instance: the
+    // game must play and draw exactly as it does with them on (tests compare the two).
+    void setStillInstances(bool on);
+
     // The window or the app went behind others (false) or came back to the front (true):
     // behind, every key and touch is let go, the sound holds at once, and the game's next
     // frame sees Input::lostFocus(); in front again, the sound goes on.
