@@ -37,4 +37,21 @@ for replay in levels/replays/*.txt; do
   echo "wrote $OUT/overview-$level.png"
 done
 
+# One moment of each level of world 1 along its replay, showing what the level teaches.
+moment() {
+  "$BIN" --headless --map "levels/$1.tmj" --frames $(($2 + 1)) --input "levels/replays/$1.txt" \
+         --screenshot "$2:$OUT/$1.png" 2>/dev/null
+  echo "wrote $OUT/$1.png"
+}
+moment rlevel1 300    # a jump over a gap
+moment rlevel2 620    # bricks broken from below, the way up to star 0
+moment rlevel3 340    # the first walker stomped
+moment rlevel4 686    # a fireball on its way to a walker
+moment rlevel5 630    # over a spiky walker, which cannot be stomped
+moment rlevel6 880    # a turtle's shell kicked away
+
+# World 1 whole, each level with the route of its replay.
+"$(dirname "$BIN")/tools/vesk-worldview" --replays levels/replays --out "$OUT/world1.png" \
+  $(for n in $(seq 1 10); do [ -f "levels/rlevel$n.tmj" ] && echo "levels/rlevel$n.tmj"; done)
+
 for f in level1 ledge slope plank hud; do echo "wrote $OUT/$f.png"; done
