@@ -49,6 +49,7 @@ moment rlevel3 340    # the first walker stomped
 moment rlevel4 686    # a fireball on its way to a walker
 moment rlevel5 630    # over a spiky walker, which cannot be stomped
 moment rlevel6 880    # a turtle's shell kicked away
+moment rlevel10 2868  # a stomp on the boss
 
 # World 1 whole, each level with the route of its replay.
 "$(dirname "$BIN")/tools/vesk-worldview" --replays levels/replays --out "$OUT/world1.png" \
