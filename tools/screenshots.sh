@@ -37,9 +37,10 @@ for replay in levels/replays/*.txt; do
   echo "wrote $OUT/overview-$level.png"
 done
 
-# One moment of each level of world 1 along its replay, showing what the level teaches.
+# One moment of each level of world 1 along its replay, showing what the level teaches
+# (offline, so that no advert banner covers it).
 moment() {
-  "$BIN" --headless --map "levels/$1.tmj" --frames $(($2 + 1)) --input "levels/replays/$1.txt" \
+  "$BIN" --headless --offline --map "levels/$1.tmj" --frames $(($2 + 1)) --input "levels/replays/$1.txt" \
          --screenshot "$2:$OUT/$1.png" 2>/dev/null
   echo "wrote $OUT/$1.png"
 }
@@ -49,6 +50,9 @@ moment rlevel3 340    # the first walker stomped
 moment rlevel4 686    # a fireball on its way to a walker
 moment rlevel5 630    # over a spiky walker, which cannot be stomped
 moment rlevel6 880    # a turtle's shell kicked away
+moment rlevel7 3900   # a platform going to and fro, the only way over a pit
+moment rlevel8 2990   # crumbling platforms, and rocks waiting above
+moment rlevel9 3050   # a platform on a path drawn in the map
 moment rlevel10 2868  # a stomp on the boss
 
 # World 1 whole, each level with the route of its replay.
