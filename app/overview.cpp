@@ -14,44 +14,47 @@ namespace vesk {
 
 namespace {
 
-// Draws what the world draws in the room at the scale, leaving out the screen-space layer.
+// Draws what the world draws in the room at the scale, moved to (left, top) of a picture
+// already begun, leaving out the screen-space layer.
 class ScaledRoom : public rt::Renderer {
 public:
-    ScaledRoom(rt::ScreenshotRenderer& out, const rt::Context& world, double scale)
-        : out_(out), world_(world), s_(scale) {}
+    ScaledRoom(rt::ScreenshotRenderer& out, const rt::Context& world, double scale, double left, double top)
+        : out_(out), world_(world), s_(scale), left_(left), top_(top) {}
     void begin(int viewW, int viewH, rt::Colour background) override {
-        out_.begin(scaled(viewW), scaled(viewH), background);
+        out_.rect(rt::Box{left_, top_, left_ + viewW * s_, top_ + viewH * s_}, background, 1, false);
     }
     void sprite(const rt::SpriteDraw& d) override {
         if (world_.drawingGui()) return;
         rt::SpriteDraw c = d;
-        c.x *= s_;
-        c.y *= s_;
+        c.x = left_ + c.x * s_;
+        c.y = top_ + c.y * s_;
         c.xscale *= s_;
         c.yscale *= s_;
         out_.sprite(c);
     }
     void rect(const rt::Box& b, rt::Colour colour, double alpha, bool outline) override {
         if (world_.drawingGui()) return;
-        out_.rect(rt::Box{b.left * s_, b.top * s_, b.right * s_, b.bottom * s_}, colour, alpha, outline);
+        out_.rect(rt::Box{left_ + b.left * s_, top_ + b.top * s_, left_ + b.right * s_, top_ + b.bottom * s_}, colour, alpha,
+                  outline);
     }
     void text(const rt::TextDraw& d) override {
         if (world_.drawingGui()) return;
         rt::TextDraw c = d;
-        c.x *= s_;
-        c.y *= s_;
+        c.x = left_ + c.x * s_;
+        c.y = top_ + c.y * s_;
         c.xscale *= s_;
         c.yscale *= s_;
         out_.text(c);
     }
     void end() override {}
-    int scaled(double v) const { return std::max(1, static_cast<int>(std::lround(v * s_))); }
 
 private:
     rt::ScreenshotRenderer& out_;
     const rt::Context& world_;
-    double s_;
+    double s_, left_, top_;
 };
+
+int scaled(double v, double scale) { return std::max(1, static_cast<int>(std::lround(v * scale))); }
 
 constexpr rt::Colour kRoute = rt::Colour::rgb(230, 20, 120);
 constexpr rt::Colour kSecond = rt::Colour::rgb(255, 255, 255);
@@ -68,13 +71,28 @@ void Overview::record() {
     if (const rt::Instance* i = followed == rt::kNoKind ? nullptr : world_.first(followed)) route_.push_back({i->x, i->y});
 }
 
+std::size_t Overview::roomIndex() const {
+    const int index = world_.roomIndex(room_);
+    if (index < 0) throw std::runtime_error("--overview: unknown room " + room_);
+    return static_cast<std::size_t>(index);
+}
+
+int Overview::width(double scale) const { return scaled(world_.rooms()[roomIndex()].width, scale); }
+int Overview::height(double scale) const { return scaled(world_.rooms()[roomIndex()].height, scale); }
+
 void Overview::write(const std::string& file, double scale) const {
+    rt::ScreenshotRenderer out(world_.assets(), width(scale), height(scale));
+    out.begin(width(scale), height(scale), rt::colours::black);
+    drawInto(out, scale, 0, 0);
+    out.end();
+    out.savePng(file);
+}
+
+void Overview::drawInto(rt::ScreenshotRenderer& out, double scale, double left, double top) const {
     // The room again, in a world of its own whose view is the whole room, so that the
     // terrain the camera has not reached yet shows too; entered as the run entered it.
     std::vector<rt::RoomDef> rooms = world_.rooms();
-    const int index = world_.roomIndex(room_);
-    if (index < 0) throw std::runtime_error("--overview: unknown room " + room_);
-    rt::RoomDef& room = rooms[static_cast<std::size_t>(index)];
+    rt::RoomDef& room = rooms[roomIndex()];
     room.viewX = room.viewY = 0;
     room.viewWidth = room.width;
     room.viewHeight = room.height;
@@ -95,23 +113,24 @@ void Overview::write(const std::string& file, double scale) const {
     w.finishFrame();
     w.input().setTouchControlsShown(false);
 
-    rt::ScreenshotRenderer out(world_.assets(), 1, 1);
-    ScaledRoom scaled(out, w, scale);
-    w.draw(scaled);
+    ScaledRoom inRoom(out, w, scale, left, top);
+    w.draw(inRoom);
 
     // The route: a line two pixels wide through every frame's place, then the marks.
-    const double s = scale, half = 1;
+    const double s = scale;
+    // A square of half side r about the room point (x, y), filled or outlined.
+    auto mark = [&](double x, double y, double r, bool outline) {
+        const double px = left + x * s, py = top + y * s;
+        out.rect(rt::Box{px - r, py - r, px + r, py + r}, kRoute, 1, outline);
+    };
     for (std::size_t k = 1; k < route_.size(); ++k) {
         const Point a = route_[k - 1], b = route_[k];
         const int steps = std::max(1, static_cast<int>(std::ceil(std::hypot(b.x - a.x, b.y - a.y) * s)));
-        for (int i = 0; i <= steps; ++i) {
-            const double x = (a.x + (b.x - a.x) * i / steps) * s, y = (a.y + (b.y - a.y) * i / steps) * s;
-            out.rect(rt::Box{x - half, y - half, x + half, y + half}, kRoute, 1, false);
-        }
+        for (int i = 0; i <= steps; ++i) mark(a.x + (b.x - a.x) * i / steps, a.y + (b.y - a.y) * i / steps, 1, false);
     }
     for (std::size_t k = 0; k < route_.size(); k += rt::Context::kFramesPerSecond) {
-        const double x = route_[k].x * s, y = route_[k].y * s;
-        out.rect(rt::Box{x - 2, y - 2, x + 2, y + 2}, kSecond, 1, false);
+        const double px = left + route_[k].x * s, py = top + route_[k].y * s;
+        out.rect(rt::Box{px - 2, py - 2, px + 2, py + 2}, kSecond, 1, false);
     }
     if (!route_.empty()) {
         // The end: the last place inside the room (a finish walk goes on past its right edge).
@@ -122,14 +141,12 @@ void Overview::write(const std::string& file, double scale) const {
                 last = *it;
                 break;
             }
-        out.rect(rt::Box{first.x * s - 6, first.y * s - 6, first.x * s + 6, first.y * s + 6}, kRoute, 1, true);
+        mark(first.x, first.y, 6, true);
         for (int d = -6; d <= 6; ++d) {
-            out.rect(rt::Box{last.x * s + d - 1, last.y * s + d - 1, last.x * s + d + 1, last.y * s + d + 1}, kRoute, 1, false);
-            out.rect(rt::Box{last.x * s + d - 1, last.y * s - d - 1, last.x * s + d + 1, last.y * s - d + 1}, kRoute, 1, false);
+            mark(last.x + d / s, last.y + d / s, 1, false);
+            mark(last.x + d / s, last.y - d / s, 1, false);
         }
     }
-    out.end();
-    out.savePng(file);
 }
 
 }  // namespace vesk

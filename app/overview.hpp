@@ -5,10 +5,15 @@
 // room ends.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
 #include "runtime/world.hpp"
+
+namespace rt {
+class ScreenshotRenderer;
+}
 
 namespace vesk {
 
@@ -23,7 +28,16 @@ public:
     // Draws the picture and writes it as a PNG file (std::runtime_error naming it on failure).
     void write(const std::string& file, double scale) const;
 
+    // The picture's size in pixels at the scale.
+    int width(double scale) const;
+    int height(double scale) const;
+    // Draws the picture into a begun picture with its top-left corner at (left, top), so that
+    // several rooms can share one picture.
+    void drawInto(rt::ScreenshotRenderer& out, double scale, double left, double top) const;
+
 private:
+    std::size_t roomIndex() const;  // of room_ in the world's rooms; throws when unknown
+
     struct Point {
         double x, y;
     };

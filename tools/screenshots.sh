@@ -37,4 +37,26 @@ for replay in levels/replays/*.txt; do
   echo "wrote $OUT/overview-$level.png"
 done
 
+# One moment of each level of world 1 along its replay, showing what the level teaches
+# (offline, so that no advert banner covers it).
+moment() {
+  "$BIN" --headless --offline --map "levels/$1.tmj" --frames $(($2 + 1)) --input "levels/replays/$1.txt" \
+         --screenshot "$2:$OUT/$1.png" 2>/dev/null
+  echo "wrote $OUT/$1.png"
+}
+moment rlevel1 300    # a jump over a gap
+moment rlevel2 620    # bricks broken from below, the way up to star 0
+moment rlevel3 340    # the first walker stomped
+moment rlevel4 686    # a fireball on its way to a walker
+moment rlevel5 630    # over a spiky walker, which cannot be stomped
+moment rlevel6 880    # a turtle's shell kicked away
+moment rlevel7 3900   # a platform going to and fro, the only way over a pit
+moment rlevel8 2990   # crumbling platforms, and rocks waiting above
+moment rlevel9 3050   # a platform on a path drawn in the map
+moment rlevel10 2868  # a stomp on the boss
+
+# World 1 whole, each level with the route of its replay.
+"$(dirname "$BIN")/tools/vesk-worldview" --replays levels/replays --out "$OUT/world1.png" \
+  $(for n in $(seq 1 10); do [ -f "levels/rlevel$n.tmj" ] && echo "levels/rlevel$n.tmj"; done)
+
 for f in level1 ledge slope plank hud; do echo "wrote $OUT/$f.png"; done

@@ -6,6 +6,12 @@
 namespace vesk {
 
 void Fireball::step() {
+    // Fallen out of the level (past the view, or thrown left over a pit): nothing can meet it
+    // down there, and left alone it would fall on for as long as the level lasts.
+    if (y > world().roomHeight() + kGoneBelow) {
+        destroySelf();
+        return;
+    }
     if (pause != 0 || die != 0) return;
     if (!flying_) {
         flying_ = true;

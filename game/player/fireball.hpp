@@ -1,7 +1,8 @@
 // ofire, the hero's fireball: thrown with the fire power, it flies in a short lobbed arc,
 // is lost where it meets terrain ahead or below, and knocks out the walker, turtle, shell or fish
 // it touches (each victim settles its own fate). Once past the right edge of the view it
-// stops testing anything and falls on, ever faster, through the terrain.
+// stops testing anything and falls on, ever faster, through the terrain, until it is gone
+// below the room.
 //
 // It is no enemy, so bricks, rocks and potions never meet it, but the pause and the death
 // freeze stop it like one: it stands still and flies on after a continue as it was.
@@ -18,6 +19,7 @@ public:
     static constexpr double kRise = -4;         // the vertical speed it leaves with
     static constexpr double kGravityStep = 0.2;  // its gravity grows by this every frame
     static constexpr double kFastestFall = 5;    // the vertical speed before gravity never exceeds this
+    static constexpr double kGoneBelow = 200;    // this far below the room's bottom it is removed
 
     double die = 0;    // 1 once it has passed the right edge of the view
     double pause = 0;  // 1 while the level is paused or frozen

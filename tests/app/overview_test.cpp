@@ -61,6 +61,40 @@ TEST(Overview, TheWholeRoomAtItsScaleWithTheRouteOverIt) {
     EXPECT_TRUE(nearStart);
 }
 
+bool isPaper(Rgb c) { return c.r == 32 && c.g == 32 && c.b == 40; }
+
+// vesk-worldview: levels one under the other, each cut to its own room.
+TEST(WorldView, EachLevelInABandOfItsOwnWithNothingSpillingOntoItsNeighbours) {
+    const fs::path png = fs::temp_directory_path() / ("vesk_worldview_" + std::to_string(::getpid()) + ".png");
+    const std::string dir = VESK_FIXTURES_DIR "/maps/first_levels/";
+    const std::string cmd = std::string("SDL_VIDEODRIVER=dummy '") + VESK_WORLDVIEW + "' --assets '" VESK_ASSETS_DIR
+                            "' --replays '" + dir + "' --scale 0.1 --out '" + png.string() + "' '" + dir + "rlevel1.tmj' '" + dir +
+                            "rlevel2.tmj' >/dev/null 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    assettest::Surface s = assettest::loadRgba(png.string());
+    fs::remove(png);
+    ASSERT_TRUE(s);
+    // Level 1 (4000 x 480, with its replay) above level 2 (4800 x 480, none) at a tenth, beside
+    // their numbers: a margin of 60 on the left and 8 on the right, bands of 48 between gaps of 8.
+    EXPECT_EQ(s->w, 60 + 480 + 8);
+    EXPECT_EQ(s->h, 8 + 48 + 8 + 48 + 8);
+    // Past level 1's end its band is bare (the finish walk's route and whatever is drawn
+    // outside the room are cut off), while level 2 goes on.
+    for (int x = 60 + 402; x < 60 + 480; x += 7) {
+        EXPECT_TRUE(isPaper(at(s.get(), x, 30))) << x;
+        EXPECT_FALSE(isPaper(at(s.get(), x, 64 + 30))) << x;
+    }
+    // The ring where level 1's route starts, at the hero (100, 370), is not covered by the
+    // sky of level 2, which reaches above its room.
+    bool ring = false;
+    for (int x = 62; x <= 78; ++x)
+        for (int y = 37; y <= 53; ++y) ring = ring || isRoute(at(s.get(), x, y));
+    EXPECT_TRUE(ring);
+    // Level 2 has no replay, so no route.
+    for (int x = 60; x < s->w; ++x)
+        for (int y = 64; y < 112; ++y) ASSERT_FALSE(isRoute(at(s.get(), x, y))) << x << "," << y;
+}
+
 TEST(Overview, ItNeedsARoomAndAScaleThatFits) {
     EXPECT_EQ(runVesk("--headless --overview /tmp/x.png"), 2);
     EXPECT_EQ(runVesk("--headless --room rlevel1 --overview /tmp/x.png --overview-scale 9"), 2);

@@ -150,6 +150,38 @@ TEST(Fireball, PastTheViewItFallsThroughTheGroundAndStillKnocksOutWhatItMeets) {
     EXPECT_EQ(g.state().coins + static_cast<int>(g.world->count<vesk::PopCoin>()), 1) << "one pop coin";
 }
 
+TEST(Fireball, IsRemovedOnceItHasFallenOutOfTheLevel) {
+    // Thrown right past the view's edge (it falls through the ground) and thrown left over a
+    // pit (nothing stops it): both are gone once well below the room, not before.
+    struct Case {
+        const char* what;
+        RoomBuilder room;
+        int key;
+    };
+    RoomBuilder pit("rlevel3", 2000);
+    pit.ground(0, 4).ground(13, 49).level(560);
+    Case cases[] = {{"past the view", flat(960, 1000), keys::right}, {"left over a pit", std::move(pit), keys::left}};
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameWorld g;
+        startPowered(g, std::move(c.room));
+        g.keyDown(c.key);  // face that way
+        g.frames(2);
+        g.keyUp(c.key);
+        const rt::Handle h = throwOne(g)->handle();
+        // Where it was in its last two frames.
+        double before = 0, last = 0;
+        for (int f = 0; f < 600 && g.world->get<Fireball>(h); ++f) {
+            before = last;
+            last = g.world->get<Fireball>(h)->y;
+            g.frames(1);
+        }
+        EXPECT_EQ(g.world->get<Fireball>(h), nullptr);
+        EXPECT_GT(last, 480 + Fireball::kGoneBelow) << "removed only once it was that far below the room";
+        EXPECT_LE(before, 480 + Fireball::kGoneBelow) << "and as soon as it was";
+    }
+}
+
 TEST(Fireball, ThePauseHoldsItAndContinueLetsItFlyOnAsItWas) {
     GameWorld plain, paused;
     for (GameWorld* g : {&plain, &paused}) startPowered(*g, flat());

@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 namespace rt {
@@ -53,6 +54,14 @@ void ScreenshotRenderer::rect(const Box& box, Colour colour, double alpha, bool 
 }
 void ScreenshotRenderer::text(const TextDraw& d) { inner_->text(d); }
 void ScreenshotRenderer::end() { inner_->end(); }
+
+void ScreenshotRenderer::paste(const ScreenshotRenderer& picture, int x, int y) {
+    SDL_RenderFlush(picture.sdl_);
+    SDL_RenderFlush(sdl_);
+    SDL_Rect to{x, y, picture.w_, picture.h_};
+    if (SDL_BlitSurface(picture.surface_, nullptr, surface_, &to) != 0)
+        throw std::runtime_error(std::string("screenshot: cannot copy a picture: ") + SDL_GetError());
+}
 
 void ScreenshotRenderer::savePng(const std::string& path) const {
     SDL_RenderFlush(sdl_);

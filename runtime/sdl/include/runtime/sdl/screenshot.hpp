@@ -29,6 +29,10 @@ public:
     void text(const TextDraw& d) override;
     void end() override;
 
+    // Copies a finished picture (after its end()) into this one, finished too, with its
+    // top-left corner at (x, y); what falls outside is cut off.
+    void paste(const ScreenshotRenderer& picture, int x, int y);
+
     // Writes the picture as a PNG file. Throws std::runtime_error naming the path on failure.
     void savePng(const std::string& path) const;
 
