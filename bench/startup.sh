@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The desktop game's start-up, in a window: the time from process start to the first frame
 # (VESK_SHELL_STATS) and the resident memory once the game runs, with thirty level maps
-# present: the game's levels 1 to 9, copies of them as levels 11 to 19 and 21 to 29 (level 13
-# with its fourth star), and the boss arena of the test fixtures as levels 10, 20 and 30.
+# present: the game's levels 1 to 10 and copies of them as levels 11 to 30 (level 13 with its
+# fourth star).
 # LEVEL_COPIES=10 lays every map out ten times along its length. Medians of several runs, as
 # the figures of one run depend on what else the machine is doing.
 #   [LEVEL_COPIES=N] bench/startup.sh [BUILD_DIR] [RUNS] [extra vesk options]
@@ -17,9 +17,9 @@ here=$(cd "$(dirname "$0")" && pwd)
 trap 'stop_display; rm -rf "$tmp"' EXIT
 start_display
 src=$(cd "$(dirname "$0")/.." && pwd)
-python3 - "$src/levels" "$src/tests/fixtures/maps/boss.tmj" "$tmp/levels" "${LEVEL_COPIES:-1}" <<'PY'
+python3 - "$src/levels" "$tmp/levels" "${LEVEL_COPIES:-1}" <<'PY'
 import copy, json, os, sys
-levels, boss, out, copies = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4])
+levels, out, copies = sys.argv[1], sys.argv[2], int(sys.argv[3])
 os.makedirs(out)
 
 def longer(m):  # the map laid out `copies` times along its length, tubes and all
@@ -46,7 +46,7 @@ def longer(m):  # the map laid out `copies` times along its length, tubes and al
     return m
 
 for n in range(1, 31):
-    m = json.load(open(boss if n % 10 == 0 else os.path.join(levels, "rlevel%d.tmj" % (n % 10))))
+    m = json.load(open(os.path.join(levels, "rlevel%d.tmj" % ((n - 1) % 10 + 1))))
     m = longer(m)
     for p in m["properties"]:
         if p["name"] == "name":

@@ -27,6 +27,8 @@ struct Case {
     int frames;
 };
 
+void PrintTo(const Case& c, std::ostream* os) { *os << std::filesystem::path(c.map).filename().string(); }
+
 std::vector<Case> cases() {
     std::vector<Case> out;
     for (int n = 1; n <= 30; ++n) {
