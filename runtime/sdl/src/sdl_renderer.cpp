@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <list>
 #include <set>
@@ -38,11 +39,13 @@ struct ScaledKey {
 };
 struct ScaledKeyHash {
     std::size_t operator()(const ScaledKey& k) const {
-        std::size_t h = static_cast<std::size_t>(k.sprite) * 0x9E3779B97F4A7C15ull;
-        h ^= static_cast<std::size_t>(k.frame) * 0xC2B2AE3D27D4EB4Full;
-        h ^= (static_cast<std::size_t>(k.w) << 32) ^ (static_cast<std::size_t>(k.h) << 4);
-        h ^= static_cast<std::size_t>(k.tint) * 0x165667B19E3779F9ull;
-        return h ^ (k.flipX ? 1u : 0u) ^ (k.flipY ? 2u : 0u);
+        // In 64 bits whatever size_t is (32 bits in the browser), folded at the end.
+        std::uint64_t h = static_cast<std::uint64_t>(k.sprite) * 0x9E3779B97F4A7C15ull;
+        h ^= static_cast<std::uint64_t>(k.frame) * 0xC2B2AE3D27D4EB4Full;
+        h ^= (static_cast<std::uint64_t>(static_cast<std::uint32_t>(k.w)) << 32) ^ (static_cast<std::uint64_t>(k.h) << 4);
+        h ^= static_cast<std::uint64_t>(k.tint) * 0x165667B19E3779F9ull;
+        h ^= (k.flipX ? 1u : 0u) ^ (k.flipY ? 2u : 0u);
+        return static_cast<std::size_t>(h ^ (h >> 32));
     }
 };
 
