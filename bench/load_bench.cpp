@@ -1,8 +1,10 @@
 // The cost of loading a level: reading its map, entering its room (every placed instance
 // created, then the level's set-up: touch controls, autotiling, slope feet) and its first
-// frame, in which the tiles settle into the still index. Level 2 laid out 1, 10 and 100
-// times along its length, as it is (with its slopes) and with plain tiles in the slopes'
-// places. The time per instance should be the same at every size, with slopes or without.
+// frame, in which the tiles settle into the still index. Level 2 as first built (the test
+// fixture, 4,800 pixels long: the rebuilt level is three times as long, and a hundred of it
+// would pass the limit on a room's width) laid out 1, 10 and 100 times along its length, as
+// it is (with its slopes) and with plain tiles in the slopes' places. The time per instance
+// should be the same at every size, with slopes or without.
 #include <benchmark/benchmark.h>
 
 #include <fstream>
@@ -24,7 +26,7 @@ using nlohmann::json;
 // that a level may hold many of; the controller, the hero, the stars and the goal once (the
 // goal at the far end).
 std::string tiledLevel2(int copies, bool slopes) {
-    std::ifstream in(VESK_SOURCE_DIR "/levels/rlevel2.tmj");
+    std::ifstream in(VESK_SOURCE_DIR "/tests/fixtures/maps/first_levels/rlevel2.tmj");
     std::stringstream text;
     text << in.rdbuf();
     json map = json::parse(text.str());
