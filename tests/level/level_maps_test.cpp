@@ -57,31 +57,27 @@ std::vector<rt::RoomDef> levelRooms(std::vector<rt::RoomDef> all) {
 }
 
 TEST(LevelMaps, EveryMapIsCheckedAtStartUpAndTheFirstBrokenOneIsNamed) {
-    GameWorld g;
-    LevelsFolder levels;
-    levels.write(3, "\"type\": \"o_char\"", "\"type\": \"otube\"");
-    levels.write(4, "\"width\": 120", "\"width\": \"wide\"");
-    try {
-        vesk::gameRooms(g.kinds, g.assets, levels.dir.string());
-        FAIL() << "broken maps were accepted";
-    } catch (const rt::MapError& e) {
-        const std::string what = e.what();
-        EXPECT_NE(what.find("rlevel3.tmj"), std::string::npos) << what;
-        EXPECT_NE(what.find("o_char"), std::string::npos) << what;
-    }
-}
-
-TEST(LevelMaps, APathPlatformWithoutItsPathIsFoundAtStartUp) {
-    GameWorld g;
-    LevelsFolder levels;
-    levels.write(3, "\"type\": \"otube\"", "\"type\": \"o_platform_path1\"");
-    try {
-        vesk::gameRooms(g.kinds, g.assets, levels.dir.string());
-        FAIL() << "a path platform without its path was accepted";
-    } catch (const rt::MapError& e) {
-        const std::string what = e.what();
-        EXPECT_NE(what.find("rlevel3.tmj"), std::string::npos) << what;
-        EXPECT_NE(what.find("\"path1\""), std::string::npos) << what;
+    // Level 3 broken as each case says, level 4 not a map at all: level 3 is the one named.
+    struct Case {
+        const char *from, *to, *says;
+    } cases[] = {
+        {"\"type\": \"o_char\"", "\"type\": \"otube\"", "o_char"},          // what a level needs
+        {"\"type\": \"otube\"", "\"type\": \"o_platform_path1\"", "\"path1\""},  // a path platform's path
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.to);
+        GameWorld g;
+        LevelsFolder levels;
+        levels.write(3, c.from, c.to);
+        levels.write(4, "\"width\": 120", "\"width\": \"wide\"");
+        try {
+            vesk::gameRooms(g.kinds, g.assets, levels.dir.string());
+            ADD_FAILURE() << "broken maps were accepted";
+        } catch (const rt::MapError& e) {
+            const std::string what = e.what();
+            EXPECT_NE(what.find("rlevel3.tmj"), std::string::npos) << what;
+            EXPECT_NE(what.find(c.says), std::string::npos) << what;
+        }
     }
 }
 
