@@ -3,6 +3,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <future>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <iostream>
 #include <memory>
 
@@ -13,6 +17,7 @@
 #include "app/overview.hpp"
 #include "runtime/ads.hpp"
 #include "runtime/ini_store.hpp"
+#include "runtime/late_audio.hpp"
 #include "runtime/recording.hpp"
 #include "runtime/simulator.hpp"
 #include "runtime/tiled.hpp"
@@ -53,6 +58,34 @@ private:
     rt::ScreenshotRenderer r_;
 };
 
+// A window playing a scripted input (--input without --headless), to replay a game where
+// it is seen and measured: each event reaches the game at the start of its frame, as in the
+// simulator, and the window closes after `frames` frames.
+class ScriptedWindowGame : public rt::DesktopGame {
+public:
+    ScriptedWindowGame(rt::World& world, std::vector<rt::ScriptEvent> script, long long frames)
+        : world_(world), script_(std::move(script)), frames_(frames) {}
+    rt::Input& input() override { return world_.input(); }
+    double viewWidth() const override { return world_.view().w; }
+    double viewHeight() const override { return world_.view().h; }
+    double layerWidth() const override { return world_.guiWidth(); }
+    double layerHeight() const override { return world_.guiHeight(); }
+    void frame(rt::Renderer& renderer) override {
+        for (; next_ < script_.size() && script_[next_].frame <= frame_; ++next_)
+            if (script_[next_].frame == frame_) rt::applyScriptEvent(world_, script_[next_]);
+        world_.frame(renderer);
+        ++frame_;
+    }
+    bool ended() const override { return world_.ended() || frame_ >= frames_; }
+
+private:
+    rt::World& world_;
+    std::vector<rt::ScriptEvent> script_;
+    long long frames_;
+    std::size_t next_ = 0;
+    long long frame_ = 0;
+};
+
 // Puts the --map room into the room order: in place of a level of the same name (a room
 // read from a map), else last. The name of a front-end room (built in code) is refused.
 void addMapRoom(std::vector<rt::RoomDef>& rooms, rt::RoomDef room) {
@@ -68,6 +101,13 @@ void addMapRoom(std::vector<rt::RoomDef>& rooms, rt::RoomDef room) {
 }
 
 int run(const vesk::Options& opt, const std::string& programDir) {
+#ifdef __GLIBC__
+    // The sprite sheets are unpacked into large pictures that are freed as soon as they are
+    // textures. The C library would otherwise raise its threshold for giving such blocks
+    // their own mapping and keep the next ones in its heap after they are freed: a dozen
+    // megabytes held for nothing.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
     const std::string adir = vesk::findDataDir("assets", opt.assetsDir, "VESK_ASSETS", programDir);
     const std::string ldir = vesk::findDataDir("levels", opt.levelsDir, "VESK_LEVELS", programDir);
     rt::Manifest assets = rt::Manifest::load(adir + "/manifest.json");
@@ -81,8 +121,17 @@ int run(const vesk::Options& opt, const std::string& programDir) {
         }
     }
 
-    // The window opens first, so the player sees it at once; every picture and font is
-    // loaded before the first frame.
+    auto game = vesk::makeGame();
+    rt::KindRegistry kinds;
+    game->registerKinds(kinds);
+    kinds.seal();
+    // The level maps are read and checked on other threads while the window opens; a broken
+    // one stops the game before its first frame, naming the file.
+    std::future<std::vector<rt::RoomDef>> levelRooms =
+        std::async(std::launch::async, [&]() { return game->rooms(kinds, assets, ldir); });
+
+    // The window opens at once; the art follows after the first frame (the shell decodes the
+    // sheets on worker threads, and a room waits for a sheet it draws before it is ready).
     std::unique_ptr<rt::DesktopShell> shell;
     if (!opt.headless) {
         rt::DesktopOptions dopt;
@@ -90,25 +139,7 @@ int run(const vesk::Options& opt, const std::string& programDir) {
         dopt.windowW = opt.windowW;
         dopt.windowH = opt.windowH;
         shell = std::make_unique<rt::DesktopShell>(assets, dopt);
-        shell->preload();
     }
-
-    auto game = vesk::makeGame();
-    rt::KindRegistry kinds;
-    game->registerKinds(kinds);
-    kinds.seal();
-    std::vector<rt::RoomDef> rooms = game->rooms(kinds, assets, ldir);
-    if (opt.verbose)
-        if (std::string absent = vesk::absentLevels(ldir); !absent.empty())
-            std::cerr << "vesk: no map yet for " << absent << " in " << ldir
-                      << "; a completion whose next level has no map leads to the closing page\n";
-    std::string startRoom = opt.room;
-    if (!opt.map.empty()) {
-        rt::RoomDef r = game->mapRoom(rt::loadTiledMap(opt.map, kinds, assets, ldir));
-        startRoom = r.name;
-        addMapRoom(rooms, std::move(r));
-    }
-    game->checkRooms(rooms);
 
     // Services. The progress file: --data-dir, else the user's data folder for the game,
     // and for the simulator an in-memory store so a test never touches a player's file.
@@ -128,7 +159,12 @@ int run(const vesk::Options& opt, const std::string& programDir) {
         recording = rec.get();
         audio = std::move(rec);
     } else {
-        audio = std::make_unique<rt::SdlAudio>(assets);
+        // The sound device opens (and the sounds load) after the first frame; a stand-in
+        // answers the game meanwhile and hands the music over.
+        auto late = std::make_unique<rt::LateAudio>(assets);
+        rt::LateAudio* starting = late.get();
+        shell->afterFirstFrame([starting, &assets] { starting->start(std::make_unique<rt::SdlAudio>(assets)); });
+        audio = std::move(late);
     }
     rt::AdOptions adOptions;
     adOptions.mode = opt.headless ? rt::AdMode::Frames : rt::AdMode::Threaded;
@@ -153,6 +189,19 @@ int run(const vesk::Options& opt, const std::string& programDir) {
     services.connectivity = &connectivity;
     services.url = urls.get();
     services.device = device.get();
+
+    std::vector<rt::RoomDef> rooms = levelRooms.get();
+    if (opt.verbose)
+        if (std::string absent = vesk::absentLevels(ldir); !absent.empty())
+            std::cerr << "vesk: no map yet for " << absent << " in " << ldir
+                      << "; a completion whose next level has no map leads to the closing page\n";
+    std::string startRoom = opt.room;
+    if (!opt.map.empty()) {
+        rt::RoomDef r = game->mapRoom(rt::loadTiledMap(opt.map, kinds, assets, ldir));
+        startRoom = r.name;
+        addMapRoom(rooms, std::move(r));
+    }
+    game->checkRooms(rooms);
 
     rt::World world(kinds, assets, services, opt.seed);
     world.setGame(&game->hooks());
@@ -194,7 +243,13 @@ int run(const vesk::Options& opt, const std::string& programDir) {
         return code;
     }
 
-    const int code = shell->run(world);
+    int code;
+    if (!opt.inputScript.empty()) {
+        ScriptedWindowGame scripted(world, rt::loadInputScript(opt.inputScript), opt.frames);
+        code = shell->run(scripted);
+    } else {
+        code = shell->run(world);
+    }
     // Closing the sound device waits for its thread, which can sit for up to two seconds in a
     // blocking write to the sound server; the system closes the device when the process ends,
     // so the game leaves it open and exits at once.

@@ -56,7 +56,8 @@ const char* usageText() {
            "    --frames N            run N frames (default 600)\n"
            "    --seed N              random seed (default 1)\n"
            "    --ad-load N           frames a simulated advert takes to load (default 120)\n"
-           "    --input FILE          scripted input (FRAME key-down CODE, ...)\n"
+           "    --input FILE          scripted input (FRAME key-down CODE, ...); in a window too,\n"
+           "                          which then closes after --frames frames\n"
            "    --trace LIST          comma-separated KIND.FIELD, KIND.count, global.FIELD,\n"
            "                          camera.x, camera.y, sounds, instances\n"
            "    --trace-every K       print every K frames (default 1)\n"
@@ -140,10 +141,8 @@ Options parseOptions(const std::vector<std::string>& args) {
         }
     }
     if (!o.room.empty() && !o.map.empty()) throw UsageError("--room and --map cannot be used together");
-    bool simOnly = !o.inputScript.empty() || !o.trace.empty() || !o.screenshots.empty() || !o.overview.empty() ||
-                   o.adLoadFrames;
-    if (simOnly && !o.headless)
-        throw UsageError("--input, --trace, --screenshot, --overview and --ad-load need --headless");
+    bool simOnly = !o.trace.empty() || !o.screenshots.empty() || !o.overview.empty() || o.adLoadFrames;
+    if (simOnly && !o.headless) throw UsageError("--trace, --screenshot, --overview and --ad-load need --headless");
     if (!o.overview.empty() && o.room.empty() && o.map.empty()) throw UsageError("--overview needs --room or --map");
     return o;
 }

@@ -20,15 +20,19 @@ constexpr double kTile = 40;
 // so slopes are left out.
 bool isSlope(const rt::Instance& i) { return i.is<SlopeUp>() || i.is<SlopeDown>(); }
 
+// The first terrain (in creation order) other than a slope whose box holds the point, found
+// through the grid among the terrain around the point.
 rt::Instance* footAt(rt::Context& w, double px, double py) {
     rt::KindId terrain = w.kinds().of<Terrain>();
     rt::Instance* found = w.instanceAt(terrain, px, py);
     if (!found || !isSlope(*found)) return found;
-    found = nullptr;
-    w.each(terrain, [&](rt::Instance& i) {
-        if (!found && !isSlope(i) && i.shape().aabb.contains(px, py)) found = &i;
-    });
-    return found;
+    rt::Shape point;
+    point.aabb = rt::Box{px, py, px + 1e-9, py + 1e-9};
+    std::vector<rt::Instance*> around;
+    w.allOverlaps(point, terrain, nullptr, around);  // in creation order
+    for (rt::Instance* i : around)
+        if (!isSlope(*i) && i->shape().aabb.contains(px, py)) return i;
+    return nullptr;
 }
 
 }  // namespace
@@ -126,7 +130,11 @@ std::vector<std::string> missingContents(const rt::RoomDef& room, const RoomFact
 namespace vesk {
 
 void checkLevelRoom(const rt::RoomDef& room, const std::vector<rt::RoomDef>& rooms) {
-    std::vector<std::string> missing = missingContents(room, roomFacts(room, rooms));
+    const RoomFacts facts = roomFacts(room, rooms);
+    // A room that reads its contents on entry had them checked when its map was read, and
+    // has them checked again each time it reads them.
+    if (room.loadContents && room.instances.empty()) return;
+    std::vector<std::string> missing = missingContents(room, facts);
     if (missing.empty()) return;
     std::string msg = (room.source.empty() ? room.name : room.source) + ": not a complete level:";
     for (const std::string& m : missing) msg += "\n  " + m;

@@ -87,17 +87,19 @@ void CrumblingPlatform::destroy() {
 
 void PathPlatform::follow(const char* pathName) {
     MovingPlatform::create();
-    path_ = world().path(pathName);
-    dist = path_ ? path_->length() : 0;
+    pathName_ = pathName;
+    const rt::Path* path = world().path(pathName);
+    dist = path ? path->length() : 0;
 }
 
 void PathPlatform1::create() { follow(kPath); }
 void PathPlatform2::create() { follow(kPath); }
 
 void PathPlatform::step() {
-    if (!path_ || dist <= 0) return;
+    const rt::Path* path = pathName_ ? world().path(pathName_) : nullptr;
+    if (!path || dist <= 0) return;
     const double step = spd / dist;
-    const rt::PathPoint to = path_->pointAt(ind + step);
+    const rt::PathPoint to = path->pointAt(ind + step);
     if (!movePlatform(to.x - x, to.y - y)) ind += step;
     if (ind >= 1) ind = 0;
 }

@@ -90,7 +90,9 @@ protected:
     void follow(const char* pathName);
 
 private:
-    const rt::Path* path_ = nullptr;
+    // The path is found by its name in every Step: the room's paths are read again when a
+    // snapshot is restored, so a pointer to one would not outlive it.
+    const char* pathName_ = nullptr;
 };
 
 // o_platform_path1 follows the level's path named "path1".

@@ -104,10 +104,17 @@ void Tube::create() {
 }
 
 void registerTerrainKinds(rt::KindRegistry& kinds) {
-    kinds.addFamily<Terrain>(Terrain::kKind);
+    // The reveal has work where either side of the view reaches a tile's x; the cull where
+    // the line kCullBehind left of the view passes the tile's right edge.
+    using Line = rt::ViewLine;
+    kinds.addFamily<Terrain>(Terrain::kKind)
+        .stepsWhereTheViewPasses({{Line::LeftSide, 0, 0},
+                                  {Line::RightSide, 0, 0},
+                                  {Line::LeftSide, -Terrain::kCullBehind, Terrain::kWidestPicture}});
     kinds.add<GroundTile>(GroundTile::kKind, Terrain::kKind).sprite("s_platform");
-    kinds.add<SlopeUp>(SlopeUp::kKind, Terrain::kKind).sprite("s_slantl");
-    kinds.add<SlopeDown>(SlopeDown::kKind, Terrain::kKind).sprite("s_slantr");
+    // A slope draws its tile unturned, up to a tile above its mask's anchor.
+    kinds.add<SlopeUp>(SlopeUp::kKind, Terrain::kKind).sprite("s_slantl").drawsWithin(40);
+    kinds.add<SlopeDown>(SlopeDown::kKind, Terrain::kKind).sprite("s_slantr").drawsWithin(40);
     kinds.add<OneWayPlatform>(OneWayPlatform::kKind, Terrain::kKind).sprite("s_oneway");
     kinds.add<Tube>(Tube::kKind).sprite("stube");
 }

@@ -9,12 +9,17 @@
 namespace vesk {
 
 // Base of the terrain family. Terrain outside the camera at the start stays hidden until
-// the camera reaches it; terrain far behind the camera is destroyed.
+// the camera reaches it; terrain far behind the camera is destroyed. Both rules look only at
+// the tile's x and the view, so the frame runs them where the view's sides pass a tile
+// (and a line kCullBehind behind its left side), not for every tile in every frame.
 class Terrain : public rt::Instance {
 public:
     static constexpr const char* kKind = "o_platform_parent";
     static constexpr double kCullBehind = 425;  // pixels behind the camera's left edge, plus the width
     static constexpr double kKeepAtEnd = 900;   // the room's last pixels are never culled
+    // The widest terrain picture: the cull compares the line behind the view with the
+    // tile's right edge.
+    static constexpr double kWidestPicture = 80;
 
     void create() override;
     void step() override;

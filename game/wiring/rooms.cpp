@@ -1,6 +1,10 @@
 #include "wiring/rooms.hpp"
 
+#include <algorithm>
+#include <atomic>
+#include <exception>
 #include <filesystem>
+#include <thread>
 
 #include "enemies/turn_marker.hpp"
 #include "level/level_setup.hpp"
@@ -9,6 +13,7 @@
 #include "menus/level_select.hpp"
 #include "menus/main_menu.hpp"
 #include "menus/splash.hpp"
+#include "platforms/platforms.hpp"
 #include "runtime/tiled.hpp"
 #include "state/game_state.hpp"
 #include "state/room_facts.hpp"
@@ -96,17 +101,72 @@ std::vector<rt::RoomDef> frontEndRooms() {
     return out;
 }
 
+namespace {
+
+// The level map at path, read and checked whole: a map that names another room, lacks what a
+// level needs or has a path platform without its path is a MapError naming the file.
+rt::RoomDef readLevel(const std::string& path, const std::string& name, const rt::KindRegistry& kinds,
+                      const rt::Manifest& assets) {
+    rt::RoomDef r = rt::loadTiledMap(path, kinds, assets);
+    if (r.name != name) throw rt::MapError(path + ": the map names its room \"" + r.name + "\", not \"" + name + "\"");
+    checkLevelRoom(r);
+    checkPlatformPaths(r);
+    return r;
+}
+
+// What the room order keeps of a level until it is entered: everything but its instances
+// and paths, and how to read them.
+rt::RoomDef levelHeader(rt::RoomDef full, const std::string& path, const rt::KindRegistry& kinds,
+                        const rt::Manifest& assets) {
+    std::vector<rt::PlacedInstance>().swap(full.instances);
+    std::vector<rt::Path>().swap(full.paths);
+    const std::string name = full.name;
+    full.loadContents = [path, name, &kinds, &assets](rt::RoomDef& room) { room = readLevel(path, name, kinds, assets); };
+    return full;
+}
+
+}  // namespace
+
 std::vector<rt::RoomDef> gameRooms(const rt::KindRegistry& kinds, const rt::Manifest& assets,
                                    const std::string& levelsDir) {
-    std::vector<rt::RoomDef> rooms = frontEndRooms();
+    struct Level {
+        std::string name, path;
+        rt::RoomDef room;
+        std::exception_ptr error;
+    };
+    std::vector<Level> levels;
     for (int level = 1; level <= kLevelCount; ++level) {
-        const std::string name = "rlevel" + std::to_string(level);
         const std::string path = levelPath(levelsDir, level);
-        if (!std::filesystem::exists(path)) continue;
-        rt::RoomDef r = rt::loadTiledMap(path, kinds, assets);
-        if (r.name != name) throw rt::MapError(path + ": the map names its room \"" + r.name + "\", not \"" + name + "\"");
-        checkLevelRoom(r);
-        rooms.push_back(std::move(r));
+        if (std::filesystem::exists(path)) levels.push_back({"rlevel" + std::to_string(level), path, {}, nullptr});
+    }
+    // Every map is read and checked now, several at once, so that a broken one stops the game
+    // at start-up; the rooms keep only what they say of themselves and read their contents
+    // again on entry. The first broken map in level order is the one reported.
+    std::atomic<std::size_t> next{0};
+    auto work = [&]() {
+        for (std::size_t i; (i = next.fetch_add(1)) < levels.size();) {
+            try {
+                levels[i].room = levelHeader(readLevel(levels[i].path, levels[i].name, kinds, assets), levels[i].path,
+                                             kinds, assets);
+            } catch (...) {
+                levels[i].error = std::current_exception();
+            }
+        }
+    };
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+    const std::size_t helpers = 1;  // a browser build without threads reads them one by one
+#else
+    const std::size_t helpers = std::min<std::size_t>({levels.size(), std::max(1u, std::thread::hardware_concurrency()), 8});
+#endif
+    std::vector<std::thread> threads;
+    for (std::size_t k = 1; k < helpers; ++k) threads.emplace_back(work);
+    work();
+    for (std::thread& t : threads) t.join();
+
+    std::vector<rt::RoomDef> rooms = frontEndRooms();
+    for (Level& l : levels) {
+        if (l.error) std::rethrow_exception(l.error);
+        rooms.push_back(std::move(l.room));
     }
     for (const rt::RoomDef& r : rooms)
         if (!r.source.empty()) checkLevelRoom(r, rooms);

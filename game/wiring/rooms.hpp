@@ -12,7 +12,9 @@ namespace vesk {
 
 // rinit, rtrevolan, rmenu, rmenu1 to rmenu4, then rlevel1 to rlevel30 from levelsDir/rlevelN.tmj.
 // A level whose map does not exist yet is left out of the order; a map that lacks what a
-// level needs is an rt::MapError naming the file.
+// level needs is an rt::MapError naming the file. Every map is read and checked here, but a
+// level room holds its instances only while it is entered (rt::RoomDef::loadContents reads
+// the map again; kinds and assets must outlive the rooms).
 std::vector<rt::RoomDef> gameRooms(const rt::KindRegistry& kinds, const rt::Manifest& assets,
                                    const std::string& levelsDir);
 

@@ -16,8 +16,10 @@ constexpr double kPi = 3.14159265358979323846;
 Instance::Instance() = default;
 Instance::~Instance() = default;
 
-// Every member but the world's bookkeeping (the grid cells, the dirty mark, the query stamp),
-// which the restore of a snapshot sets up again.
+// Every member but the world's bookkeeping of the grid (its cells, the dirty mark, the query
+// stamp), which the restore of a snapshot sets up again. Where the frame keeps the instance
+// (still or active, the lists and columns it is filed in) is copied: a restore files it again
+// in the same places.
 Instance::Instance(const Instance& o)
     : kind_(o.kind_), visible(o.visible), solid(o.solid), depth(o.depth), spriteFrames_(o.spriteFrames_),
       hspeed(o.hspeed), vspeed(o.vspeed), gravity(o.gravity), animSpeed(o.animSpeed), xprevious(o.xprevious),
@@ -25,7 +27,12 @@ Instance::Instance(const Instance& o)
       hasMask_(o.hasMask_), maskRotated_(o.maskRotated_), sprite_(o.sprite_), mask_(o.mask_),
       spriteReach_(o.spriteReach_), xscale_(o.xscale_), yscale_(o.yscale_), imageAngle_(o.imageAngle_),
       maskBox_(o.maskBox_), shape_(o.shape_), xstart(o.xstart), ystart(o.ystart), alpha(o.alpha), blend(o.blend),
-      persistent(o.persistent), handle_(o.handle_) {
+      persistent(o.persistent), handle_(o.handle_), still_(o.still_), pinned_(o.pinned_),
+      listedActive_(o.listedActive_), listedAlways_(o.listedAlways_), inAlways_(o.inAlways_),
+      touchPending_(o.touchPending_), drawnFromIndex_(o.drawnFromIndex_), chunk_(o.chunk_),
+      stillDepth_(o.stillDepth_), stillAlpha_(o.stillAlpha_), handedOut_(o.handedOut_), dueStamp_(o.dueStamp_),
+      reactorFiled_(o.reactorFiled_), standing_(o.standing_), standingListed_(o.standingListed_),
+      reactorC0_(o.reactorC0_), reactorC1_(o.reactorC1_), visitFrame_(o.visitFrame_) {
     x.v_ = o.x.v_;
     y.v_ = o.y.v_;
     shapeValid_ = o.shapeValid_;
@@ -33,18 +40,20 @@ Instance::Instance(const Instance& o)
 }
 
 // A member added to Instance must be copied above as well; this catches one that is not.
-static_assert(sizeof(void*) != 8 || sizeof(Instance) == 408,
+static_assert(sizeof(void*) != 8 || sizeof(Instance) == 464,
               "Instance changed: copy the new member in Instance(const Instance&) and update this size");
 
 void Instance::boundsChanged() {
     shapeValid_ = false;
     if (!dirty_ && world_ && alive_) world_->markDirty(*this);
+    if (still_) world_->wake(*this);
 }
 
 void Instance::draw() { world().drawSelf(*this); }
 
 void Instance::setSprite(SpriteId s) {
     if (s == sprite_) return;
+    if (still_) world_->wake(*this);
     sprite_ = s;
     spriteFrames_ = 0;
     spriteReach_ = 0;
@@ -209,7 +218,7 @@ double Instance::contactGap(double dx, double dy, double stepLen, KindId kind) c
     bool axis = (dx == 0) != (dy == 0) && !here.rotated;
     if (axis) {
         std::vector<Instance*> blockers;
-        world_->allOverlaps(shapeAt(x + dx * stepLen, y + dy * stepLen), kind, this, blockers);
+        world_->findAllOverlaps(shapeAt(x + dx * stepLen, y + dy * stepLen), kind, this, blockers);
         double gap = stepLen;
         bool exact = true;
         for (Instance* b : blockers) {

@@ -130,6 +130,20 @@ KindId KindRegistry::addKind(const std::string& name, const std::string& parent,
     return kinds_.back().id;
 }
 
+void KindRegistry::inheritPromises(KindId id) {
+    KindInfo& k = kinds_[id];
+    if (k.parent == kNoKind) return;
+    const KindInfo& family = kinds_[k.parent];
+    if (!family.viewLines.empty() && family.viewStepClass == k.stepClass) {
+        k.viewLines = family.viewLines;
+        k.viewStepClass = family.viewStepClass;
+    }
+    if (family.drawExtra >= 0 && family.reachDrawClass == k.drawClass) {
+        k.drawExtra = family.drawExtra;
+        k.reachDrawClass = family.reachDrawClass;
+    }
+}
+
 void KindRegistry::seal() {
     if (sealed_) return;
     for (auto& k : kinds_) {

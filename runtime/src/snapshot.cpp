@@ -5,6 +5,7 @@
 
 #include "collision.hpp"
 #include "runtime/world.hpp"
+#include "still_index.hpp"
 
 namespace rt {
 
@@ -43,10 +44,19 @@ void Snapshot::copyFields(To& to, const From& from) {
     to.effectRandom_ = from.effectRandom_;
     to.hovered_ = from.hovered_;
     to.sparks_ = from.sparks_;
+    to.alwaysLeft_ = from.alwaysLeft_;
+    to.stillReactors_ = from.stillReactors_;
+    to.stillReach_ = from.stillReach_;
+    to.lineView_ = from.lineView_;
+    to.dueStamp_ = from.dueStamp_;
+    to.aliveCount_ = from.aliveCount_;
+    to.deadListed_ = from.deadListed_;
 }
 
 Snapshot Snapshot::take(World& w) {
-    // Instances destroyed since the last frame go now, as the next frame would do first.
+    // Instances destroyed since the last frame leave the frame's lists now, as the next frame
+    // would do first; the dead stay in their slots and the room-long lists until the world
+    // frees them, here as there.
     w.reclaim();
     Snapshot s;
     s.kinds_ = &w.kinds_;
@@ -57,8 +67,26 @@ Snapshot Snapshot::take(World& w) {
         if (const Instance* inst = w.slots_[i].inst.get()) s.slots_[i].copy = copyOf(w.kinds_, *inst);
     }
     s.freeSlots_ = w.freeSlots_;
-    s.order_.reserve(w.order_.size());
-    for (const Instance* i : w.order_) s.order_.push_back(i->handle_.slot);
+    auto slots = [](const auto& list, std::vector<std::uint32_t>& out) {
+        out.clear();
+        out.reserve(list.size());
+        for (const Instance* i : list) out.push_back(i->handle_.slot);
+    };
+    auto drawn = [](const auto& list, std::vector<Drawn>& out) {
+        out.clear();
+        out.reserve(list.size());
+        for (const auto& e : list) out.push_back({e.inst->handle_.slot, e.depth});
+    };
+    slots(w.order_, s.order_);
+    slots(w.active_, s.active_);
+    slots(w.touched_, s.touched_);
+    slots(w.alwaysJoining_, s.alwaysJoining_);
+    slots(w.guiJoining_, s.guiJoining_);
+    slots(w.standingReactors_, s.standingReactors_);
+    drawn(w.always_, s.always_);
+    drawn(w.guiList_, s.guiList_);
+    s.reactorColumns_.resize(w.reactorColumns_.size());
+    for (std::size_t c = 0; c < w.reactorColumns_.size(); ++c) slots(w.reactorColumns_[c], s.reactorColumns_[c]);
     copyFields(s, w);
     s.follow_ = w.camera_.follow_;
     s.leftEdge_ = w.camera_.leftEdge_;
@@ -71,44 +99,78 @@ Snapshot Snapshot::take(World& w) {
 void Snapshot::restore(World& w) const {
     if (kinds_ != &w.kinds_) throw KindError("a snapshot can only be restored into a world of the same kinds");
     if (roomCount_ != w.rooms_.size()) throw KindError("a snapshot can only be restored into a world of the same rooms");
+    // A room read from its file is read again where the world does not hold it (its paths).
+    if (current_ >= 0 && current_ < static_cast<int>(w.rooms_.size())) w.holdContentsOf(current_);
 
     // The world's own instances go without their Destroy handlers, as when a room is left.
     w.order_.clear();
     for (auto& list : w.byKind_) list.clear();
-    w.reactors_.clear();
     w.freezable_.clear();
     for (auto& list : w.phased_) list.clear();
     w.dirty_.clear();
-    w.drawList_.clear();
+    w.active_.clear();
+    w.touched_.clear();
+    w.always_.clear();
+    w.alwaysJoining_.clear();
     w.guiList_.clear();
+    w.guiJoining_.clear();
+    w.standingReactors_.clear();
+    w.due_.clear();
+    w.overlapVisits_.clear();
+    w.overlapExtra_.clear();
+    w.stillScratch_.clear();
     w.contacts_.clear();
     w.scratch_.clear();
+    w.band_.clear();
+    w.bandVersions_.clear();
+    w.bandC0_ = 0;
+    w.bandC1_ = -1;
     w.slots_.clear();
 
     w.roomW_ = roomW_;
     w.roomH_ = roomH_;
     w.grid_ = std::make_unique<SpatialGrid>(roomW_, roomH_);
+    w.stillIndex_->reset(roomW_);
     w.slots_.resize(slots_.size());
     for (std::size_t i = 0; i < slots_.size(); ++i) {
         w.slots_[i].generation = slots_[i].generation;
         if (slots_[i].copy) w.slots_[i].inst = copyOf(w.kinds_, *slots_[i].copy);
     }
     w.freeSlots_ = freeSlots_;
-    // The same lists the world keeps as instances are created, rebuilt in creation order.
+    auto at = [&w](std::uint32_t slot) { return w.slots_[slot].inst.get(); };
+    // The room-long lists, rebuilt in creation order as instances are created; the still
+    // pictures and the kinds stepped where the view passes filed by column again.
     for (std::uint32_t slot : order_) {
-        Instance* inst = w.slots_[slot].inst.get();
+        Instance* inst = at(slot);
         inst->world_ = &w;
         const KindId kind = inst->kind_;
         w.order_.push_back(inst);
-        if (w.reacts_[kind]) w.reactors_.push_back(inst);
         if (w.freezes_[kind]) w.freezable_.push_back(inst);
         if (w.phase_[kind] != Phase::Step && w.steps_[kind])
             w.phased_[static_cast<std::size_t>(w.phase_[kind])].push_back(inst);
         for (KindId k = kind; k != kNoKind; k = w.kinds_.info(k).parent) w.byKind_[k].push_back(inst);
         w.markDirty(*inst);
+        if (inst->alive_ && inst->still_ && inst->chunk_ >= 0) w.stillIndex_->add(inst);
     }
+    // The frame's lists, each in its own order.
+    auto list = [&at](const std::vector<std::uint32_t>& from, std::vector<Instance*>& to) {
+        to.reserve(from.size());
+        for (std::uint32_t slot : from) to.push_back(at(slot));
+    };
+    auto drawn = [&at](const std::vector<Drawn>& from, std::vector<Context::DrawEntry>& to) {
+        to.reserve(from.size());
+        for (const Drawn& d : from) to.push_back({at(d.slot), d.depth});
+    };
+    list(active_, w.active_);
+    list(touched_, w.touched_);
+    list(alwaysJoining_, w.alwaysJoining_);
+    list(guiJoining_, w.guiJoining_);
+    list(standingReactors_, w.standingReactors_);
+    drawn(always_, w.always_);
+    drawn(guiList_, w.guiList_);
+    w.reactorColumns_.assign(reactorColumns_.size(), {});
+    for (std::size_t c = 0; c < reactorColumns_.size(); ++c) list(reactorColumns_[c], w.reactorColumns_[c]);
     w.anyDead_ = false;
-    w.drawListStale_ = true;
     w.queryStamp_ = 0;
 
     copyFields(w, *this);

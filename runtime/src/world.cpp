@@ -5,6 +5,7 @@
 #include <numeric>
 
 #include "collision.hpp"
+#include "still_index.hpp"
 
 namespace rt {
 
@@ -12,6 +13,29 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 constexpr int kSparkLife = 18;  // frames a spark lives
 constexpr int kSparksPerBurst = 10;
+// A still picture reaching farther than this from its origin is drawn from the always-drawn
+// list: filing it by position would widen every view's search.
+constexpr double kMaxIndexedReach = 4 * StillIndex::kChunkWidth;
+// What drawReachOf says of an instance whose Draw draws nothing, and of one that may draw
+// anywhere.
+constexpr double kDrawsNothing = -2, kDrawsAnywhere = -1;
+// Dead instances stay listed in the room-long lists until there are this many, and an
+// eighth of the live ones.
+constexpr std::size_t kDeadBeforeCompaction = 64;
+
+// While the world runs the game's code, pointers handed out go to the game; otherwise to
+// the host program (a test, a tool), which may keep them.
+struct Running {
+    explicit Running(int& n) : n_(n) { ++n_; }
+    ~Running() { --n_; }
+    Running(const Running&) = delete;
+    Running& operator=(const Running&) = delete;
+    int& n_;
+};
+
+bool drawsBefore(int depthA, const Instance* a, int depthB, const Instance* b) {
+    return depthA != depthB ? depthA > depthB : a->serial() < b->serial();
+}
 }  // namespace
 
 Context::Context(const KindRegistry& kinds, const Manifest& assets, Services services, std::uint64_t seed)
@@ -25,8 +49,33 @@ Context::Context(const KindRegistry& kinds, const Manifest& assets, Services ser
         drawsGui_.push_back(info.hasDrawGui);
         freezes_.push_back(info.freezes);
         phase_.push_back(info.phase);
+        // A kind keeps the view-line promise only for its Step of the Step phase.
+        int set = -1;
+        if (!info.viewLines.empty() && info.viewStepClass == info.stepClass && info.phase == Phase::Step) {
+            auto same = [&info](const std::vector<ViewLine>& lines) {
+                if (lines.size() != info.viewLines.size()) return false;
+                for (std::size_t i = 0; i < lines.size(); ++i)
+                    if (lines[i].side != info.viewLines[i].side || lines[i].offset != info.viewLines[i].offset ||
+                        lines[i].span != info.viewLines[i].span)
+                        return false;
+                return true;
+            };
+            auto it = std::find_if(lineSets_.begin(), lineSets_.end(), same);
+            set = static_cast<int>(it - lineSets_.begin());
+            if (it == lineSets_.end()) lineSets_.push_back(info.viewLines);
+        }
+        lineSet_.push_back(set);
+        drawExtra_.push_back(info.drawExtra >= 0 && info.reachDrawClass == info.drawClass ? info.drawExtra : -1);
     }
+    partnerOfReactor_.assign(kinds_.size(), 0);
+    for (std::size_t k = 0; k < kinds_.size(); ++k)
+        for (std::size_t r = 0; r < kinds_.size(); ++r)
+            if ((kinds_.info(static_cast<KindId>(k)).ancestry & kinds_.info(static_cast<KindId>(r)).partners).any())
+                partnerOfReactor_[k] = 1;
     grid_ = std::make_unique<SpatialGrid>(1, 1);
+    stillIndex_ = std::make_unique<StillIndex>();
+    stillIndex_->reset(1);
+    reactorColumns_.assign(1, {});
 }
 
 Context::~Context() {
@@ -41,7 +90,10 @@ World::~World() = default;
 
 // ---- rooms ------------------------------------------------------------------------------
 
-void World::setRooms(std::vector<RoomDef> rooms) { rooms_ = std::move(rooms); }
+void World::setRooms(std::vector<RoomDef> rooms) {
+    rooms_ = std::move(rooms);
+    loadedRoom_ = -1;
+}
 
 int Context::roomIndex(const std::string& name) const {
     for (std::size_t i = 0; i < rooms_.size(); ++i)
@@ -51,24 +103,38 @@ int Context::roomIndex(const std::string& name) const {
 
 void World::start() {
     if (rooms_.empty()) throw KindError("the game has no rooms");
+    Running running(running_);
     enterRoom(0, false);
 }
 
 void World::startIn(const std::string& roomName) {
     int i = roomIndex(roomName);
     if (i < 0) throw KindError("unknown room \"" + roomName + "\"");
+    Running running(running_);
     enterRoom(i, false);
 }
 
 void Context::setRoomSize(int w, int h) {
     roomW_ = std::max(1, w);
     roomH_ = std::max(1, h);
-    // Re-file everything in a grid of the new size.
+    // Re-file everything in a grid of the new size; what stays from the last room joins the
+    // frame again until it shows itself still in this one.
+    wakeAll();
     grid_ = std::make_unique<SpatialGrid>(roomW_, roomH_);
     for (Instance* i : order_) {
         i->inGrid_ = false;
         markDirty(*i);
     }
+    stillIndex_->reset(roomW_);
+    reactorColumns_.assign(static_cast<std::size_t>(stillIndex_->chunks()), {});
+    stillReactors_ = 0;
+    for (Instance* r : standingReactors_) r->standingListed_ = false;
+    standingReactors_.clear();
+    stillReach_ = 0;
+    band_.clear();
+    bandC0_ = 0;
+    bandC1_ = -1;
+    lineView_ = view_;
 }
 
 void Context::gotoNextRoom() {
@@ -98,13 +164,18 @@ void Context::clearInstances(bool keepPersistent) {
         if (i->inGrid_) grid_->remove(i, i->cellX0_, i->cellY0_, i->cellX1_, i->cellY1_);
         i->inGrid_ = false;
         anyDead_ = true;
+        --aliveCount_;
+        ++deadListed_;
     }
+    // The still index is filed anew for the next room (setRoomSize); nothing reads it before.
     reclaim();
+    compact();
 }
 
 void Context::enterRoom(int index, bool restartingGame) {
     clearInstances(!restartingGame);
     if (restartingGame && game_) game_->gameRestarted(*this);
+    holdContentsOf(index);
     current_ = index;
     const RoomDef& r = rooms_.at(static_cast<std::size_t>(index));
     background_ = r.background;
@@ -122,6 +193,25 @@ void Context::enterRoom(int index, bool restartingGame) {
         if (inst && inst->alive_) applyCreationData(*inst, p);
     }
     if (game_) game_->roomSetup(*this);
+}
+
+void Context::holdContentsOf(int index) {
+    // A room read from its file: the last one's contents go, this one's come (a room that
+    // holds them already keeps what it has).
+    if (loadedRoom_ == index) return;
+    RoomDef& entering = rooms_.at(static_cast<std::size_t>(index));
+    if (loadedRoom_ >= 0 && loadedRoom_ < static_cast<int>(rooms_.size())) {
+        RoomDef& left = rooms_[static_cast<std::size_t>(loadedRoom_)];
+        std::vector<PlacedInstance>().swap(left.instances);
+        std::vector<Path>().swap(left.paths);
+    }
+    loadedRoom_ = -1;
+    if (entering.loadContents) {
+        auto load = entering.loadContents;
+        load(entering);
+        if (!entering.loadContents) entering.loadContents = std::move(load);
+        loadedRoom_ = index;
+    }
 }
 
 void Context::applyCreationData(Instance& inst, const PlacedInstance& p) {
@@ -165,13 +255,17 @@ Instance* Context::adopt(std::unique_ptr<Instance> owned, KindId kind, double px
     const std::string& spr = kinds_.info(kind).defaultSprite;
     if (!spr.empty()) inst->setSprite(assets_.sprite(spr));
     order_.push_back(inst);
-    if (reacts_[kind]) reactors_.push_back(inst);
+    ++aliveCount_;
     if (freezes_[kind]) freezable_.push_back(inst);
     if (phase_[kind] != Phase::Step && steps_[kind]) phased_[static_cast<std::size_t>(phase_[kind])].push_back(inst);
-    drawListStale_ = true;
     if (byKind_.size() < kinds_.size()) byKind_.resize(kinds_.size());
     for (KindId k = kind; k != kNoKind; k = kinds_.info(k).parent) byKind_[k].push_back(inst);
     markDirty(*inst);
+    // A new instance is active: its first Step phase looks at it.
+    inst->handedOut_ = frameCount_;
+    insertActive(*inst);
+    addAlways(*inst);
+    if (drawsGui_[kind]) guiJoining_.push_back(inst);
     return inst;
 }
 
@@ -179,15 +273,23 @@ Instance* Context::create(KindId kind, double px, double py) {
     if (kind == kNoKind || kind >= kinds_.size()) throw KindError("create: unknown kind");
     Instance* inst = adopt(kinds_.create(kind), kind, px, py);
     inst->create();
-    return inst;
+    return handOut(inst);
 }
 
 void Context::destroy(Instance& inst) {
     if (!inst.alive_ || inst.world_ != this) return;
     inst.alive_ = false;
     anyDead_ = true;
+    --aliveCount_;
+    ++deadListed_;
     if (inst.inGrid_) grid_->remove(&inst, inst.cellX0_, inst.cellY0_, inst.cellX1_, inst.cellY1_);
     inst.inGrid_ = false;
+    if (inst.still_) {
+        stillIndex_->remove(&inst);
+        unfileStillReactor(inst);
+        inst.still_ = false;
+        inst.drawnFromIndex_ = false;
+    }
     inst.destroy();
 }
 
@@ -195,13 +297,13 @@ Instance* Context::get(Handle h) const {
     if (h.slot >= slots_.size()) return nullptr;
     const Slot& s = slots_[h.slot];
     if (s.generation != h.generation || !s.inst || !s.inst->alive_) return nullptr;
-    return s.inst.get();
+    return handOut(s.inst.get());
 }
 
 Instance* Context::first(KindId kind) const {
     if (kind == kNoKind || kind >= byKind_.size()) return nullptr;
     for (Instance* i : byKind_[kind])
-        if (i->alive_) return i;
+        if (i->alive_) return handOut(i);
     return nullptr;
 }
 
@@ -218,7 +320,7 @@ void Context::each(KindId kind, const std::function<void(Instance&)>& f) {
     std::size_t n = byKind_[kind].size();
     for (std::size_t idx = 0; idx < n; ++idx) {
         Instance* i = byKind_[kind][idx];
-        if (i->alive_) f(*i);
+        if (i->alive_) f(*handOut(i));
     }
 }
 
@@ -226,7 +328,7 @@ void Context::eachInstance(const std::function<void(Instance&)>& f) {
     std::size_t n = order_.size();
     for (std::size_t idx = 0; idx < n; ++idx) {
         Instance* i = order_[idx];
-        if (i->alive_) f(*i);
+        if (i->alive_) f(*handOut(i));
     }
 }
 
@@ -236,7 +338,7 @@ void Context::freezeAll(Freeze why) {
     std::size_t n = freezable_.size();
     for (std::size_t idx = 0; idx < n; ++idx) {
         Instance* i = freezable_[idx];
-        if (i->alive_) i->freeze(why);
+        if (i->alive_) handOut(i)->freeze(why);
     }
 }
 
@@ -251,17 +353,186 @@ void Context::resume() {
     std::size_t n = freezable_.size();
     for (std::size_t idx = 0; idx < n; ++idx) {
         Instance* i = freezable_[idx];
-        if (i->alive_) i->unfreeze();
+        if (i->alive_) handOut(i)->unfreeze();
     }
     paused_ = false;
 }
 
 void Context::freezeForDeath() { freezeAll(Freeze::Death); }
 
-std::size_t Context::instanceCount() const {
+std::size_t Context::instanceCount() const { return aliveCount_; }
+
+void World::inspect(const std::function<void(const Instance&)>& f) const {
+    for (const Instance* i : order_)
+        if (i->alive_) f(*i);
+}
+
+void World::setStillInstances(bool on) {
+    stillAllowed_ = on;
+    if (!on) wakeAll();
+}
+
+std::size_t Context::activeCount() const {
     std::size_t n = 0;
-    for (Instance* i : order_) n += i->alive_ ? 1 : 0;
+    for (const Instance* i : active_) n += i->alive_ && !i->still_ ? 1 : 0;
     return n;
+}
+
+// ---- still instances ---------------------------------------------------------------------
+//
+// An instance whose kind has no Step that must run every frame, with no speed, no gravity and
+// no animation, that stood still through its last Step, is still: it leaves the list the
+// frame walks (active_) and is filed in the still index when it has a picture to draw near
+// the view or a kind that steps where the view passes. What can change it brings it back:
+// moving it, turning or scaling it, a new sprite (all through its own setters), and any
+// change made through a pointer the world handed out, which is looked at before Step, before
+// motion and before drawing. A pointer handed to the host program keeps it in the frame for
+// good, since the host may hold it across frames.
+
+void Context::handedOutStill(Instance& i) const {
+    if (running_ == 0) {
+        i.pinned_ = true;
+        wake(i);
+        return;
+    }
+    if (!i.still_) return;
+    if (stepping_ && lineSet_[i.kind_] >= 0) {
+        // Its Step reads what the game may now change: let the Step phase reach it.
+        wake(i);
+        return;
+    }
+    if (!i.touchPending_) {
+        i.touchPending_ = true;
+        touched_.push_back(&i);
+    }
+}
+
+bool Context::movesOrAnimates(const Instance& i) {
+    return i.hspeed != 0 || i.vspeed != 0 || i.gravity != 0 || (i.animSpeed != 0 && i.spriteFrames_ > 1);
+}
+
+bool Context::stillChanged(const Instance& i) const {
+    return movesOrAnimates(i) || i.depth != i.stillDepth_ || !(i.alpha == i.stillAlpha_);
+}
+
+bool Context::canBeStill(const Instance& i) const {
+    const KindId k = i.kind_;
+    return stillAllowed_ && i.alive_ && !i.pinned_ && (!steps_[k] || lineSet_[k] >= 0) && i.handedOut_ != frameCount_ &&
+           !movesOrAnimates(i) && i.x == i.xprevious && i.y == i.yprevious;
+}
+
+double Context::drawReachOf(const Instance& i) const {
+    const KindId k = i.kind_;
+    if (!draws_[k]) return i.spriteFrames_ == 0 ? kDrawsNothing : i.drawReach_;
+    if (drawExtra_[k] >= 0) return i.drawReach_ + drawExtra_[k];
+    return kDrawsAnywhere;
+}
+
+void Context::makeStill(Instance& i) {
+    i.still_ = true;
+    i.stillDepth_ = i.depth;
+    i.stillAlpha_ = i.alpha;
+    const double reach = drawReachOf(i);
+    i.drawnFromIndex_ = reach >= 0 && reach <= kMaxIndexedReach;
+    if (i.drawnFromIndex_) stillReach_ = std::max(stillReach_, reach);
+    if (i.drawnFromIndex_ || reach == kDrawsNothing) removeAlways(i);
+    if (i.drawnFromIndex_ || lineSet_[i.kind_] >= 0) stillIndex_->add(&i);
+    // Its entry in active_ goes when the Step phase tidies the list.
+    const KindId k = i.kind_;
+    if (!i.hasMask() || (!reacts_[k] && (!partnerOfReactor_[k] || stillReactors_ == 0))) return;
+    if (reacts_[k]) fileStillReactor(i);
+    // Still partners overlapping each other meet in every frame: the reactors among them
+    // stand, and the overlap phase visits them while they do.
+    findAllOverlaps(i.shape(), kNoKind, &i, stillScratch_);
+    for (Instance* o : stillScratch_) {
+        if (!o->still_) continue;
+        if (reacts_[k] && reactsTo(i, *o)) stand(i);
+        if (o->reactorFiled_ && reactsTo(*o, i)) stand(*o);
+    }
+}
+
+void Context::stand(Instance& reactor) {
+    reactor.standing_ = true;
+    if (reactor.standingListed_) return;
+    reactor.standingListed_ = true;
+    standingReactors_.push_back(&reactor);
+}
+
+bool Context::reactsTo(const Instance& reactor, const Instance& other) const {
+    return (kinds_.info(other.kind_).ancestry & kinds_.info(reactor.kind_).partners).any();
+}
+
+void Context::fileStillReactor(Instance& i) {
+    const Box& b = i.bounds();
+    stillIndex_->range(b.left, b.right, i.reactorC0_, i.reactorC1_);
+    for (int c = i.reactorC0_; c <= i.reactorC1_; ++c) reactorColumns_[static_cast<std::size_t>(c)].push_back(&i);
+    i.reactorFiled_ = true;
+    ++stillReactors_;
+}
+
+void Context::unfileStillReactor(Instance& i) const {
+    if (!i.reactorFiled_) return;
+    for (int c = i.reactorC0_; c <= i.reactorC1_; ++c) {
+        auto& column = reactorColumns_[static_cast<std::size_t>(c)];
+        column.erase(std::remove(column.begin(), column.end(), &i), column.end());
+    }
+    i.reactorFiled_ = false;
+    i.standing_ = false;  // its entry in standingReactors_ goes when the list is next walked
+    --stillReactors_;
+}
+
+void Context::wake(Instance& i) const {
+    if (!i.still_) return;
+    i.still_ = false;
+    i.drawnFromIndex_ = false;
+    stillIndex_->remove(&i);
+    unfileStillReactor(i);
+    if (!i.listedActive_) insertActive(i);
+    addAlways(i);
+}
+
+void Context::wakeAll() {
+    for (Instance* i : order_)
+        if (i->alive_ && i->still_) wake(*i);
+}
+
+void Context::lookAtTouched() {
+    for (std::size_t n = 0; n < touched_.size(); ++n) {
+        Instance* i = touched_[n];
+        i->touchPending_ = false;
+        if (i->alive_ && i->still_ && stillChanged(*i)) wake(*i);
+    }
+    touched_.clear();
+}
+
+void Context::insertActive(Instance& i) const {
+    auto pos = std::upper_bound(active_.begin(), active_.end(), &i,
+                                [](const Instance* a, const Instance* b) { return a->serial_ < b->serial_; });
+    const auto at = static_cast<std::size_t>(pos - active_.begin());
+    active_.insert(pos, &i);
+    i.listedActive_ = true;
+    // In the Step phase: one that it has passed already is not stepped again.
+    if (stepping_ && (at < stepCursor_ || (at == stepCursor_ && i.serial_ <= stepSerial_))) ++stepCursor_;
+}
+
+void Context::tidyActive() {
+    for (Instance* i : active_)
+        if (i->still_ || !i->alive_) i->listedActive_ = false;
+    active_.erase(std::remove_if(active_.begin(), active_.end(), [](const Instance* i) { return !i->listedActive_; }),
+                  active_.end());
+}
+
+void Context::addAlways(Instance& i) const {
+    i.inAlways_ = true;
+    if (i.listedAlways_) return;
+    i.listedAlways_ = true;
+    alwaysJoining_.push_back(&i);
+}
+
+void Context::removeAlways(Instance& i) const {
+    if (!i.inAlways_) return;
+    i.inAlways_ = false;
+    alwaysLeft_ = true;
 }
 
 void Context::markDirty(Instance& inst) {
@@ -274,15 +545,39 @@ void Context::markDirty(Instance& inst) {
 void Context::reclaim() {
     if (!anyDead_) return;
     anyDead_ = false;
-    drawListStale_ = true;
+    // The lists the frame walks are as long as what is active or on show: tidied now. The
+    // room-long ones, with the memory of the dead, wait until the dead are a fair share.
+    auto dead = [](Instance* i) { return !i->alive_; };
+    for (Instance* i : active_)
+        if (!i->alive_) i->listedActive_ = false;
+    active_.erase(std::remove_if(active_.begin(), active_.end(), dead), active_.end());
+    for (const DrawEntry& e : always_)
+        if (!e.inst->alive_) e.inst->listedAlways_ = false;
+    always_.erase(std::remove_if(always_.begin(), always_.end(), [](const DrawEntry& e) { return !e.inst->alive_; }),
+                  always_.end());
+    for (Instance* i : alwaysJoining_)
+        if (!i->alive_) i->listedAlways_ = false;
+    alwaysJoining_.erase(std::remove_if(alwaysJoining_.begin(), alwaysJoining_.end(), dead), alwaysJoining_.end());
+    guiList_.erase(std::remove_if(guiList_.begin(), guiList_.end(), [](const DrawEntry& e) { return !e.inst->alive_; }),
+                   guiList_.end());
+    guiJoining_.erase(std::remove_if(guiJoining_.begin(), guiJoining_.end(), dead), guiJoining_.end());
+    touched_.erase(std::remove_if(touched_.begin(), touched_.end(), dead), touched_.end());
+    standingReactors_.erase(std::remove_if(standingReactors_.begin(), standingReactors_.end(), dead),
+                            standingReactors_.end());
+    due_.clear();
+    if (deadListed_ >= kDeadBeforeCompaction && deadListed_ * 8 >= aliveCount_) compact();
+}
+
+void Context::compact() {
+    if (deadListed_ == 0) return;
+    deadListed_ = 0;
     auto dead = [](Instance* i) { return !i->alive_; };
     for (auto& list : byKind_) list.erase(std::remove_if(list.begin(), list.end(), dead), list.end());
     dirty_.erase(std::remove_if(dirty_.begin(), dirty_.end(), dead), dirty_.end());
-    reactors_.erase(std::remove_if(reactors_.begin(), reactors_.end(), dead), reactors_.end());
     freezable_.erase(std::remove_if(freezable_.begin(), freezable_.end(), dead), freezable_.end());
     for (auto& list : phased_) list.erase(std::remove_if(list.begin(), list.end(), dead), list.end());
     std::vector<Instance*> keep;
-    keep.reserve(order_.size());
+    keep.reserve(aliveCount_);
     for (Instance* i : order_) {
         if (i->alive_) {
             keep.push_back(i);
@@ -349,6 +644,10 @@ void Context::forCandidates(const Box& box, F&& f) const {
 }
 
 Instance* Context::firstOverlap(const Shape& s, KindId kind, const Instance* self) const {
+    return handOut(findFirstOverlap(s, kind, self));
+}
+
+Instance* Context::findFirstOverlap(const Shape& s, KindId kind, const Instance* self) const {
     if (s.aabb.empty()) return nullptr;
     Instance* best = nullptr;
     forCandidates(s.aabb, [&](Instance* i) {
@@ -361,10 +660,15 @@ Instance* Context::firstOverlap(const Shape& s, KindId kind, const Instance* sel
 }
 
 bool Context::anyOverlap(const Shape& s, KindId kind, const Instance* self) const {
-    return firstOverlap(s, kind, self) != nullptr;
+    return findFirstOverlap(s, kind, self) != nullptr;
 }
 
 void Context::allOverlaps(const Shape& s, KindId kind, const Instance* self, std::vector<Instance*>& out) const {
+    findAllOverlaps(s, kind, self, out);
+    for (Instance* i : out) handOut(i);
+}
+
+void Context::findAllOverlaps(const Shape& s, KindId kind, const Instance* self, std::vector<Instance*>& out) const {
     out.clear();
     if (s.aabb.empty()) return;
     forCandidates(s.aabb, [&](Instance* i) {
@@ -383,7 +687,7 @@ Instance* Context::instanceAt(KindId kind, double px, double py) const {
         if (best && i->serial_ > best->serial_) return;
         if (shapeContains(i->shape(), px, py)) best = i;
     });
-    return best;
+    return handOut(best);
 }
 
 bool Context::solidAt(const Shape& s, const Instance* self) const {
@@ -477,6 +781,7 @@ void World::dispatchPointer() {
 }
 
 void World::update() {
+    Running running(running_);
     ++frameCount_;
     reclaim();
     // Something the host shows in front of the game takes it out of focus, and the input.
@@ -494,22 +799,94 @@ void World::update() {
     dispatchPointer();
 
     runPhase(Phase::BeforeStep);
-    // Step: every instance alive at the start of the phase, in creation order.
-    // xprevious / yprevious: where the instance stood when the Step phase reached it.
-    std::size_t n = order_.size();
-    for (std::size_t idx = 0; idx < n; ++idx) {
-        Instance* i = order_[idx];
-        if (!i->alive_) continue;
-        i->xprevious = i->x;
-        i->yprevious = i->y;
-        if (steps_[i->kind_] && phase_[i->kind_] == Phase::Step) i->step();
-    }
+    stepPhase();
     automaticMotion();
     runPhase(Phase::AfterMotion);
     overlapPhase();
     camera_.update();
     runPhase(Phase::BeforeDraw);
     stepSparks();
+}
+
+// Step: every instance alive at the start of the phase, in creation order, except still
+// ones, which have nothing to do; of those, the kinds whose Step only has work where the
+// view passes are stepped in the frames the view's lines passed them.
+// xprevious / yprevious: where the instance stood when the Step phase reached it (a still
+// instance stands where it stood).
+void World::stepPhase() {
+    lookAtTouched();
+    collectDue();
+    const std::uint64_t firstNew = nextSerial_;
+    stepping_ = true;
+    stepCursor_ = 0;
+    std::size_t d = 0;
+    for (;;) {
+        Instance* a = stepCursor_ < active_.size() ? active_[stepCursor_] : nullptr;
+        if (a && a->serial_ >= firstNew) a = nullptr;
+        while (d < due_.size() && !due_[d]->still_) ++d;  // woken since: the active list has it
+        Instance* b = d < due_.size() ? due_[d] : nullptr;
+        Instance* i;
+        if (a && (!b || a->serial_ < b->serial_)) {
+            i = a;
+            ++stepCursor_;
+        } else if (b) {
+            i = b;
+            ++d;
+        } else {
+            break;
+        }
+        stepSerial_ = i->serial_;
+        if (!i->alive_) continue;
+        i->xprevious = i->x;
+        i->yprevious = i->y;
+        const KindId k = i->kind_;
+        if (i->still_) {
+            i->step();
+            // A new look (its alpha) keeps it still; a motion or a new depth does not.
+            if (i->alive_ && i->still_) {
+                if (movesOrAnimates(*i) || i->depth != i->stillDepth_)
+                    wake(*i);
+                else
+                    i->stillAlpha_ = i->alpha;
+            }
+            continue;
+        }
+        if (steps_[k] && phase_[k] == Phase::Step) i->step();
+        if (canBeStill(*i)) makeStill(*i);
+    }
+    stepping_ = false;
+    due_.clear();
+    tidyActive();
+}
+
+void World::collectDue() {
+    due_.clear();
+    const View& v = view_;
+    const bool moved = v.x != lineView_.x || v.w != lineView_.w;
+    const View from = lineView_;
+    lineView_ = v;
+    if (lineSets_.empty() || !moved) return;
+    if (++dueStamp_ == 0) {
+        for (Instance* i : order_) i->dueStamp_ = 0;
+        dueStamp_ = 1;
+    }
+    for (std::size_t set = 0; set < lineSets_.size(); ++set)
+        for (const ViewLine& line : lineSets_[set]) {
+            const bool right = line.side == ViewLine::RightSide;
+            const double was = from.x + (right ? from.w : 0) + line.offset;
+            const double now = v.x + (right ? v.w : 0) + line.offset;
+            const double lo = std::min(was, now) - line.span, hi = std::max(was, now);
+            int c0, c1;
+            stillIndex_->range(lo, hi, c0, c1);
+            for (int c = c0; c <= c1; ++c)
+                for (Instance* i : stillIndex_->chunk(c)) {
+                    if (lineSet_[i->kind_] != static_cast<int>(set) || i->dueStamp_ == dueStamp_) continue;
+                    if (!(i->x >= lo && i->x <= hi)) continue;
+                    i->dueStamp_ = dueStamp_;
+                    due_.push_back(i);
+                }
+        }
+    std::sort(due_.begin(), due_.end(), [](const Instance* a, const Instance* b) { return a->serial_ < b->serial_; });
 }
 
 void World::runPhase(Phase p) {
@@ -546,9 +923,10 @@ void Camera::update() {
 }
 
 void World::automaticMotion() {
-    std::size_t n = order_.size();
+    lookAtTouched();  // a speed given to a still instance moves it in this very frame
+    std::size_t n = active_.size();
     for (std::size_t idx = 0; idx < n; ++idx) {
-        Instance* i = order_[idx];
+        Instance* i = active_[idx];
         if (!i->alive_) continue;
         if (i->gravity != 0) i->vspeed += i->gravity;
         if (i->hspeed != 0) i->x += i->hspeed;
@@ -567,65 +945,165 @@ void World::automaticMotion() {
 void World::overlapPhase() {
     std::vector<Contact>& contacts = contacts_;
     contacts.clear();
-    // Only instances with overlap handlers look for partners (in creation order).
-    std::size_t n = reactors_.size();
-    for (std::size_t idx = 0; idx < n; ++idx) {
-        Instance* a = reactors_[idx];
+    // Only instances with overlap handlers look for partners, in creation order. A still one
+    // can meet a partner only if something active overlaps it, or if it stands on a still
+    // partner: the others are left out, as they would find nothing.
+    std::vector<Instance*>& visits = overlapVisits_;
+    visits.clear();
+    for (Instance* i : active_)
+        if (i->alive_ && reacts_[i->kind_]) visits.push_back(i);
+    if (stillReactors_ > 0) {
+        std::vector<Instance*>& extra = overlapExtra_;
+        extra.clear();
+        auto visit = [&](Instance* r) {
+            if (r->visitFrame_ == frameCount_ || !r->alive_ || !r->still_) return;
+            r->visitFrame_ = frameCount_;
+            extra.push_back(r);
+        };
+        for (Instance* b : active_) {
+            if (!b->alive_ || !b->hasMask()) continue;
+            const Box& bb = b->bounds();
+            int c0, c1;
+            stillIndex_->range(bb.left, bb.right, c0, c1);
+            for (int c = c0; c <= c1; ++c)
+                for (Instance* r : reactorColumns_[static_cast<std::size_t>(c)])
+                    if (bb.overlaps(r->bounds()) && reactsTo(*r, *b)) visit(r);
+        }
+        standingReactors_.erase(std::remove_if(standingReactors_.begin(), standingReactors_.end(),
+                                               [](Instance* r) {
+                                                   const bool gone = !r->alive_ || !r->standing_;
+                                                   if (gone) r->standingListed_ = false;
+                                                   return gone;
+                                               }),
+                                standingReactors_.end());
+        for (Instance* r : standingReactors_) visit(r);
+        std::sort(extra.begin(), extra.end(), [](const Instance* a, const Instance* b) { return a->serial_ < b->serial_; });
+        const std::size_t mid = visits.size();
+        visits.insert(visits.end(), extra.begin(), extra.end());
+        std::inplace_merge(visits.begin(), visits.begin() + static_cast<std::ptrdiff_t>(mid), visits.end(),
+                           [](const Instance* a, const Instance* b) { return a->serial_ < b->serial_; });
+    }
+    for (Instance* a : visits) {
         if (!a->alive_ || !a->hasMask()) continue;
         const KindSet& partners = kinds_.info(a->kind_).partners;
-        allOverlaps(a->shape(), kNoKind, a, scratch_);
+        findAllOverlaps(a->shape(), kNoKind, a, scratch_);
+        bool stillPartner = false;
         for (Instance* b : scratch_)
-            if ((kinds_.info(b->kind_).ancestry & partners).any()) contacts.push_back({a->handle_, b});
+            if ((kinds_.info(b->kind_).ancestry & partners).any()) {
+                contacts.push_back({a->handle_, b});
+                stillPartner = stillPartner || b->still_;
+            }
+        if (a->standing_ && !stillPartner) a->standing_ = false;  // its still partner went
     }
     // Every contact found above gets its handler, even when the partner has destroyed
     // itself in the meantime (its memory lives until the end of the frame).
     for (const Contact& c : contacts) {
         Instance* self = get(c.self);
-        if (self) self->onOverlap(*c.other);
+        if (self) self->onOverlap(*handOut(c.other));
     }
 }
 
 // ---- drawing ----------------------------------------------------------------------------
 
-void World::draw(Renderer& renderer) {
-    renderer_ = &renderer;
-    renderer.begin(static_cast<int>(std::lround(view_.w)), static_cast<int>(std::lround(view_.h)), background_);
-    // Larger depth is further back; equal depths draw in creation order.
-    bool resort = drawListStale_;
-    if (drawListStale_) {
-        drawList_.clear();
-        for (Instance* i : order_)
-            if (i->alive_) drawList_.push_back({i, i->depth});
-        drawListStale_ = false;
-    } else {
-        for (DrawEntry& e : drawList_)
+void World::prepareDrawing() {
+    lookAtTouched();
+    auto ordered = [](const DrawEntry& a, const DrawEntry& b) { return drawsBefore(a.depth, a.inst, b.depth, b.inst); };
+    // The always-drawn list: those that left it go, those that joined merge in, and a depth
+    // changed since the last sort sorts it again.
+    if (alwaysLeft_) {
+        alwaysLeft_ = false;
+        for (const DrawEntry& e : always_)
+            if (!e.inst->inAlways_ || !e.inst->alive_) e.inst->listedAlways_ = false;
+        always_.erase(std::remove_if(always_.begin(), always_.end(),
+                                     [](const DrawEntry& e) { return !e.inst->listedAlways_; }),
+                      always_.end());
+    }
+    if (!alwaysJoining_.empty()) {
+        const std::size_t mid = always_.size();
+        for (Instance* i : alwaysJoining_) {
+            if (i->alive_ && i->inAlways_)
+                always_.push_back({i, i->depth});
+            else
+                i->listedAlways_ = false;
+        }
+        alwaysJoining_.clear();
+        std::sort(always_.begin() + static_cast<std::ptrdiff_t>(mid), always_.end(), ordered);
+        std::inplace_merge(always_.begin(), always_.begin() + static_cast<std::ptrdiff_t>(mid), always_.end(), ordered);
+    }
+    auto resortOnNewDepths = [&ordered](std::vector<DrawEntry>& list) {
+        bool resort = false;
+        for (DrawEntry& e : list)
             if (e.inst->depth != e.depth) {
                 e.depth = e.inst->depth;
                 resort = true;
             }
+        if (resort) std::sort(list.begin(), list.end(), ordered);
+    };
+    resortOnNewDepths(always_);
+    if (!guiJoining_.empty()) {
+        for (Instance* i : guiJoining_)
+            if (i->alive_) guiList_.push_back({i, i->depth});
+        guiJoining_.clear();
+        std::sort(guiList_.begin(), guiList_.end(), ordered);
     }
-    if (resort) {
-        std::sort(drawList_.begin(), drawList_.end(), [](const DrawEntry& a, const DrawEntry& b) {
-            return a.depth != b.depth ? a.depth > b.depth : a.inst->serial_ < b.inst->serial_;
-        });
-        guiList_.clear();
-        for (const DrawEntry& e : drawList_)
-            if (drawsGui_[e.inst->kind_]) guiList_.push_back(e.inst);
+    resortOnNewDepths(guiList_);
+
+    // The band: the still pictures of the columns that a picture reaching into the view may
+    // stand in, merged column by column into drawing order.
+    int c0, c1;
+    stillIndex_->range(view_.x - stillReach_, view_.x + view_.w + stillReach_, c0, c1);
+    bool stale = c0 != bandC0_ || c1 != bandC1_;
+    for (int c = c0; c <= c1 && !stale; ++c) stale = stillIndex_->version(c) != bandVersions_[static_cast<std::size_t>(c - c0)];
+    if (!stale) return;
+    band_.clear();
+    bandVersions_.clear();
+    for (int c = c0; c <= c1; ++c) {
+        const std::size_t mid = band_.size();
+        for (Instance* i : stillIndex_->chunk(c))
+            if (i->drawnFromIndex_) band_.push_back(i);
+        std::inplace_merge(band_.begin(), band_.begin() + static_cast<std::ptrdiff_t>(mid), band_.end(), StillIndex::before);
+        bandVersions_.push_back(stillIndex_->version(c));
     }
+    bandC0_ = c0;
+    bandC1_ = c1;
+}
+
+void World::draw(Renderer& renderer) {
+    Running running(running_);
+    renderer_ = &renderer;
+    renderer.begin(static_cast<int>(std::lround(view_.w)), static_cast<int>(std::lround(view_.h)), background_);
+    prepareDrawing();
+    // Larger depth is further back; equal depths draw in creation order. The always-drawn
+    // list and the band of still pictures around the view merge into that one order.
     // Instances destroyed while drawing keep their memory until the frame ends, so the
-    // list can hold plain pointers; the alive check skips them.
+    // lists can hold plain pointers; the alive check skips them.
     inGui_ = false;
     drawSparks(renderer, false);
-    for (const DrawEntry& e : drawList_) {
-        Instance* i = e.inst;
+    std::size_t a = 0, b = 0;
+    const std::size_t na = always_.size(), nb = band_.size();
+    while (a < na || b < nb) {
+        Instance* i;
+        if (b >= nb || (a < na && drawsBefore(always_[a].depth, always_[a].inst, band_[b]->stillDepth_, band_[b]))) {
+            i = always_[a++].inst;
+        } else {
+            i = band_[b++];
+        }
         if (!i->alive_ || !i->visible) continue;
-        if (draws_[i->kind_]) i->draw();
-        else drawSelf(*i);  // the default draw, without the virtual call
+        if (draws_[i->kind_]) {
+            if (i->still_) handedOutStill(*i);  // its Draw might change it, though it should not
+            i->draw();
+        } else {
+            drawSelf(*i);  // the default draw, without the virtual call
+        }
     }
     drawSparks(renderer, true);
     inGui_ = true;
-    for (Instance* i : guiList_)
-        if (i->alive_ && i->visible) i->drawGui();
+    for (const DrawEntry& e : guiList_) {
+        Instance* i = e.inst;
+        if (!i->alive_ || !i->visible) continue;
+        if (i->still_) handedOutStill(*i);
+        i->drawGui();
+    }
     inGui_ = false;
     if (overlay_) overlay_->draw(renderer, OverlayView{view_.w, view_.h, guiW_, guiH_});
     renderer.end();
@@ -633,6 +1111,7 @@ void World::draw(Renderer& renderer) {
 }
 
 void World::finishFrame() {
+    Running running(running_);
     switch (pending_.type) {
         case Pending::None:
             break;

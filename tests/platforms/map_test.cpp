@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform_world.hpp"
+#include "runtime/snapshot.hpp"
 #include "runtime/tiled.hpp"
 
 namespace {
@@ -27,6 +28,45 @@ TEST(PlatformMap, TheFixtureMapHoldsEveryKindAndItsPathsAndPlays) {
     EXPECT_NEAR(loop->x, 2300, 1e-6);
     EXPECT_NEAR(loop->y, 300, 1e-6);
     EXPECT_EQ(g.world->first<vesk::FireBar>()->sprite(), g.sprite("sfirecastle1")) << "len 1 from the map";
+}
+
+// A room that reads its map when it is entered lets its paths go when it is left; a snapshot
+// restored there reads them again, and the path platforms go on along them.
+TEST(PlatformMap, PathPlatformsFollowTheirPathsReadAgainForARestoredSnapshot) {
+    GameWorld g;
+    rt::RoomDef header = g.game->mapRoom(rt::loadTiledMap(VESK_FIXTURES_DIR "/maps/platforms.tmj", g.kinds, g.assets));
+    header.instances.clear();
+    header.paths.clear();
+    header.loadContents = [&g](rt::RoomDef& r) {
+        r = g.game->mapRoom(rt::loadTiledMap(VESK_FIXTURES_DIR "/maps/platforms.tmj", g.kinds, g.assets));
+    };
+    std::vector<rt::RoomDef> rooms;
+    rooms.push_back(std::move(header));
+    g.start(std::move(rooms), "rplatforms");
+    g.frames(100);
+    auto places = [&g] {
+        std::vector<double> out;
+        g.world->inspect([&](const rt::Instance& i) {
+            if (i.is<vesk::PathPlatform1>() || i.is<vesk::PathPlatform2>()) {
+                out.push_back(i.x);
+                out.push_back(i.y);
+            }
+        });
+        return out;
+    };
+    rt::Snapshot s = rt::Snapshot::take(*g.world);
+    g.frames(300);
+    const std::vector<double> straight = places();
+    ASSERT_EQ(straight.size(), 4u);
+
+    g.world->gotoRoom(vesk::kClosingRoom);
+    g.world->finishFrame();
+    const rt::RoomDef& room = g.world->rooms()[static_cast<std::size_t>(g.world->roomIndex("rplatforms"))];
+    ASSERT_TRUE(room.paths.empty()) << "the room left let its paths go";
+    s.restore(*g.world);
+    EXPECT_EQ(room.paths.size(), 2u);
+    g.frames(300);
+    EXPECT_EQ(places(), straight);
 }
 
 TEST(PlatformMap, APathPlatformWithoutItsPathNamesTheMapAndThePath) {

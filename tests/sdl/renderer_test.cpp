@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "runtime/sdl/screenshot.hpp"
+#include "runtime/sdl/sheet_decoder.hpp"
 #include "sdl_test_util.hpp"
 
 using rt::Colour;
@@ -193,6 +194,74 @@ TEST_F(RendererTest, ViewIsLetterboxedIntoAWiderOutput) {
     EXPECT_TRUE(sdltest::near(p.at(67, 18), kGrey));
     EXPECT_TRUE(sdltest::near(p.at(50, 20), kBlue)) << "the part inside the view shows";
     EXPECT_TRUE(sdltest::near(p.at(49, 20), rt::colours::black)) << "the part outside stays off the bar";
+}
+
+// Sprites drawn at the output's scale from copies scaled once: crisp, mirrored, tinted and
+// see-through as asked, tiles side by side without a gap, and the copies kept.
+TEST_F(RendererTest, ScaledCopiesAreCrispAndMeetWithoutGaps) {
+    std::size_t made = 0;
+    auto picture = [&]() {
+        // A 100 x 50 view in a 151 x 76 output: a scale just above 1.5.
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 151, 76, 32, SDL_PIXELFORMAT_ARGB8888);
+        SDL_Renderer* sr = SDL_CreateSoftwareRenderer(s);
+        std::string out = dir_.file("copies.png");
+        {
+            rt::SdlRenderer r(sr, assets_, false);
+            r.setScaledCopies(true);
+            for (int pass = 0; pass < 2; ++pass) {  // the second picture reuses the copies
+                r.begin(100, 50, kGrey);
+                for (int k = 0; k < 12; ++k) {  // a row of tiles, side by side from x 3.3
+                    rt::SpriteDraw t;
+                    t.sprite = white_;
+                    t.x = 3.3 + 4 * k;
+                    t.y = 30;
+                    r.sprite(t);
+                }
+                rt::SpriteDraw plain = spriteAt(10, 10), mirrored = spriteAt(30, 10), tinted = spriteAt(50, 10);
+                mirrored.xscale = -1;
+                tinted.sprite = white_;
+                tinted.colour = kBlue;
+                rt::SpriteDraw seeThrough = spriteAt(70, 10), doubled = spriteAt(85, 38), turned = spriteAt(80, 20);
+                seeThrough.frame = 1;
+                seeThrough.alpha = 0.5;
+                doubled.xscale = doubled.yscale = 2;
+                turned.angle = 90;
+                for (const rt::SpriteDraw& d : {plain, mirrored, tinted, seeThrough, doubled, turned}) r.sprite(d);
+                r.end();
+                r.invalidate();
+                if (pass == 0) made = r.scaledCopiesMade();
+            }
+            EXPECT_GT(made, 0u);
+            EXPECT_EQ(r.scaledCopiesMade(), made) << "the second picture made no copy";
+            EXPECT_EQ(r.scaledCopies(), made);
+        }
+        EXPECT_EQ(IMG_SavePNG(s, out.c_str()), 0);
+        SDL_DestroyRenderer(sr);
+        SDL_FreeSurface(s);
+        return Picture::loadPng(out);
+    };
+    Picture p = picture();
+    // Scale 1.51, the view 0.25 down: each side of a picture lands on the output pixel
+    // nearest to it. Every probe is a colour of the sheet (or the blend asked for): crisp.
+    const Colour halfBlue = Colour::rgb(20, 20, 148);
+    const std::vector<Probe> probes = {
+        {14, 14, kGreen}, {19, 14, kYellow}, {16, 17, kRed}, {13, 14, kGrey}, {20, 17, kGrey},  // plain, 14..19
+        {41, 14, kYellow}, {46, 14, kGreen}, {40, 17, kGrey}, {47, 17, kGrey},  // mirrored, 41..46
+        {76, 15, kBlue}, {81, 20, kBlue}, {75, 15, kGrey}, {82, 20, kGrey},  // tinted, 76..81
+        {104, 14, halfBlue}, {109, 19, halfBlue}, {110, 19, kGrey},  // see-through, 104..109
+        {125, 55, kGreen}, {127, 57, kGreen}, {128, 58, kRed}, {134, 55, kYellow}, {136, 66, kRed}, {137, 64, kGrey},  // doubled
+    };
+    for (const Probe& pr : probes)
+        EXPECT_TRUE(sdltest::near(p.at(pr.x, pr.y), pr.c, 3)) << "at (" << pr.x << ", " << pr.y << "): " << sdltest::show(p.at(pr.x, pr.y));
+    // Twelve tiles side by side from view x 3.3: one white band over output columns 5..76.
+    EXPECT_TRUE(sdltest::near(p.at(4, 48), kGrey));
+    for (int x = 5; x <= 76; ++x) EXPECT_TRUE(sdltest::near(p.at(x, 48), rt::colours::white)) << "gap at column " << x;
+    EXPECT_TRUE(sdltest::near(p.at(77, 48), kGrey));
+    // The turned one is scaled as it is drawn, and shows.
+    int red = 0;
+    for (int y = 20; y < 40; ++y)
+        for (int x = 110; x < 130; ++x) red += sdltest::near(p.at(x, y), kRed) ? 1 : 0;
+    EXPECT_GT(red, 10);
 }
 
 // The bounding box of pixels clearly brighter than the background, within rows [y0, y1).
@@ -394,6 +463,42 @@ TEST_F(RendererTest, MissingOrBadFilesAreNamedAtPreloadAndSkippedWhileDrawing) {
         lazy.end();
         EXPECT_TRUE(sdltest::near(lazy.pixel(8, 8), kGrey));
     }
+}
+
+TEST_F(RendererTest, SheetsBecomeTexturesAFewAtATimeAndABrokenOneIsNamed) {
+    std::string broken = dir_.file("broken.png");
+    {
+        std::FILE* f = std::fopen(broken.c_str(), "wb");
+        std::fputs("not a picture", f);
+        std::fclose(f);
+    }
+    rt::Manifest m;
+    m.addSprite({.name = "s_good", .sheet = sheetPath_, .width = 4, .height = 4});
+    m.addSprite({.name = "s_bad", .sheet = broken, .width = 4, .height = 4});
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 16, 16, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* sr = SDL_CreateSoftwareRenderer(s);
+    ASSERT_NE(sr, nullptr);
+    {
+        // With a decoder that has not started, nothing is ready to become a texture.
+        rt::SheetDecoder decoder(m, false);
+        rt::SdlRenderer waiting(sr, m, false);
+        waiting.useDecoder(&decoder);
+        EXPECT_EQ(waiting.loadFinishedSheets(5), 0u);
+        EXPECT_FALSE(waiting.allSheetsLoaded());
+        // Without one, the renderer reads them itself, one a call, and names a broken one.
+        rt::SdlRenderer r(sr, m, false);
+        EXPECT_EQ(r.loadFinishedSheets(1), 1u);
+        EXPECT_FALSE(r.allSheetsLoaded());
+        try {
+            r.loadFinishedSheets(1);
+            ADD_FAILURE() << "a broken sheet was accepted";
+        } catch (const rt::AssetError& e) {
+            EXPECT_NE(std::string(e.what()).find("broken.png"), std::string::npos) << e.what();
+        }
+        EXPECT_TRUE(r.allSheetsLoaded()) << "the broken one is given up, not tried every frame";
+    }
+    SDL_DestroyRenderer(sr);
+    SDL_FreeSurface(s);
 }
 
 TEST_F(RendererTest, ScreenshotFollowsTheViewSizeAndNamesAnUnwritablePath) {

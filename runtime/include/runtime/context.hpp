@@ -27,6 +27,7 @@
 namespace rt {
 
 class SpatialGrid;
+class StillIndex;
 class Context;
 
 // A value of the game's own state, for traces: number, text or array of numbers.
@@ -130,6 +131,9 @@ public:
     static constexpr int kFramesPerSecond = 60;
 
     // ---- instances -----------------------------------------------------------------------
+    // A pointer the world hands out (here and from the queries) is good for the frame it is
+    // handed out in: what is done through it is seen, even to a still instance. To reach an
+    // instance in a later frame, keep its Handle and get() it again.
     // Creates an instance: it joins the room and its Create runs at once.
     Instance* create(KindId kind, double x, double y);
     template <class T>
@@ -166,6 +170,9 @@ public:
     // Every live instance of the room, in creation order.
     void eachInstance(const std::function<void(Instance&)>& f);
     std::size_t instanceCount() const;  // live instances
+    // Live instances the frame's passes visit: all but the still ones (no Step that must run
+    // every frame, no speed, no gravity, no animation), which cost a frame nothing.
+    std::size_t activeCount() const;
 
     // ---- queries -------------------------------------------------------------------------
     // The instances of the kind (kNoKind: any) overlapping the shape, never counting self.
@@ -248,6 +255,35 @@ protected:
 
     void setRoomSize(int w, int h);
     void enterRoom(int index, bool restartingGame);
+    // The room's contents in memory (RoomDef::loadContents), and no other room's.
+    void holdContentsOf(int index);
+    // ---- keeping still instances out of the frame (world.cpp) ---------------------------
+    // A pointer to the instance goes to the game's code (a query, a walk, a handler):
+    // whatever it changes is looked at again. Handed to the host, it is never still again.
+    Instance* handOut(Instance* i) const {
+        if (i) {
+            i->handedOut_ = frameCount_;
+            if (running_ == 0 || i->still_) handedOutStill(*i);
+        }
+        return i;
+    }
+    void handedOutStill(Instance& i) const;
+    void wake(Instance& i) const;  // back into the frame's passes
+    void makeStill(Instance& i);
+    bool canBeStill(const Instance& i) const;
+    bool stillChanged(const Instance& i) const;
+    static bool movesOrAnimates(const Instance& i);
+    void lookAtTouched();  // wakes the still instances that the game changed
+    void insertActive(Instance& i) const;
+    void tidyActive();
+    void addAlways(Instance& i) const;
+    void removeAlways(Instance& i) const;
+    void wakeAll();
+    void fileStillReactor(Instance& i);
+    void unfileStillReactor(Instance& i) const;
+    bool reactsTo(const Instance& reactor, const Instance& other) const;
+    void stand(Instance& reactor);  // a still partner may overlap it
+    void compact();  // frees the dead and drops them from the room-long lists
     void clearInstances(bool keepPersistent);
     Instance* adopt(std::unique_ptr<Instance> inst, KindId kind, double x, double y);
     void applyCreationData(Instance& inst, const PlacedInstance& p);
@@ -256,10 +292,14 @@ protected:
     void reclaim();
     void freezeAll(Freeze why);
     void toView(double px, double py, double xs, double ys, double& vx, double& vy, double& vxs, double& vys) const;
+    double drawReachOf(const Instance& i) const;  // negative: its Draw may draw anywhere
     double guiScaleX() const { return guiW_ > 0 ? view_.w / guiW_ : 1; }
     double guiScaleY() const { return guiH_ > 0 ? view_.h / guiH_ : 1; }
     template <class F>
     void forCandidates(const Box& box, F&& f) const;
+    // The queries without handing out what they find, for the runtime's own use.
+    Instance* findFirstOverlap(const Shape& s, KindId kind, const Instance* self) const;
+    void findAllOverlaps(const Shape& s, KindId kind, const Instance* self, std::vector<Instance*>& out) const;
 
     const KindRegistry& kinds_;
     const Manifest& assets_;
@@ -271,6 +311,7 @@ protected:
 
     std::vector<RoomDef> rooms_;
     int current_ = -1;
+    int loadedRoom_ = -1;  // the room read from its file (RoomDef::loadContents) that is in memory
     int roomW_ = 0, roomH_ = 0;
     Colour background_ = colours::black;
     View view_;
@@ -291,6 +332,35 @@ protected:
     std::vector<Instance*> order_;  // creation order, dead ones until reclaimed
     std::vector<std::vector<Instance*>> byKind_;  // per kind and family, creation order
     bool anyDead_ = false;
+    // Dead instances stay in the room-long lists (order_, byKind_) until they are a fair part
+    // of them, so that destroying one costs nothing in proportion to the room.
+    std::size_t aliveCount_ = 0, deadListed_ = 0;
+
+    // The frame's passes visit the active instances only, in creation order; still ones are
+    // filed in still_ (see still_index.hpp). mutable: handing out a pointer from a const
+    // query may wake an instance.
+    mutable std::vector<Instance*> active_;
+    mutable std::size_t stepCursor_ = 0;  // next entry of active_ in the Step phase
+    std::uint64_t stepSerial_ = 0;  // creation serial of the instance the Step phase is at
+    bool stepping_ = false;
+    int running_ = 0;  // > 0 while the world runs the game's code: a frame, a room entry
+    bool stillAllowed_ = true;  // World::setStillInstances
+    std::unique_ptr<StillIndex> stillIndex_;
+    mutable std::vector<Instance*> touched_;  // still instances handed out since last looked at
+    // Kinds whose Step only has work where the view passes: per kind, its set of lines.
+    std::vector<int> lineSet_;
+    std::vector<std::vector<ViewLine>> lineSets_;
+    std::vector<double> drawExtra_;  // per kind: KindInfo::drawExtra where it holds, else -1
+    View lineView_;  // the view the last Step phase saw
+    std::vector<Instance*> due_;
+    std::uint32_t dueStamp_ = 0;
+    // Still instances with overlap partners, by column of the still index (see
+    // World::overlapPhase), and those among them a still partner may overlap.
+    mutable std::vector<std::vector<Instance*>> reactorColumns_;
+    mutable std::size_t stillReactors_ = 0;
+    std::vector<Instance*> standingReactors_;
+    std::vector<std::uint8_t> partnerOfReactor_;  // per kind: a partner of some kind's overlap handler
+    std::vector<Instance*> overlapVisits_, overlapExtra_, stillScratch_;
 
     std::unique_ptr<SpatialGrid> grid_;
     mutable std::vector<Instance*> dirty_;
@@ -306,15 +376,24 @@ protected:
     std::vector<std::uint8_t> reacts_, steps_, draws_, drawsGui_, freezes_;
     std::vector<Phase> phase_;
     std::vector<Handle> hovered_;  // under the pointer last frame
-    // Drawing order, kept between frames: re-sorted only when an instance came or went or a
-    // depth changed since the last sort.
+    // Drawing order, kept between frames. The always-drawn list holds every instance that is
+    // not drawn through the still index: re-sorted only when a depth changed since the last
+    // sort; instances join it in batches and leave it by a flag.
     struct DrawEntry {
         Instance* inst;
         int depth;  // as sorted
     };
-    std::vector<DrawEntry> drawList_;
-    std::vector<Instance*> guiList_;  // the same order, only kinds with a screen-space Draw
-    std::vector<Instance*> reactors_;  // instances whose kind has overlap partners, creation order
+    mutable std::vector<DrawEntry> always_;
+    mutable std::vector<Instance*> alwaysJoining_;
+    mutable bool alwaysLeft_ = false;
+    // The still pictures of the columns around the view, in drawing order; rebuilt when the
+    // columns change or one of them gains or loses an instance.
+    std::vector<Instance*> band_;
+    int bandC0_ = 0, bandC1_ = -1;
+    std::vector<std::uint64_t> bandVersions_;
+    double stillReach_ = 0;  // the farthest reach of a picture filed in still_
+    std::vector<DrawEntry> guiList_;  // kinds with a screen-space Draw, in drawing order
+    std::vector<Instance*> guiJoining_;
     // Instances whose kind steps in a phase other than Step, per phase, creation order.
     std::vector<Instance*> phased_[kPhaseCount];
     std::vector<Instance*> freezable_;  // instances of kinds the pause freezes, creation order
@@ -323,7 +402,6 @@ protected:
         Instance* other;
     };
     std::vector<Contact> contacts_;
-    bool drawListStale_ = true;
     std::map<std::string, std::string> config_;
 };
 

@@ -50,6 +50,7 @@ class Instance {
     friend class Context;
     friend class World;
     friend class Coord;
+    friend class StillIndex;
     friend class Snapshot;
 
     // Layout matters here: the frame's passes visit every instance, so what they read sits
@@ -184,6 +185,32 @@ private:
 
     Handle handle_;
     int cellX0_ = 0, cellY0_ = 0, cellX1_ = -1, cellY1_ = -1;  // cells it is filed under
+
+    // Where the frame keeps it. A still instance (no Step that must run every frame, no
+    // speed, no gravity, no animation) leaves the frame's passes and is filed by position;
+    // moving it, changing its sprite or handing it out to code that may change it brings
+    // it back (see Context).
+    bool still_ = false;
+    bool pinned_ = false;  // the host program holds a pointer to it: never still
+    bool listedActive_ = false;  // present in Context::active_ (still ones until the list is tidied)
+    bool listedAlways_ = false;  // present in Context::always_
+    bool inAlways_ = false;  // drawn from the always-drawn list (not from the still index)
+    bool touchPending_ = false;  // in Context::touched_, to be looked at again
+    bool drawnFromIndex_ = false;  // still and drawn through the still index
+    int chunk_ = -1;  // of the still index, or -1
+    // As the still index filed it: the depth it is sorted by, and what a change of would
+    // need the frame (the alpha a view-line step reads).
+    int stillDepth_ = 0;
+    double stillAlpha_ = 1;
+    std::uint64_t handedOut_ = 0;  // the frame a pointer to it was last handed to the game
+    std::uint32_t dueStamp_ = 0;
+    // A still instance with overlap partners: filed by the columns of its box, so that what
+    // moves near it finds it; standing while a still partner may overlap it.
+    bool reactorFiled_ = false;
+    bool standing_ = false;
+    bool standingListed_ = false;  // in Context::standingReactors_
+    int reactorC0_ = 0, reactorC1_ = -1;
+    std::uint64_t visitFrame_ = 0;  // the frame the overlap phase last chose to visit it
 
 protected:
     // A copy of every field, for snapshots (runtime/snapshot.hpp): it belongs to no world and

@@ -57,6 +57,27 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A line that moves with the view: `offset` pixels right of the view's left side or of its
+// right side (negative: to the left). See KindBuilder::stepsWhereTheViewPasses.
+struct ViewLine {
+    enum Side : std::uint8_t { LeftSide, RightSide };
+    Side side = LeftSide;
+    double offset = 0;
+    // The Step may have work from the frame the line reaches x until it has passed
+    // x + span (a rule that compares the line with the instance's right edge gives its width).
+    double span = 0;
+};
+
+namespace detail {
+// The class that declares a member function: for void (D::*)(), D.
+template <class M>
+struct MemberClass;
+template <class C, class R, class... A>
+struct MemberClass<R (C::*)(A...)> {
+    using type = C;
+};
+}  // namespace detail
+
 struct KindInfo {
     std::string name;
     KindId id = kNoKind;
@@ -77,6 +98,16 @@ struct KindInfo {
     bool hasDraw = true;  // false: the default draw of the instance's own sprite
     bool hasDrawGui = true;
     std::string defaultSprite;  // sprite name given at creation, if any
+    // The classes that declare the kind's step() and draw() (detail::typeIndex), so that a
+    // promise made about a family's handler is not taken for a member's own.
+    std::size_t stepClass = 0, drawClass = 0;
+    // stepsWhereTheViewPasses: the lines, for the step() of class viewStepClass.
+    std::vector<ViewLine> viewLines;
+    std::size_t viewStepClass = 0;
+    // drawsWithin: how far its own draw() (of class reachDrawClass) reaches beyond its
+    // sprite's reach; negative: not said.
+    double drawExtra = -1;
+    std::size_t reachDrawClass = 0;
 };
 
 class KindRegistry;
@@ -115,6 +146,16 @@ public:
     // Its Step runs in this phase of the frame instead of Step.
     KindBuilder& phase(Phase p);
     KindBuilder& sprite(const std::string& spriteName);
+    // Its Step depends only on where the view is (and on the instance's own fields): the
+    // frame need not run it every frame for an instance that nothing moves, animates or
+    // changes. Such an instance is stepped, at its place in creation order, only in the
+    // frames in which one of these lines, moving with the view, passes its x (see ViewLine).
+    // Members of the family keep the promise as long as they keep this class's step().
+    KindBuilder& stepsWhereTheViewPasses(std::initializer_list<ViewLine> lines);
+    // Its own Draw draws nothing farther from the origin than its sprite's reach (at its
+    // scale) plus `extra` pixels, so the frame may leave it out when that lies outside the
+    // view, as it does with the default Draw.
+    KindBuilder& drawsWithin(double extra);
 
 private:
     // A field held as a number of some C++ type: `to` and `from` convert it.
@@ -141,6 +182,9 @@ public:
         kinds_[id].hasStep = !std::is_same_v<decltype(&T::step), void (Instance::*)()>;
         kinds_[id].hasDraw = !std::is_same_v<decltype(&T::draw), void (Instance::*)()>;
         kinds_[id].hasDrawGui = !std::is_same_v<decltype(&T::drawGui), void (Instance::*)()>;
+        kinds_[id].stepClass = typeIndex<typename detail::MemberClass<decltype(&T::step)>::type>();
+        kinds_[id].drawClass = typeIndex<typename detail::MemberClass<decltype(&T::draw)>::type>();
+        inheritPromises(id);
         std::size_t t = typeIndex<T>();
         if (byType_.size() <= t) byType_.resize(t + 1, kNoKind);
         byType_[t] = id;
@@ -196,6 +240,8 @@ private:
         return detail::typeIndex<T>();
     }
     [[noreturn]] static void unregistered(const char* name);
+    // A member keeps its family's promises about step() and draw() while it keeps their code.
+    void inheritPromises(KindId id);
 
     std::vector<KindInfo> kinds_;
     std::unordered_map<std::string, KindId> byName_;
@@ -311,6 +357,20 @@ KindBuilder<T>& KindBuilder<T>::phase(Phase p) {
 template <class T>
 KindBuilder<T>& KindBuilder<T>::sprite(const std::string& spriteName) {
     info().defaultSprite = spriteName;
+    return *this;
+}
+
+template <class T>
+KindBuilder<T>& KindBuilder<T>::stepsWhereTheViewPasses(std::initializer_list<ViewLine> lines) {
+    info().viewLines.assign(lines.begin(), lines.end());
+    info().viewStepClass = info().stepClass;
+    return *this;
+}
+
+template <class T>
+KindBuilder<T>& KindBuilder<T>::drawsWithin(double extra) {
+    info().drawExtra = extra < 0 ? 0 : extra;
+    info().reachDrawClass = info().drawClass;
     return *this;
 }
 

@@ -2,6 +2,7 @@
 // and its motion paths. Rooms come from Tiled maps (runtime/tiled.hpp) or are built in code.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -31,6 +32,12 @@ struct RoomDef {
     std::string source;  // the file it came from, if any
     // The game's own map properties (KindRegistry::addRoomProperty), as the map gives them.
     std::vector<std::pair<std::string, Value>> properties;
+    // A room that is read from its file when it is entered, not before: entering it calls
+    // loadContents, which fills the room in from the file (instances, paths and all, under
+    // the same name; it throws, a MapError, when the file is wrong), and leaving it for
+    // another room lets its instances and paths go again. Empty: the room holds its
+    // contents already.
+    std::function<void(RoomDef&)> loadContents;
 };
 
 }  // namespace rt

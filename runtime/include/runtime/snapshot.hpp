@@ -1,7 +1,8 @@
 // Snapshots: a world's whole state saved in memory and put back later, as often as wanted.
 //
-// A snapshot holds every live instance with all its fields (a copy of each, made by its
-// kind's class), the slots and generations behind the handles, the creation order, the
+// A snapshot holds every instance with all its fields (a copy of each, made by its kind's
+// class; the dead that still hold their slots too), the slots and generations behind the
+// handles, where the frame keeps each instance (still or active), the creation order, the
 // camera, the view, the room being played and any room change asked for, the pause, the
 // random streams, the input's state, the sparks, the frame count and, through
 // GameHooks::saveState, the game's own state. Restoring it makes the world play on exactly
@@ -87,6 +88,22 @@ private:
     std::vector<Handle> hovered_;
     std::vector<Context::Spark> sparks_;
     std::any game_;
+    // Where the frame keeps the instances (see Context): the active list, the always-drawn and
+    // screen-space lists with the depths they were sorted by, the still instances looked at
+    // again, the still reactors by column and those standing, each by slot in its own order.
+    struct Drawn {
+        std::uint32_t slot;
+        int depth;
+    };
+    std::vector<std::uint32_t> active_, touched_, alwaysJoining_, guiJoining_, standingReactors_;
+    std::vector<Drawn> always_, guiList_;
+    std::vector<std::vector<std::uint32_t>> reactorColumns_;
+    bool alwaysLeft_ = false;
+    std::size_t stillReactors_ = 0;
+    double stillReach_ = 0;
+    View lineView_;
+    std::uint32_t dueStamp_ = 0;
+    std::size_t aliveCount_ = 0, deadListed_ = 0;
 };
 
 }  // namespace rt

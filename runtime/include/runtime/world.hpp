@@ -41,6 +41,14 @@ public:
 
     void setConfig(const std::string& key, const std::string& value) { config_[key] = value; }
 
+    // Every live instance in creation order, to look at only: unlike the Context's walks,
+    // this hands out nothing that could change an instance, so still ones stay still.
+    void inspect(const std::function<void(const Instance&)>& f) const;
+
+    // On by default. Off, nothing is ever still and every frame visits every instance: the
+    // game must play and draw exactly as it does with them on (tests compare the two).
+    void setStillInstances(bool on);
+
     // The window or the app went behind others (false) or came back to the front (true):
     // behind, every key and touch is let go, the sound holds at once, and the game's next
     // frame sees Input::lostFocus(); in front again, the sound goes on.
@@ -56,6 +64,9 @@ public:
 
 private:
     void dispatchPointer();
+    void stepPhase();
+    void collectDue();  // the still instances whose kinds' view lines the view moved across
+    void prepareDrawing();  // the always-drawn list, the screen-space list and the band
     void runPhase(Phase p);
     void automaticMotion();
     void overlapPhase();

@@ -8,11 +8,14 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <map>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 
 #include "runtime/sdl/frame_clock.hpp"
 #include "runtime/sdl/input_map.hpp"
@@ -27,6 +30,22 @@ using Clock = std::chrono::steady_clock;
 
 std::int64_t nanosBetween(Clock::time_point a, Clock::time_point b) {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(b - a).count();
+}
+
+// When the process started: the moment the program's static data is set up, less the
+// processor time spent before it (the dynamic loader's work, which runs without waiting).
+Clock::time_point processStart() {
+    const Clock::time_point now = Clock::now();
+    timespec cpu{};
+    if (clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu) != 0) return now;
+    return now - std::chrono::seconds(cpu.tv_sec) - std::chrono::nanoseconds(cpu.tv_nsec);
+}
+const Clock::time_point kProcessStart = processStart();
+
+double cpuMilliseconds(clockid_t clock) {
+    timespec t{};
+    if (clock_gettime(clock, &t) != 0) return -1;
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
 // True when the renderer is OpenGL run on the processor by Mesa (llvmpipe, softpipe, swrast).
@@ -92,7 +111,6 @@ private:
 
 struct DesktopShell::Impl {
     DesktopOptions options;
-    Clock::time_point created = Clock::now();
     bool sdlVideo = false, sdlPads = false;
     SDL_Window* window = nullptr;
     SDL_Renderer* sdl = nullptr;
@@ -112,6 +130,7 @@ struct DesktopShell::Impl {
         if (sdl) SDL_DestroyRenderer(sdl);
         if (window) SDL_DestroyWindow(window);
         if (sdlPads) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+        decoder.reset();
         if (sdlVideo) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     }
 
@@ -267,6 +286,14 @@ struct DesktopShell::Impl {
         }
     }
 
+    // After the first frame: the art decodes on worker threads, gamepads are looked for.
+    std::function<void()> onFirstFrame;
+    void afterFirstFrame() {
+        if (decoder) decoder->start();
+        if (!sdlPads) sdlPads = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;  // no gamepads is fine
+        if (onFirstFrame) std::exchange(onFirstFrame, nullptr)();
+    }
+
     bool suspended = false;  // put aside by the platform (see DesktopShell::setSuspended)
 
     bool hiddenOrMinimised() const {
@@ -346,8 +373,16 @@ struct DesktopShell::Impl {
             ++stats.frames;
             if (show) ++stats.shown;
         }
-        if (stats.firstFrameSeconds < 0 && stats.shown > 0)
-            stats.firstFrameSeconds = std::chrono::duration<double>(Clock::now() - created).count();
+        if (stats.firstFrameSeconds < 0 && stats.shown > 0) {
+            stats.firstFrameSeconds = std::chrono::duration<double>(Clock::now() - kProcessStart).count();
+            stats.firstFrameCpuMs = cpuMilliseconds(CLOCK_PROCESS_CPUTIME_ID);
+            stats.firstFrameMainCpuMs = cpuMilliseconds(CLOCK_THREAD_CPUTIME_ID);
+            afterFirstFrame();
+        } else if (!renderer->allSheetsLoaded()) {
+            // One decoded sheet a frame becomes a texture, ahead of the rooms that draw it
+            // (a room that draws one sooner waits for it). A broken one stops the game.
+            renderer->loadFinishedSheets(1);
+        }
         return !g.ended();
     }
 
@@ -357,8 +392,11 @@ struct DesktopShell::Impl {
         game = nullptr;
         if (SDL_getenv("VESK_SHELL_STATS")) {
             // For measuring: what ran, on which renderer, and how soon the first frame showed.
-            std::fprintf(stderr, "vesk shell: %s%s, first frame %.1f ms, %llu frames run, %llu drawn, %llu unchanged\n",
+            std::fprintf(stderr,
+                         "vesk shell: %s%s, first frame %.1f ms from process start (processor time %.1f ms, "
+                         "%.1f ms of it on the main thread), %llu frames run, %llu drawn, %llu unchanged\n",
                          stats.rendererName.c_str(), stats.vsync ? " (vsync)" : "", stats.firstFrameSeconds * 1000,
+                         stats.firstFrameCpuMs, stats.firstFrameMainCpuMs,
                          static_cast<unsigned long long>(stats.frames),
                          static_cast<unsigned long long>(renderer->framesDrawn()),
                          static_cast<unsigned long long>(renderer->framesSkipped()));
@@ -377,16 +415,26 @@ struct DesktopShell::Impl {
 DesktopShell::DesktopShell(const Manifest& assets, DesktopOptions options) : impl_(std::make_unique<Impl>()) {
     Impl& m = *impl_;
     m.options = options;
-    // The sprite sheets unpack on worker threads while the window opens.
-    if (options.decodeOnWorkers) m.decoder = std::make_unique<SheetDecoder>(assets);
+    // The sprite sheets unpack on worker threads once the first frame is shown; a sheet
+    // drawn before then is unpacked when it is drawn.
+    if (options.decodeOnWorkers) m.decoder = std::make_unique<SheetDecoder>(assets, false);
     // Every finger and every click arrives once, as itself.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");  // the back key reaches the game
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
-        throw std::runtime_error(std::string("cannot start the display: ") + SDL_GetError());
-    m.sdlVideo = true;
-    m.sdlPads = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;  // no gamepads is fine
+#if defined(__linux__) && !defined(__ANDROID__)
+    // When SDL opens X's input method, Xlib reads the locale's whole compose table, thousands
+    // of lines and a third of the display's start-up. The game reads keys and never composes
+    // text, so unless the player names a compose file, Xlib is given an empty one meanwhile.
+    const bool composeNamed = std::getenv("XCOMPOSEFILE") != nullptr;
+    if (!composeNamed) setenv("XCOMPOSEFILE", "/dev/null", 1);
+#endif
+    const int videoStarted = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+#if defined(__linux__) && !defined(__ANDROID__)
+    if (!composeNamed) unsetenv("XCOMPOSEFILE");
+#endif
+    if (videoStarted != 0) throw std::runtime_error(std::string("cannot start the display: ") + SDL_GetError());
+    m.sdlVideo = true;  // gamepads: after the first frame
 
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
@@ -443,8 +491,10 @@ DesktopShell::DesktopShell(const Manifest& assets, DesktopOptions options) : imp
     }
     m.renderer = std::make_unique<SdlRenderer>(m.sdl, assets, true);
     if (m.decoder) m.renderer->useDecoder(m.decoder.get());
-    // In software, scaling every sprite costs more than drawing it; scale the finished view once.
-    m.renderer->setDrawAtViewSize((info.flags & SDL_RENDERER_SOFTWARE) != 0 || m.stats.rendererName == "software");
+    // In software, scaling a sprite as it is drawn costs more than copying it: every sprite
+    // is drawn from a copy scaled once to the window's scale. Accelerated renderers scale
+    // for nothing.
+    m.renderer->setScaledCopies((info.flags & SDL_RENDERER_SOFTWARE) != 0 || m.stats.rendererName == "software");
 }
 
 DesktopShell::~DesktopShell() = default;
@@ -459,6 +509,7 @@ int DesktopShell::run(World& world) {
 
 int DesktopShell::run(DesktopGame& game) { return impl_->run(game); }
 
+void DesktopShell::afterFirstFrame(std::function<void()> f) { impl_->onFirstFrame = std::move(f); }
 void DesktopShell::begin(DesktopGame& game) { impl_->begin(game); }
 void DesktopShell::setSuspended(bool on) { impl_->setSuspended(on); }
 bool DesktopShell::pass() { return impl_->pass(false); }

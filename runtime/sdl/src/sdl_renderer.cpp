@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <list>
 #include <set>
@@ -28,6 +29,26 @@ struct TextKey {
     std::string text;
     bool operator==(const TextKey&) const = default;
 };
+// A frame of a sprite scaled once to a size in output pixels, mirrored or not, with its
+// colour and opacity (as 0xRRGGBBAA) in its pixels.
+struct ScaledKey {
+    int sprite, frame, w, h;
+    bool flipX, flipY;
+    std::uint32_t tint;
+    bool operator==(const ScaledKey&) const = default;
+};
+struct ScaledKeyHash {
+    std::size_t operator()(const ScaledKey& k) const {
+        // In 64 bits whatever size_t is (32 bits in the browser), folded at the end.
+        std::uint64_t h = static_cast<std::uint64_t>(k.sprite) * 0x9E3779B97F4A7C15ull;
+        h ^= static_cast<std::uint64_t>(k.frame) * 0xC2B2AE3D27D4EB4Full;
+        h ^= (static_cast<std::uint64_t>(static_cast<std::uint32_t>(k.w)) << 32) ^ (static_cast<std::uint64_t>(k.h) << 4);
+        h ^= static_cast<std::uint64_t>(k.tint) * 0x165667B19E3779F9ull;
+        h ^= (k.flipX ? 1u : 0u) ^ (k.flipY ? 2u : 0u);
+        return static_cast<std::size_t>(h ^ (h >> 32));
+    }
+};
+
 struct TextKeyHash {
     std::size_t operator()(const TextKey& k) const {
         return std::hash<std::string>()(k.text) ^ static_cast<std::size_t>(static_cast<unsigned long long>(k.font) * 0x9E3779B97F4A7C15ull) ^
@@ -97,6 +118,19 @@ struct SdlRenderer::Impl {
     SDL_Texture* viewTex = nullptr;
     int viewTexW = 0, viewTexH = 0;
 
+    // Sprites drawn from copies scaled once to the output's scale (setScaledCopies): the
+    // copies, least recently drawn last, within a budget of bytes.
+    struct ScaledCopy {
+        ScaledKey key;
+        SDL_Texture* tex = nullptr;
+        std::size_t bytes = 0;
+    };
+    bool scaledCopies = false;
+    std::list<ScaledCopy> scaledLru;
+    std::unordered_map<ScaledKey, std::list<ScaledCopy>::iterator, ScaledKeyHash> scaledIndex;
+    std::size_t scaledBytes = 0;
+    std::size_t scaledMade = 0;
+
     Impl(SDL_Renderer* renderer, const Manifest& m, bool p) : r(renderer), assets(m), present(p) {
         spriteState.assign(assets.sprites().size(), State::Unknown);
         spriteSheet.assign(assets.sprites().size(), nullptr);
@@ -108,6 +142,7 @@ struct SdlRenderer::Impl {
 
     ~Impl() {
         if (viewTex) SDL_DestroyTexture(viewTex);
+        for (auto& c : scaledLru) SDL_DestroyTexture(c.tex);
         for (auto& b : textLru) SDL_DestroyTexture(b.tex);
         for (auto& [file, s] : sheets) SDL_DestroyTexture(s.tex);
         for (TTF_Font* f : fonts)
@@ -367,17 +402,16 @@ struct SdlRenderer::Impl {
 
         SDL_RenderSetClipRect(r, nullptr);
         SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
-        if (!intoTex) {  // the background below covers all of the view texture
-            SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
-            SDL_RenderClear(r);
-        }
         // Round the view's box outward to whole pixels so the clip never eats its last column.
         SDL_Rect clip{static_cast<int>(std::floor(box.x)), static_cast<int>(std::floor(box.y)), 0, 0};
         clip.w = static_cast<int>(std::ceil(box.x + box.w)) - clip.x;
         clip.h = static_cast<int>(std::ceil(box.y + box.h)) - clip.y;
+        // The bars black, the view its background: each output pixel is filled once (a
+        // software frame is memory bandwidth).
+        if (!intoTex) clearBars(clip, outW, outH);
         SDL_RenderSetClipRect(r, &clip);
         SDL_SetRenderDrawColor(r, background.r, background.g, background.b, 255);
-        fill(0, 0, viewW, viewH);
+        SDL_RenderFillRect(r, &clip);
 
         // Drawn at view size, the picture is scaled up as a whole; text is not: from the first
         // text on (the HUD and the menus' labels, drawn last), everything is drawn straight
@@ -395,14 +429,10 @@ struct SdlRenderer::Impl {
             // bandwidth, and clearing a large window first would double it).
             SDL_SetRenderTarget(r, nullptr);
             SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
-            SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
             auto left = static_cast<int>(std::floor(shown.x)), top = static_cast<int>(std::floor(shown.y));
             auto right = static_cast<int>(std::ceil(shown.x + shown.w));
             auto bottom = static_cast<int>(std::ceil(shown.y + shown.h));
-            const SDL_Rect bars[4] = {{0, 0, outW, top}, {0, bottom, outW, outH - bottom}, {0, top, left, bottom - top},
-                                      {right, top, outW - right, bottom - top}};
-            for (const SDL_Rect& bar : bars)
-                if (bar.w > 0 && bar.h > 0) SDL_RenderFillRect(r, &bar);
+            clearBars(SDL_Rect{left, top, right - left, bottom - top}, outW, outH);
             SDL_FRect dst{static_cast<float>(shown.x), static_cast<float>(shown.y), static_cast<float>(shown.w),
                           static_cast<float>(shown.h)};
             SDL_RenderCopyF(r, viewTex, nullptr, &dst);
@@ -414,6 +444,16 @@ struct SdlRenderer::Impl {
                 SDL_RenderSetClipRect(r, nullptr);
             }
         }
+    }
+
+    // Black around the view's rectangle, nothing inside it.
+    void clearBars(const SDL_Rect& view, int outW, int outH) {
+        SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+        const int left = view.x, top = view.y, right = view.x + view.w, bottom = view.y + view.h;
+        const SDL_Rect bars[4] = {{0, 0, outW, top}, {0, bottom, outW, outH - bottom}, {0, top, left, bottom - top},
+                                  {right, top, outW - right, bottom - top}};
+        for (const SDL_Rect& bar : bars)
+            if (bar.w > 0 && bar.h > 0) SDL_RenderFillRect(r, &bar);
     }
 
     void drawCommands(std::size_t from, std::size_t to) {
@@ -453,8 +493,87 @@ struct SdlRenderer::Impl {
         int frames = std::max(1, info.frames);
         int f = ((d.frame % frames) + frames) % frames;
         SDL_Rect src{info.sheetX + f * info.width, info.sheetY, info.width, info.height};
+        if (scaledCopies && box.scale != 1 && drawScaledCopy(*sheet, src, info, d, f)) return;
         drawPicture(sheet->tex, &src, info.width, info.height, info.originX, info.originY, d.x, d.y, d.xscale,
                     d.yscale, d.angle, d.colour, d.alpha);
+    }
+
+    // Draws the sprite as an unscaled copy of its frame scaled once to the size it lands at
+    // on whole output pixels (nearest neighbour: the pixels stay crisp), its colour and
+    // opacity in the copy, so that drawing it is a plain blend, the fastest a software
+    // renderer has. Each side of the picture is rounded on its own, so tiles side by side
+    // meet without a gap. False when the copy does not suit (a turned picture, a huge one):
+    // the caller scales as it draws.
+    static constexpr std::size_t kScaledBudget = std::size_t{16} << 20;
+    static constexpr int kLargestScaledSide = 4096;
+    bool drawScaledCopy(const Sheet& sheet, const SDL_Rect& src, const SpriteInfo& info, const SpriteDraw& d, int f) {
+        if (d.xscale == 0 || d.yscale == 0) return true;
+        if (std::fmod(d.angle, 360.0) != 0) return false;
+        Uint8 a = toByte(d.alpha * d.colour.a / 255.0);
+        if (a == 0) return true;
+        const double s = box.scale, ax = std::fabs(d.xscale), ay = std::fabs(d.yscale);
+        const double cx = (d.xscale >= 0 ? info.originX : info.width - info.originX) * ax * s;
+        const double cy = (d.yscale >= 0 ? info.originY : info.height - info.originY) * ay * s;
+        const double left = box.x + d.x * s - cx, top = box.y + d.y * s - cy;
+        const long l = std::lround(left), t = std::lround(top);
+        const long w = std::lround(left + info.width * ax * s) - l, h = std::lround(top + info.height * ay * s) - t;
+        if (w <= 0 || h <= 0) return true;
+        if (w > kLargestScaledSide || h > kLargestScaledSide) return false;
+        const std::uint32_t tint = std::uint32_t{d.colour.r} << 24 | std::uint32_t{d.colour.g} << 16 |
+                                   std::uint32_t{d.colour.b} << 8 | a;
+        ScaledKey key{d.sprite.index, f, static_cast<int>(w), static_cast<int>(h), d.xscale < 0, d.yscale < 0, tint};
+        SDL_Texture* tex = scaledCopy(key, sheet, src);
+        if (!tex) return false;
+        SDL_Rect dst{static_cast<int>(l), static_cast<int>(t), key.w, key.h};
+        SDL_RenderCopy(r, tex, nullptr, &dst);
+        return true;
+    }
+
+    // Whether every pixel of the copy being made (the render target) is opaque.
+    bool opaque(const ScaledKey& key) {
+        if ((key.tint & 0xFF) != 0xFF) return false;
+        std::vector<Uint32> px(static_cast<std::size_t>(key.w) * static_cast<std::size_t>(key.h));
+        const bool read = SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_ARGB8888, px.data(), key.w * 4) == 0;
+        return read && std::all_of(px.begin(), px.end(), [](Uint32 p) { return (p >> 24) == 0xFF; });
+    }
+
+    SDL_Texture* scaledCopy(const ScaledKey& key, const Sheet& sheet, const SDL_Rect& src) {
+        if (auto it = scaledIndex.find(key); it != scaledIndex.end()) {
+            scaledLru.splice(scaledLru.begin(), scaledLru, it->second);
+            return it->second->tex;
+        }
+        SDL_Texture* tex = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, key.w, key.h);
+        if (!tex) return nullptr;
+        // Scaled by the renderer itself into the copy, pixels and their alpha as they are.
+        SDL_Texture* target = SDL_GetRenderTarget(r);
+        SDL_Rect clip;
+        const bool clipped = SDL_RenderIsClipEnabled(r) == SDL_TRUE;
+        SDL_RenderGetClipRect(r, &clip);
+        SDL_SetRenderTarget(r, tex);
+        SDL_SetTextureBlendMode(sheet.tex, SDL_BLENDMODE_NONE);
+        SDL_SetTextureColorMod(sheet.tex, static_cast<Uint8>(key.tint >> 24), static_cast<Uint8>(key.tint >> 16),
+                               static_cast<Uint8>(key.tint >> 8));
+        SDL_SetTextureAlphaMod(sheet.tex, static_cast<Uint8>(key.tint));
+        int flip = (key.flipX ? SDL_FLIP_HORIZONTAL : 0) | (key.flipY ? SDL_FLIP_VERTICAL : 0);
+        SDL_RenderCopyEx(r, sheet.tex, &src, nullptr, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
+        SDL_SetTextureBlendMode(sheet.tex, SDL_BLENDMODE_BLEND);
+        // A copy without a see-through pixel is drawn as a plain copy, cheaper than a blend.
+        const bool solid = opaque(key);
+        SDL_SetRenderTarget(r, target);
+        SDL_RenderSetClipRect(r, clipped ? &clip : nullptr);
+        SDL_SetTextureBlendMode(tex, solid ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        ++scaledMade;
+        scaledLru.push_front({key, tex, static_cast<std::size_t>(key.w) * static_cast<std::size_t>(key.h) * 4});
+        scaledIndex[key] = scaledLru.begin();
+        scaledBytes += scaledLru.front().bytes;
+        while (scaledBytes > kScaledBudget && scaledLru.size() > 1) {
+            ScaledCopy& old = scaledLru.back();
+            scaledBytes -= old.bytes;
+            SDL_DestroyTexture(old.tex);
+            scaledIndex.erase(old.key);
+            scaledLru.pop_back();
+        }
+        return tex;
     }
 
     void drawRect(const RectDraw& d) {
@@ -522,6 +641,41 @@ void SdlRenderer::preload() {
     for (std::size_t i = 0; i < impl_->fontState.size(); ++i)
         if (impl_->fontState[i] != Impl::State::Ready) impl_->loadFont(i);
 }
+
+std::size_t SdlRenderer::loadFinishedSheets(std::size_t limit) {
+    Impl& m = *impl_;
+    std::vector<std::string> files;
+    if (m.decoder) {
+        files = m.decoder->finished();
+    } else {
+        for (std::size_t i = 0; i < m.spriteState.size(); ++i)
+            if (m.spriteState[i] == Impl::State::Unknown &&
+                std::find(files.begin(), files.end(), m.assets.sprites()[i].sheet) == files.end())
+                files.push_back(m.assets.sprites()[i].sheet);
+    }
+    std::size_t made = 0;
+    for (const std::string& file : files) {
+        if (made >= limit) break;
+        if (m.sheets.count(file)) continue;
+        for (std::size_t i = 0; i < m.spriteState.size(); ++i)
+            if (m.spriteState[i] == Impl::State::Unknown && m.assets.sprites()[i].sheet == file) m.loadSprite(i);
+        made += m.sheets.count(file);
+    }
+    return made;
+}
+
+bool SdlRenderer::allSheetsLoaded() const {
+    return std::none_of(impl_->spriteState.begin(), impl_->spriteState.end(),
+                        [](Impl::State st) { return st == Impl::State::Unknown; });
+}
+
+void SdlRenderer::setScaledCopies(bool on) {
+    impl_->scaledCopies = on;
+    impl_->stale = true;
+}
+
+std::size_t SdlRenderer::scaledCopies() const { return impl_->scaledLru.size(); }
+std::size_t SdlRenderer::scaledCopiesMade() const { return impl_->scaledMade; }
 
 void SdlRenderer::setDrawAtViewSize(bool on) {
     impl_->atViewSize = on;

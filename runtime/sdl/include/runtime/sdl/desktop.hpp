@@ -4,7 +4,6 @@
 // Typical use (app/main.cpp):
 //
 //     rt::DesktopShell shell(manifest, options);   // window and renderer; throws on failure
-//     shell.preload();                              // AssetError names a missing picture or font
 //     rt::SdlAudio audio(manifest);  ...            // the other services
 //     rt::World world(kinds, manifest, services);
 //     world.setRooms(...); world.start();
@@ -31,6 +30,7 @@
 #include <SDL_platform.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -85,7 +85,9 @@ public:
 };
 
 struct DesktopStats {
-    double firstFrameSeconds = -1;  // from the shell's construction to the first frame shown
+    double firstFrameSeconds = -1;  // from the start of the process to the first frame shown
+    // Processor time by then: of every thread, and of the main thread (the window's).
+    double firstFrameCpuMs = -1, firstFrameMainCpuMs = -1;
     std::uint64_t frames = 0;  // logic frames run
     std::uint64_t shown = 0;  // frames drawn and presented
     std::string rendererName;  // SDL's name of the renderer in use ("opengl", "software", ...)
@@ -103,12 +105,19 @@ public:
 
     SdlRenderer& renderer();
     // Loads every sprite sheet and font now; throws AssetError naming a file that fails.
+    // Without it, the first frame is shown before the art: the sheets are decoded on worker
+    // threads from then on and made textures one a frame, and a broken one stops run() with
+    // its AssetError a few frames into the game.
     void preload();
 
     // Runs until the window is closed or the game ends. Returns the process exit code (0).
     // The world must have been started (World::start) before.
     int run(World& world);
     int run(DesktopGame& game);
+
+    // Runs f once, right after the first frame is shown (to start what the first frame need
+    // not wait for); what it throws ends run().
+    void afterFirstFrame(std::function<void()> f);
 
     // The same loop for a platform that owns it (a browser calls back once per display
     // frame): begin() once, then pass() from each call back, then end(). A pass handles the

@@ -35,6 +35,14 @@ public:
     // the size it is shown either way: from the first text of a picture on, what follows is
     // drawn straight into the output after the stretch. Off by default.
     void setDrawAtViewSize(bool on);
+    // Draw each sprite as an unscaled copy of its frame, scaled once to the output's scale
+    // (nearest neighbour, so the pixels stay crisp) and kept for the frames that follow. A
+    // software renderer copies a picture much faster than it scales one, so this draws the
+    // room at the window's scale for less than drawing it small and scaling the whole view
+    // up. Turned pictures are scaled as they are drawn. Off by default.
+    void setScaledCopies(bool on);
+    std::size_t scaledCopies() const;  // kept now
+    std::size_t scaledCopiesMade() const;  // made so far
     ~SdlRenderer() override;
     SdlRenderer(const SdlRenderer&) = delete;
     SdlRenderer& operator=(const SdlRenderer&) = delete;
@@ -46,6 +54,11 @@ public:
     // Loads every sprite sheet and font of the manifest now. Throws AssetError naming the
     // first file that is missing or unreadable, or a sprite whose frames leave its sheet.
     void preload();
+    // Makes textures of at most `limit` of the sheets the decoder has finished, and checks
+    // their sprites as preload() does (AssetError); returns how many it made. Without a
+    // decoder, loads the next `limit` sheets itself.
+    std::size_t loadFinishedSheets(std::size_t limit);
+    bool allSheetsLoaded() const;
 
     // The view is letterboxed into the renderer's output (see letterbox.hpp); the bars are black.
     // A picture is recorded from begin() and drawn at end(); when it is exactly the picture
