@@ -49,6 +49,80 @@ struct ScaledKeyHash {
     }
 };
 
+// A picture cut into rectangles by what blending it does: its see-through parts change
+// nothing under them and are left out, its solid parts replace what is under them and can be
+// copied without blending (a plain copy is several times cheaper in software), and only the
+// parts in between are blended. Drawing the pieces gives the very pixels that blending the
+// whole picture gives. Empty when cutting would not pay (a small picture, or one that is
+// nearly all in between): the picture is then drawn whole.
+struct Pieces {
+    std::vector<SDL_Rect> solid, blended;
+    bool empty() const { return solid.empty() && blended.empty(); }
+};
+
+// Cuts a w x h picture of 0xAARRGGBB pixels (pitch in pixels) into bands of kBand rows, each
+// band into runs of columns that are all see-through, all solid or neither, and joins a run
+// to the one above it when they match. Runs narrower than kMinRun count as in between, so
+// the pieces stay few.
+Pieces cutIntoPieces(const Uint32* px, int w, int h, int pitch) {
+    constexpr int kBand = 8, kMinRun = 16;
+    constexpr long kSmallest = 4096;  // pixels: below this a picture is drawn whole
+    Pieces out;
+    if (w <= 0 || h <= 0 || static_cast<long>(w) * h < kSmallest) return out;
+    enum : unsigned char { Clear = 0, Solid = 1, Mixed = 2 };
+    struct Run {
+        int x, w;
+        unsigned char kind;
+        std::size_t piece;  // in its kind's list
+    };
+    std::vector<unsigned char> column(static_cast<std::size_t>(w));
+    std::vector<Run> above, runs;
+    long blendedArea = 0;
+    for (int top = 0; top < h; top += kBand) {
+        const int rows = std::min(kBand, h - top);
+        for (int x = 0; x < w; ++x) {
+            bool clear = true, solid = true;
+            for (int y = top; y < top + rows && (clear || solid); ++y) {
+                const Uint32 a = px[static_cast<std::size_t>(y) * static_cast<std::size_t>(pitch) + static_cast<std::size_t>(x)] >> 24;
+                clear = clear && a == 0;
+                solid = solid && a == 0xFF;
+            }
+            column[static_cast<std::size_t>(x)] = clear ? Clear : solid ? Solid : Mixed;
+        }
+        // Runs of one kind; the narrow ones become in between, then neighbours of a kind merge.
+        runs.clear();
+        for (int x = 0; x < w;) {
+            int end = x;
+            while (end < w && column[static_cast<std::size_t>(end)] == column[static_cast<std::size_t>(x)]) ++end;
+            unsigned char kind = column[static_cast<std::size_t>(x)];
+            if (end - x < kMinRun) kind = Mixed;
+            if (!runs.empty() && runs.back().kind == kind)
+                runs.back().w += end - x;
+            else
+                runs.push_back({x, end - x, kind, 0});
+            x = end;
+        }
+        for (Run& run : runs) {
+            if (run.kind == Clear) continue;
+            if (run.kind == Mixed) blendedArea += static_cast<long>(run.w) * rows;
+            std::vector<SDL_Rect>& list = run.kind == Solid ? out.solid : out.blended;
+            auto same = std::find_if(above.begin(), above.end(),
+                                     [&](const Run& a) { return a.x == run.x && a.w == run.w && a.kind == run.kind; });
+            if (same != above.end()) {
+                run.piece = same->piece;
+                list[run.piece].h += rows;
+            } else {
+                run.piece = list.size();
+                list.push_back({run.x, top, run.w, rows});
+            }
+        }
+        std::swap(above, runs);
+    }
+    // Nearly all of it blended anyway: one draw of the whole is cheaper than many pieces.
+    if (blendedArea * 10 > static_cast<long>(w) * h * 9) return Pieces{};
+    return out;
+}
+
 struct TextKeyHash {
     std::size_t operator()(const TextKey& k) const {
         return std::hash<std::string>()(k.text) ^ static_cast<std::size_t>(static_cast<unsigned long long>(k.font) * 0x9E3779B97F4A7C15ull) ^
@@ -71,6 +145,7 @@ struct SdlRenderer::Impl {
         TextKey key;
         SDL_Texture* tex = nullptr;
         int w = 0, h = 0;
+        Pieces pieces;
     };
 
     SDL_Renderer* r;
@@ -124,6 +199,8 @@ struct SdlRenderer::Impl {
         ScaledKey key;
         SDL_Texture* tex = nullptr;
         std::size_t bytes = 0;
+        bool solid = false;  // drawn as a plain copy
+        Pieces pieces;  // of a copy that is not solid
     };
     bool scaledCopies = false;
     std::list<ScaledCopy> scaledLru;
@@ -321,7 +398,7 @@ struct SdlRenderer::Impl {
         int skip = TTF_FontLineSkip(font);
         int height = skip * static_cast<int>(rendered.size());
 
-        TextBlock block{key, nullptr, width, height};
+        TextBlock block{key, nullptr, width, height, {}};
         if (width > 0 && height > 0) {
             SDL_Surface* all = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
             if (all) {
@@ -335,6 +412,10 @@ struct SdlRenderer::Impl {
                     SDL_BlitSurface(s, nullptr, all, &dst);
                 }
                 block.tex = SDL_CreateTextureFromSurface(r, all);
+                if (block.tex && SDL_LockSurface(all) == 0) {
+                    block.pieces = cutIntoPieces(static_cast<const Uint32*>(all->pixels), width, height, all->pitch / 4);
+                    SDL_UnlockSurface(all);
+                }
                 SDL_FreeSurface(all);
                 if (block.tex) {
                     SDL_SetTextureBlendMode(block.tex, SDL_BLENDMODE_BLEND);
@@ -410,8 +491,6 @@ struct SdlRenderer::Impl {
         // software frame is memory bandwidth).
         if (!intoTex) clearBars(clip, outW, outH);
         SDL_RenderSetClipRect(r, &clip);
-        SDL_SetRenderDrawColor(r, background.r, background.g, background.b, 255);
-        SDL_RenderFillRect(r, &clip);
 
         // Drawn at view size, the picture is scaled up as a whole; text is not: from the first
         // text on (the HUD and the menus' labels, drawn last), everything is drawn straight
@@ -420,7 +499,13 @@ struct SdlRenderer::Impl {
         if (intoTex)
             for (std::size_t i = 0; i < list.size() && firstText == list.size(); ++i)
                 if (std::holds_alternative<TextDraw>(list[i])) firstText = i;
-        drawCommands(0, firstText);
+        // What a solid full-view picture (a sky) covers is not drawn: not even the background.
+        const std::size_t cover = !intoTex && scaledCopies && box.scale != 1 ? lastCover(clip, firstText) : kNone;
+        if (cover == kNone) {
+            SDL_SetRenderDrawColor(r, background.r, background.g, background.b, 255);
+            SDL_RenderFillRect(r, &clip);
+        }
+        drawCommands(cover == kNone ? 0 : cover, firstText);
         SDL_RenderSetClipRect(r, nullptr);
 
         if (intoTex) {
@@ -490,9 +575,8 @@ struct SdlRenderer::Impl {
         Sheet* sheet = sheetFor(d.sprite);
         if (!sheet) return;
         const SpriteInfo& info = assets.info(d.sprite);
-        int frames = std::max(1, info.frames);
-        int f = ((d.frame % frames) + frames) % frames;
-        SDL_Rect src{info.sheetX + f * info.width, info.sheetY, info.width, info.height};
+        const int f = frameIndex(info, d.frame);
+        const SDL_Rect src = frameRect(info, f);
         if (scaledCopies && box.scale != 1 && drawScaledCopy(*sheet, src, info, d, f)) return;
         drawPicture(sheet->tex, &src, info.width, info.height, info.originX, info.originY, d.x, d.y, d.xscale,
                     d.yscale, d.angle, d.colour, d.alpha);
@@ -506,7 +590,15 @@ struct SdlRenderer::Impl {
     // the caller scales as it draws.
     static constexpr std::size_t kScaledBudget = std::size_t{16} << 20;
     static constexpr int kLargestScaledSide = 4096;
-    bool drawScaledCopy(const Sheet& sheet, const SDL_Rect& src, const SpriteInfo& info, const SpriteDraw& d, int f) {
+    // Where a sprite's scaled copy lands: its copy's key and the output pixel of its top
+    // left corner; `none` when there is nothing to draw.
+    struct Placement {
+        ScaledKey key{};
+        long left = 0, top = 0;
+        bool none = false;
+    };
+    bool placeScaledCopy(const SpriteInfo& info, const SpriteDraw& d, int f, Placement& p) const {
+        p.none = true;
         if (d.xscale == 0 || d.yscale == 0) return true;
         if (std::fmod(d.angle, 360.0) != 0) return false;
         Uint8 a = toByte(d.alpha * d.colour.a / 255.0);
@@ -521,26 +613,102 @@ struct SdlRenderer::Impl {
         if (w > kLargestScaledSide || h > kLargestScaledSide) return false;
         const std::uint32_t tint = std::uint32_t{d.colour.r} << 24 | std::uint32_t{d.colour.g} << 16 |
                                    std::uint32_t{d.colour.b} << 8 | a;
-        ScaledKey key{d.sprite.index, f, static_cast<int>(w), static_cast<int>(h), d.xscale < 0, d.yscale < 0, tint};
-        SDL_Texture* tex = scaledCopy(key, sheet, src);
-        if (!tex) return false;
-        SDL_Rect dst{static_cast<int>(l), static_cast<int>(t), key.w, key.h};
-        SDL_RenderCopy(r, tex, nullptr, &dst);
+        p.key = ScaledKey{d.sprite.index, f, static_cast<int>(w), static_cast<int>(h), d.xscale < 0, d.yscale < 0, tint};
+        p.left = l;
+        p.top = t;
+        p.none = false;
         return true;
     }
 
-    // Whether every pixel of the copy being made (the render target) is opaque.
-    bool opaque(const ScaledKey& key) {
-        if ((key.tint & 0xFF) != 0xFF) return false;
-        std::vector<Uint32> px(static_cast<std::size_t>(key.w) * static_cast<std::size_t>(key.h));
-        const bool read = SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_ARGB8888, px.data(), key.w * 4) == 0;
-        return read && std::all_of(px.begin(), px.end(), [](Uint32 p) { return (p >> 24) == 0xFF; });
+    // The frame shown of a sprite (its frames go round), and where it is in the sheet.
+    static int frameIndex(const SpriteInfo& info, int frame) {
+        const int frames = std::max(1, info.frames);
+        return ((frame % frames) + frames) % frames;
+    }
+    static SDL_Rect frameRect(const SpriteInfo& info, int f) {
+        return SDL_Rect{info.sheetX + f * info.width, info.sheetY, info.width, info.height};
     }
 
-    SDL_Texture* scaledCopy(const ScaledKey& key, const Sheet& sheet, const SDL_Rect& src) {
+    bool drawScaledCopy(const Sheet& sheet, const SDL_Rect& src, const SpriteInfo& info, const SpriteDraw& d, int f) {
+        Placement p;
+        if (!placeScaledCopy(info, d, f, p)) return false;
+        if (p.none) return true;
+        const ScaledCopy* copy = scaledCopy(p.key, sheet, src);
+        if (!copy) return false;
+        const int x = static_cast<int>(p.left), y = static_cast<int>(p.top);
+        if (copy->pieces.empty()) {
+            SDL_Rect dst{x, y, p.key.w, p.key.h};
+            SDL_RenderCopy(r, copy->tex, nullptr, &dst);
+        } else {
+            drawPieces(copy->tex, x, y, copy->pieces, true);
+        }
+        return true;
+    }
+
+    // Draws a blending texture's pieces with their top left corner at (x, y), unscaled; the
+    // solid ones as plain copies if asked (right when the texture's opacity is not lowered).
+    void drawPieces(SDL_Texture* tex, int x, int y, const Pieces& pieces, bool solidAsCopies) {
+        if (solidAsCopies && !pieces.solid.empty()) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_NONE);
+        for (const SDL_Rect& piece : pieces.solid) {
+            SDL_Rect dst{x + piece.x, y + piece.y, piece.w, piece.h};
+            SDL_RenderCopy(r, tex, &piece, &dst);
+        }
+        if (solidAsCopies && !pieces.solid.empty()) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+        for (const SDL_Rect& piece : pieces.blended) {
+            SDL_Rect dst{x + piece.x, y + piece.y, piece.w, piece.h};
+            SDL_RenderCopy(r, tex, &piece, &dst);
+        }
+    }
+
+    // The last of the commands [0, end) that is a solid copy covering the whole of clip (it
+    // replaces every pixel drawn there before it, the background too), or kNone.
+    static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+    std::size_t lastCover(const SDL_Rect& clip, std::size_t end) {
+        std::size_t first = kNone;
+        for (std::size_t i = 0; i < end; ++i) {
+            const auto* d = std::get_if<SpriteDraw>(&list[i]);
+            if (!d) continue;
+            if (!d->sprite.valid() || static_cast<std::size_t>(d->sprite.index) >= spriteState.size()) continue;
+            const SpriteInfo& info = assets.info(d->sprite);
+            const int f = frameIndex(info, d->frame);
+            Placement p;
+            if (!placeScaledCopy(info, *d, f, p) || p.none) continue;
+            if (p.left > clip.x || p.top > clip.y || p.left + p.key.w < clip.x + clip.w || p.top + p.key.h < clip.y + clip.h)
+                continue;
+            Sheet* sheet = sheetFor(d->sprite);
+            if (!sheet) continue;
+            const ScaledCopy* copy = scaledCopy(p.key, *sheet, frameRect(info, f));
+            if (copy && copy->solid) first = i;
+        }
+        return first;
+    }
+
+    // The pixels of the copy being made (the render target), as 0xAARRGGBB; empty if they
+    // cannot be read.
+    std::vector<Uint32> targetPixels(int w, int h) {
+        std::vector<Uint32> px(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+        if (SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_ARGB8888, px.data(), w * 4) != 0) px.clear();
+        return px;
+    }
+
+    // The output's pixel format when it is one a copy can be made in and differs from the
+    // copies' own: a solid copy in the output's format is drawn as a plain copy of memory.
+    Uint32 outputFormat = SDL_PIXELFORMAT_UNKNOWN;  // given, for an output that is no window
+    Uint32 plainFormat() const {
+        Uint32 format = outputFormat;
+        if (SDL_Window* w = SDL_RenderGetWindow(r)) format = SDL_GetWindowPixelFormat(w);
+        if (format == SDL_PIXELFORMAT_UNKNOWN || format == SDL_PIXELFORMAT_ARGB8888) return SDL_PIXELFORMAT_UNKNOWN;
+        SDL_RendererInfo info;
+        if (SDL_GetRendererInfo(r, &info) != 0) return SDL_PIXELFORMAT_UNKNOWN;
+        for (Uint32 i = 0; i < info.num_texture_formats; ++i)
+            if (info.texture_formats[i] == format) return format;
+        return SDL_PIXELFORMAT_UNKNOWN;
+    }
+
+    const ScaledCopy* scaledCopy(const ScaledKey& key, const Sheet& sheet, const SDL_Rect& src) {
         if (auto it = scaledIndex.find(key); it != scaledIndex.end()) {
             scaledLru.splice(scaledLru.begin(), scaledLru, it->second);
-            return it->second->tex;
+            return &*it->second;
         }
         SDL_Texture* tex = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, key.w, key.h);
         if (!tex) return nullptr;
@@ -557,13 +725,31 @@ struct SdlRenderer::Impl {
         int flip = (key.flipX ? SDL_FLIP_HORIZONTAL : 0) | (key.flipY ? SDL_FLIP_VERTICAL : 0);
         SDL_RenderCopyEx(r, sheet.tex, &src, nullptr, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
         SDL_SetTextureBlendMode(sheet.tex, SDL_BLENDMODE_BLEND);
-        // A copy without a see-through pixel is drawn as a plain copy, cheaper than a blend.
-        const bool solid = opaque(key);
+        // A copy without a see-through pixel is drawn as a plain copy, cheaper than a blend;
+        // one with some is drawn in pieces.
+        const std::vector<Uint32> px = targetPixels(key.w, key.h);
+        const bool solid = !px.empty() && std::all_of(px.begin(), px.end(), [](Uint32 p) { return (p >> 24) == 0xFF; });
+        Pieces pieces;
+        if (!solid && !px.empty()) pieces = cutIntoPieces(px.data(), key.w, key.h, key.w);
+        if (solid) {
+            // Solid, in the output's own format if that differs: a copy of memory then.
+            if (Uint32 format = plainFormat(); format != SDL_PIXELFORMAT_UNKNOWN) {
+                if (SDL_Texture* plain = SDL_CreateTexture(r, format, SDL_TEXTUREACCESS_TARGET, key.w, key.h)) {
+                    SDL_SetRenderTarget(r, plain);
+                    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_NONE);
+                    SDL_RenderCopy(r, tex, nullptr, nullptr);
+                    SDL_RenderFlush(r);
+                    SDL_DestroyTexture(tex);
+                    tex = plain;
+                }
+            }
+        }
         SDL_SetRenderTarget(r, target);
         SDL_RenderSetClipRect(r, clipped ? &clip : nullptr);
         SDL_SetTextureBlendMode(tex, solid ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
         ++scaledMade;
-        scaledLru.push_front({key, tex, static_cast<std::size_t>(key.w) * static_cast<std::size_t>(key.h) * 4});
+        scaledLru.push_front({key, tex, static_cast<std::size_t>(key.w) * static_cast<std::size_t>(key.h) * 4, solid,
+                              std::move(pieces)});
         scaledIndex[key] = scaledLru.begin();
         scaledBytes += scaledLru.front().bytes;
         while (scaledBytes > kScaledBudget && scaledLru.size() > 1) {
@@ -573,7 +759,7 @@ struct SdlRenderer::Impl {
             scaledIndex.erase(old.key);
             scaledLru.pop_back();
         }
-        return tex;
+        return &scaledLru.front();
     }
 
     void drawRect(const RectDraw& d) {
@@ -615,8 +801,28 @@ struct SdlRenderer::Impl {
         // Drawn pixel for pixel unless stretched or turned.
         bool exact = ax == ay && std::fmod(d.angle, 360.0) == 0;
         SDL_SetTextureScaleMode(block->tex, exact ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+        if (exact && d.xscale > 0 && d.yscale > 0 && !block->pieces.empty() && drawTextPieces(*block, w, h, ox, oy, d))
+            return;
         drawPicture(block->tex, nullptr, w, h, ox, oy, d.x, d.y, d.xscale, d.yscale, d.angle, d.colour, d.alpha,
                     exact);
+    }
+
+    // A text drawn pixel for pixel, in pieces: where drawPicture puts it, when that is whole
+    // output pixels at the block's own size (false otherwise, and nothing is drawn).
+    bool drawTextPieces(const TextBlock& block, double w, double h, double ox, double oy, const TextDraw& d) {
+        const Uint8 a = toByte(d.alpha * d.colour.a / 255.0);
+        if (a == 0) return true;
+        const double s = box.scale, scale = d.xscale;
+        const double left = std::round(box.x + d.x * s - ox * scale * s), top = std::round(box.y + d.y * s - oy * scale * s);
+        const auto fx = static_cast<float>(left), fy = static_cast<float>(top);
+        if (static_cast<float>(w * scale * s) != static_cast<float>(block.w) ||
+            static_cast<float>(h * scale * s) != static_cast<float>(block.h) || fx != std::floor(fx) || fy != std::floor(fy) ||
+            std::fabs(fx) > 1e6f || std::fabs(fy) > 1e6f)
+            return false;
+        SDL_SetTextureColorMod(block.tex, d.colour.r, d.colour.g, d.colour.b);
+        SDL_SetTextureAlphaMod(block.tex, a);
+        drawPieces(block.tex, static_cast<int>(fx), static_cast<int>(fy), block.pieces, a == 255);
+        return true;
     }
 
     void fill(double left, double top, double right, double bottom) {
@@ -676,6 +882,8 @@ void SdlRenderer::setScaledCopies(bool on) {
 
 std::size_t SdlRenderer::scaledCopies() const { return impl_->scaledLru.size(); }
 std::size_t SdlRenderer::scaledCopiesMade() const { return impl_->scaledMade; }
+
+void SdlRenderer::setOutputFormat(std::uint32_t sdlPixelFormat) { impl_->outputFormat = sdlPixelFormat; }
 
 void SdlRenderer::setDrawAtViewSize(bool on) {
     impl_->atViewSize = on;
