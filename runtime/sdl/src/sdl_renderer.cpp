@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <list>
+#include <numeric>
 #include <set>
 #include <type_traits>
 #include <variant>
@@ -60,13 +61,13 @@ struct Pieces {
     bool empty() const { return solid.empty() && blended.empty(); }
 };
 
-// Cuts a w x h picture of 0xAARRGGBB pixels (pitch in pixels) into bands of kBand rows, each
+// Cuts a w x h picture of 0xAARRGGBB pixels (pitch in pixels) into bands of `band` rows, each
 // band into runs of columns that are all see-through, all solid or neither, and joins a run
-// to the one above it when they match. Runs narrower than kMinRun count as in between, so
-// the pieces stay few.
-Pieces cutIntoPieces(const Uint32* px, int w, int h, int pitch) {
-    constexpr int kBand = 8, kMinRun = 16;
-    constexpr long kSmallest = 4096;  // pixels: below this a picture is drawn whole
+// to the one above it when they match. Runs narrower than minRun count as in between, so
+// the pieces stay few: a piece costs about what blending a hundred pixels does.
+Pieces cutIntoPieces(const Uint32* px, int w, int h, int pitch, int band, int minRun, long smallest) {
+    const int kBand = band, kMinRun = minRun;
+    const long kSmallest = smallest;  // pixels: below this a picture is drawn whole
     Pieces out;
     if (w <= 0 || h <= 0 || static_cast<long>(w) * h < kSmallest) return out;
     enum : unsigned char { Clear = 0, Solid = 1, Mixed = 2 };
@@ -134,6 +135,10 @@ struct TextKeyHash {
 
 struct SdlRenderer::Impl {
     static constexpr double kMaxTextPixels = 512;
+    // Texts are cut finer than pictures: they are small, drawn in colour (a slower blend) and
+    // mostly space between thin strokes.
+    static constexpr int kTextBand = 4, kTextRun = 4;
+    static constexpr long kTextSmallest = 256;
     struct Sheet {
         SDL_Texture* tex = nullptr;
         int w = 0, h = 0;
@@ -201,6 +206,7 @@ struct SdlRenderer::Impl {
         std::size_t bytes = 0;
         bool solid = false;  // drawn as a plain copy
         Pieces pieces;  // of a copy that is not solid
+        SDL_Texture* plain = nullptr;  // the same in the output's format, for the solid pieces
     };
     bool scaledCopies = false;
     std::list<ScaledCopy> scaledLru;
@@ -219,7 +225,7 @@ struct SdlRenderer::Impl {
 
     ~Impl() {
         if (viewTex) SDL_DestroyTexture(viewTex);
-        for (auto& c : scaledLru) SDL_DestroyTexture(c.tex);
+        for (auto& c : scaledLru) destroy(c);
         for (auto& b : textLru) SDL_DestroyTexture(b.tex);
         for (auto& [file, s] : sheets) SDL_DestroyTexture(s.tex);
         for (TTF_Font* f : fonts)
@@ -413,7 +419,8 @@ struct SdlRenderer::Impl {
                 }
                 block.tex = SDL_CreateTextureFromSurface(r, all);
                 if (block.tex && SDL_LockSurface(all) == 0) {
-                    block.pieces = cutIntoPieces(static_cast<const Uint32*>(all->pixels), width, height, all->pitch / 4);
+                    block.pieces = cutIntoPieces(static_cast<const Uint32*>(all->pixels), width, height, all->pitch / 4,
+                                                 kTextBand, kTextRun, kTextSmallest);
                     SDL_UnlockSurface(all);
                 }
                 SDL_FreeSurface(all);
@@ -588,7 +595,7 @@ struct SdlRenderer::Impl {
     // renderer has. Each side of the picture is rounded on its own, so tiles side by side
     // meet without a gap. False when the copy does not suit (a turned picture, a huge one):
     // the caller scales as it draws.
-    static constexpr std::size_t kScaledBudget = std::size_t{16} << 20;
+    static constexpr std::size_t kScaledBudget = std::size_t{24} << 20;
     static constexpr int kLargestScaledSide = 4096;
     // Where a sprite's scaled copy lands: its copy's key and the output pixel of its top
     // left corner; `none` when there is nothing to draw.
@@ -640,20 +647,23 @@ struct SdlRenderer::Impl {
             SDL_Rect dst{x, y, p.key.w, p.key.h};
             SDL_RenderCopy(r, copy->tex, nullptr, &dst);
         } else {
-            drawPieces(copy->tex, x, y, copy->pieces, true);
+            drawPieces(copy->tex, x, y, copy->pieces, true, copy->plain);
         }
         return true;
     }
 
     // Draws a blending texture's pieces with their top left corner at (x, y), unscaled; the
-    // solid ones as plain copies if asked (right when the texture's opacity is not lowered).
-    void drawPieces(SDL_Texture* tex, int x, int y, const Pieces& pieces, bool solidAsCopies) {
-        if (solidAsCopies && !pieces.solid.empty()) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_NONE);
+    // solid ones as plain copies if asked (right when the texture's opacity is not lowered),
+    // from `plain` if given (the same pixels in the output's format, without blending).
+    void drawPieces(SDL_Texture* tex, int x, int y, const Pieces& pieces, bool solidAsCopies, SDL_Texture* plain = nullptr) {
+        SDL_Texture* solidFrom = solidAsCopies && plain ? plain : tex;
+        const bool toggle = solidAsCopies && !plain && !pieces.solid.empty();
+        if (toggle) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_NONE);
         for (const SDL_Rect& piece : pieces.solid) {
             SDL_Rect dst{x + piece.x, y + piece.y, piece.w, piece.h};
-            SDL_RenderCopy(r, tex, &piece, &dst);
+            SDL_RenderCopy(r, solidFrom, &piece, &dst);
         }
-        if (solidAsCopies && !pieces.solid.empty()) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+        if (toggle) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
         for (const SDL_Rect& piece : pieces.blended) {
             SDL_Rect dst{x + piece.x, y + piece.y, piece.w, piece.h};
             SDL_RenderCopy(r, tex, &piece, &dst);
@@ -730,36 +740,56 @@ struct SdlRenderer::Impl {
         const std::vector<Uint32> px = targetPixels(key.w, key.h);
         const bool solid = !px.empty() && std::all_of(px.begin(), px.end(), [](Uint32 p) { return (p >> 24) == 0xFF; });
         Pieces pieces;
-        if (!solid && !px.empty()) pieces = cutIntoPieces(px.data(), key.w, key.h, key.w);
-        if (solid) {
-            // Solid, in the output's own format if that differs: a copy of memory then.
-            if (Uint32 format = plainFormat(); format != SDL_PIXELFORMAT_UNKNOWN) {
-                if (SDL_Texture* plain = SDL_CreateTexture(r, format, SDL_TEXTUREACCESS_TARGET, key.w, key.h)) {
-                    SDL_SetRenderTarget(r, plain);
-                    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_NONE);
-                    SDL_RenderCopy(r, tex, nullptr, nullptr);
-                    SDL_RenderFlush(r);
-                    SDL_DestroyTexture(tex);
-                    tex = plain;
-                }
-            }
+        if (!solid && !px.empty()) pieces = cutIntoPieces(px.data(), key.w, key.h, key.w, 8, 16, 4096);
+        std::size_t bytes = static_cast<std::size_t>(key.w) * static_cast<std::size_t>(key.h) * 4;
+        // In the output's own format if that differs, what is solid is a copy of memory: the
+        // whole of a solid copy, or a twin of a copy in pieces whose solid part is large.
+        SDL_Texture* plain = nullptr;
+        const long solidArea = std::accumulate(pieces.solid.begin(), pieces.solid.end(), 0L,
+                                               [](long n, const SDL_Rect& p) { return n + static_cast<long>(p.w) * p.h; });
+        if (solid || solidArea * 4 >= static_cast<long>(key.w) * key.h) plain = inOutputFormat(tex, key.w, key.h);
+        if (solid && plain) {
+            SDL_DestroyTexture(tex);
+            tex = plain;
+            plain = nullptr;
+        } else if (plain) {
+            bytes *= 2;
         }
         SDL_SetRenderTarget(r, target);
         SDL_RenderSetClipRect(r, clipped ? &clip : nullptr);
         SDL_SetTextureBlendMode(tex, solid ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
         ++scaledMade;
-        scaledLru.push_front({key, tex, static_cast<std::size_t>(key.w) * static_cast<std::size_t>(key.h) * 4, solid,
-                              std::move(pieces)});
+        scaledLru.push_front({key, tex, bytes, solid, std::move(pieces), plain});
         scaledIndex[key] = scaledLru.begin();
         scaledBytes += scaledLru.front().bytes;
         while (scaledBytes > kScaledBudget && scaledLru.size() > 1) {
             ScaledCopy& old = scaledLru.back();
             scaledBytes -= old.bytes;
-            SDL_DestroyTexture(old.tex);
+            destroy(old);
             scaledIndex.erase(old.key);
             scaledLru.pop_back();
         }
         return &scaledLru.front();
+    }
+
+    static void destroy(ScaledCopy& c) {
+        SDL_DestroyTexture(c.tex);
+        if (c.plain) SDL_DestroyTexture(c.plain);
+    }
+
+    // A copy of tex's pixels in the output's format, drawn without blending; null when the
+    // output's format is the copies' own. Leaves the render target on the new texture.
+    SDL_Texture* inOutputFormat(SDL_Texture* tex, int w, int h) {
+        const Uint32 format = plainFormat();
+        if (format == SDL_PIXELFORMAT_UNKNOWN) return nullptr;
+        SDL_Texture* plain = SDL_CreateTexture(r, format, SDL_TEXTUREACCESS_TARGET, w, h);
+        if (!plain) return nullptr;
+        SDL_SetRenderTarget(r, plain);
+        SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_NONE);
+        SDL_RenderCopy(r, tex, nullptr, nullptr);
+        SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureBlendMode(plain, SDL_BLENDMODE_NONE);
+        return plain;
     }
 
     void drawRect(const RectDraw& d) {
