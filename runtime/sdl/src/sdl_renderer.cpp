@@ -439,7 +439,16 @@ struct SdlRenderer::Impl {
             SDL_SetRenderDrawColor(r, background.r, background.g, background.b, 255);
             SDL_RenderFillRect(r, &clip);
         }
-        drawCommands(cover == kNone ? 0 : cover, firstText);
+        if (cover == kNone) {
+            drawCommands(0, firstText);
+        } else {
+            // Of the covering picture, only the rows that the solid pictures after it leave
+            // showing.
+            coverRows = coveredFrom(clip, cover, firstText) - clip.y;
+            drawCommands(cover, cover + 1);
+            coverRows = -1;
+            drawCommands(cover + 1, firstText);
+        }
         SDL_RenderSetClipRect(r, nullptr);
 
         if (intoTex) {
@@ -563,6 +572,10 @@ struct SdlRenderer::Impl {
         return SDL_Rect{info.sheetX + f * info.width, info.sheetY, info.width, info.height};
     }
 
+    // While drawing a covering picture: how many rows of the clip from its top it is to fill
+    // (the rest is covered later); -1 otherwise.
+    int coverRows = -1;
+
     bool drawScaledCopy(const Sheet& sheet, const SDL_Rect& src, const SpriteInfo& info, const SpriteDraw& d, int f) {
         Placement p;
         if (!placeScaledCopy(info, d, f, p)) return false;
@@ -571,8 +584,10 @@ struct SdlRenderer::Impl {
         if (!copy) return false;
         const int x = static_cast<int>(p.left), y = static_cast<int>(p.top);
         if (copy->pieces.empty()) {
-            SDL_Rect dst{x, y, p.key.w, p.key.h};
-            SDL_RenderCopy(r, copy->tex, nullptr, &dst);
+            SDL_Rect all{0, 0, p.key.w, p.key.h};
+            if (coverRows >= 0 && copy->solid) all.h = std::clamp(clipTop + coverRows - y, 0, all.h);
+            SDL_Rect dst{x, y, all.w, all.h};
+            if (all.h > 0) SDL_RenderCopy(r, copy->tex, &all, &dst);
         } else {
             drawPieces(copy->tex, x, y, copy->pieces, true, copy->plain);
         }
@@ -595,6 +610,54 @@ struct SdlRenderer::Impl {
             SDL_Rect dst{x + piece.x, y + piece.y, piece.w, piece.h};
             SDL_RenderCopy(r, tex, &piece, &dst);
         }
+    }
+
+    // The top of the rows at the bottom of clip that the solid pictures among the commands
+    // (after, end) cover from edge to edge (clip's bottom if none): whatever is drawn there
+    // before them is replaced.
+    int clipTop = 0;
+    int coveredFrom(const SDL_Rect& clip, std::size_t after, std::size_t end) {
+        clipTop = clip.y;
+        const int bottom = clip.y + clip.h, right = clip.x + clip.w;
+        constexpr int kBand = 16;
+        const auto bands = static_cast<std::size_t>((clip.h + kBand - 1) / kBand);
+        std::vector<std::vector<SDL_Rect>> byBand(bands);
+        auto add = [&](SDL_Rect rc) {
+            const int top = std::max(rc.y, clip.y), low = std::min(rc.y + rc.h, bottom);
+            const int left = std::max(rc.x, clip.x), far = std::min(rc.x + rc.w, right);
+            if (top >= low || left >= far) return;
+            const SDL_Rect in{left, top, far - left, low - top};
+            for (int b = (top - clip.y) / kBand; b <= (low - 1 - clip.y) / kBand; ++b) byBand[static_cast<std::size_t>(b)].push_back(in);
+        };
+        for (std::size_t i = after + 1; i < end; ++i) {
+            const auto* d = std::get_if<SpriteDraw>(&list[i]);
+            if (!d || !d->sprite.valid() || static_cast<std::size_t>(d->sprite.index) >= spriteState.size() ||
+                spriteState[static_cast<std::size_t>(d->sprite.index)] != State::Ready)
+                continue;
+            const SpriteInfo& info = assets.info(d->sprite);
+            Placement p;
+            if (!placeScaledCopy(info, *d, frameIndex(info, d->frame), p) || p.none) continue;
+            const auto it = scaledIndex.find(p.key);
+            if (it == scaledIndex.end()) continue;
+            const ScaledCopy& copy = *it->second;
+            const int x = static_cast<int>(p.left), y = static_cast<int>(p.top);
+            if (copy.solid) add(SDL_Rect{x, y, p.key.w, p.key.h});
+            for (const SDL_Rect& piece : copy.pieces.solid) add(SDL_Rect{x + piece.x, y + piece.y, piece.w, piece.h});
+        }
+        std::vector<std::pair<int, int>> spans;
+        for (int y = bottom - 1; y >= clip.y; --y) {
+            spans.clear();
+            for (const SDL_Rect& rc : byBand[static_cast<std::size_t>((y - clip.y) / kBand)])
+                if (rc.y <= y && y < rc.y + rc.h) spans.emplace_back(rc.x, rc.x + rc.w);
+            std::sort(spans.begin(), spans.end());
+            int reach = clip.x;
+            for (const auto& [from, to] : spans) {
+                if (from > reach) break;
+                reach = std::max(reach, to);
+            }
+            if (reach < right) return y + 1;
+        }
+        return clip.y;
     }
 
     // The last of the commands [0, end) that is a solid copy covering the whole of clip (it
