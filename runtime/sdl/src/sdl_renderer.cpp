@@ -438,8 +438,6 @@ struct SdlRenderer::Impl {
         if (cover == kNone) {
             SDL_SetRenderDrawColor(r, background.r, background.g, background.b, 255);
             SDL_RenderFillRect(r, &clip);
-        }
-        if (cover == kNone) {
             drawCommands(0, firstText);
         } else {
             // Of the covering picture, only the rows that the solid pictures after it leave
