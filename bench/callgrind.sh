@@ -16,7 +16,7 @@ for name in $names; do
     # Both measured functions run World::frame once: a frame, or a load and its first frame.
     case $name in
         BM_Load*) measured='*Loader::load(*' ;;
-        BM_Draw*) measured='*Playing::frame()' ;;
+        BM_Draw*) measured='*Level1Play::frame()' ;;
         *) measured='*Scene::frame()' ;;
     esac
     valgrind --tool=callgrind --callgrind-out-file="$out" --toggle-collect="$measured" \

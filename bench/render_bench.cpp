@@ -8,58 +8,11 @@
 // The presenting of the picture to the screen is not counted.
 #include <benchmark/benchmark.h>
 
-#include <SDL.h>
-
-#include <memory>
-#include <string>
-
-#include "../tests/game/game_world.hpp"
-#include "runtime/sdl/sdl_renderer.hpp"
-#include "runtime/simulator.hpp"
+#include "level1_play.hpp"
 
 namespace {
 
-struct Playing {
-    vtest::GameWorld game;  // the game's own world, as the tests build it
-    std::vector<rt::ScriptEvent> script =
-        rt::loadInputScript(VESK_SOURCE_DIR "/tests/fixtures/game/level1_playthrough.txt");
-    std::size_t next = 0;
-    long long frameNo = 0;
-    static constexpr long long kPlayedFrames = 1400;  // to the goal flag
-
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 1280, 720, 32, SDL_PIXELFORMAT_RGB888);
-    SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(surface);
-    std::unique_ptr<rt::SdlRenderer> renderer;
-
-    explicit Playing(int mode) {
-        renderer = std::make_unique<rt::SdlRenderer>(sdl, game.assets, false);
-        renderer->setDrawAtViewSize(mode == 0);
-        renderer->setScaledCopies(mode == 1);
-        renderer->preload();
-        restart();
-    }
-    ~Playing() {
-        renderer.reset();
-        SDL_DestroyRenderer(sdl);
-        SDL_FreeSurface(surface);
-    }
-
-    void restart() {
-        std::vector<rt::RoomDef> rooms = vesk::gameRooms(game.kinds, game.assets, VESK_SOURCE_DIR "/levels");
-        game.start(std::vector<rt::RoomDef>(std::make_move_iterator(rooms.begin() + 7), std::make_move_iterator(rooms.end())),
-                   "rlevel1");
-        next = 0;
-        frameNo = 0;
-    }
-
-    // One frame of play, drawn (bench/callgrind.sh counts the instructions of this function).
-    [[gnu::noinline]] void frame() {
-        for (; next < script.size() && script[next].frame <= frameNo; ++next)
-            rt::applyScriptEvent(*game.world, script[next]);
-        game.world->frame(*renderer);
-        ++frameNo;
-    }
-};
+using Playing = vbench::Level1Play;
 
 void BM_DrawLevel1In1280x720(benchmark::State& state) {
     Playing play(static_cast<int>(state.range(0)));

@@ -1,4 +1,5 @@
 #include "runtime/sdl/sdl_renderer.hpp"
+#include "runtime/sdl/pieces.hpp"
 #include "runtime/sdl/sheet_decoder.hpp"
 
 #include <SDL.h>
@@ -10,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <list>
+#include <numeric>
 #include <set>
 #include <type_traits>
 #include <variant>
@@ -60,6 +62,10 @@ struct TextKeyHash {
 
 struct SdlRenderer::Impl {
     static constexpr double kMaxTextPixels = 512;
+    // Texts are cut finer than pictures: they are small, drawn in colour (a slower blend) and
+    // mostly space between thin strokes.
+    static constexpr int kTextBand = 4, kTextRun = 4;
+    static constexpr long kTextSmallest = 256;
     struct Sheet {
         SDL_Texture* tex = nullptr;
         int w = 0, h = 0;
@@ -71,6 +77,7 @@ struct SdlRenderer::Impl {
         TextKey key;
         SDL_Texture* tex = nullptr;
         int w = 0, h = 0;
+        Pieces pieces;
     };
 
     SDL_Renderer* r;
@@ -124,6 +131,9 @@ struct SdlRenderer::Impl {
         ScaledKey key;
         SDL_Texture* tex = nullptr;
         std::size_t bytes = 0;
+        bool solid = false;  // drawn as a plain copy
+        Pieces pieces;  // of a copy that is not solid
+        SDL_Texture* plain = nullptr;  // the same in the output's format, for the solid pieces
     };
     bool scaledCopies = false;
     std::list<ScaledCopy> scaledLru;
@@ -142,7 +152,7 @@ struct SdlRenderer::Impl {
 
     ~Impl() {
         if (viewTex) SDL_DestroyTexture(viewTex);
-        for (auto& c : scaledLru) SDL_DestroyTexture(c.tex);
+        for (auto& c : scaledLru) destroy(c);
         for (auto& b : textLru) SDL_DestroyTexture(b.tex);
         for (auto& [file, s] : sheets) SDL_DestroyTexture(s.tex);
         for (TTF_Font* f : fonts)
@@ -321,7 +331,7 @@ struct SdlRenderer::Impl {
         int skip = TTF_FontLineSkip(font);
         int height = skip * static_cast<int>(rendered.size());
 
-        TextBlock block{key, nullptr, width, height};
+        TextBlock block{key, nullptr, width, height, {}};
         if (width > 0 && height > 0) {
             SDL_Surface* all = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
             if (all) {
@@ -335,6 +345,11 @@ struct SdlRenderer::Impl {
                     SDL_BlitSurface(s, nullptr, all, &dst);
                 }
                 block.tex = SDL_CreateTextureFromSurface(r, all);
+                if (block.tex && SDL_LockSurface(all) == 0) {
+                    block.pieces = cutIntoPieces(static_cast<const Uint32*>(all->pixels), width, height, all->pitch / 4,
+                                                 kTextBand, kTextRun, kTextSmallest);
+                    SDL_UnlockSurface(all);
+                }
                 SDL_FreeSurface(all);
                 if (block.tex) {
                     SDL_SetTextureBlendMode(block.tex, SDL_BLENDMODE_BLEND);
@@ -410,8 +425,6 @@ struct SdlRenderer::Impl {
         // software frame is memory bandwidth).
         if (!intoTex) clearBars(clip, outW, outH);
         SDL_RenderSetClipRect(r, &clip);
-        SDL_SetRenderDrawColor(r, background.r, background.g, background.b, 255);
-        SDL_RenderFillRect(r, &clip);
 
         // Drawn at view size, the picture is scaled up as a whole; text is not: from the first
         // text on (the HUD and the menus' labels, drawn last), everything is drawn straight
@@ -420,7 +433,20 @@ struct SdlRenderer::Impl {
         if (intoTex)
             for (std::size_t i = 0; i < list.size() && firstText == list.size(); ++i)
                 if (std::holds_alternative<TextDraw>(list[i])) firstText = i;
-        drawCommands(0, firstText);
+        // What a solid full-view picture (a sky) covers is not drawn: not even the background.
+        const std::size_t cover = !intoTex && scaledCopies && box.scale != 1 ? lastCover(clip, firstText) : kNone;
+        if (cover == kNone) {
+            SDL_SetRenderDrawColor(r, background.r, background.g, background.b, 255);
+            SDL_RenderFillRect(r, &clip);
+            drawCommands(0, firstText);
+        } else {
+            // Of the covering picture, only the rows that the solid pictures after it leave
+            // showing.
+            coverRows = coveredFrom(clip, cover, firstText) - clip.y;
+            drawCommands(cover, cover + 1);
+            coverRows = -1;
+            drawCommands(cover + 1, firstText);
+        }
         SDL_RenderSetClipRect(r, nullptr);
 
         if (intoTex) {
@@ -490,9 +516,8 @@ struct SdlRenderer::Impl {
         Sheet* sheet = sheetFor(d.sprite);
         if (!sheet) return;
         const SpriteInfo& info = assets.info(d.sprite);
-        int frames = std::max(1, info.frames);
-        int f = ((d.frame % frames) + frames) % frames;
-        SDL_Rect src{info.sheetX + f * info.width, info.sheetY, info.width, info.height};
+        const int f = frameIndex(info, d.frame);
+        const SDL_Rect src = frameRect(info, f);
         if (scaledCopies && box.scale != 1 && drawScaledCopy(*sheet, src, info, d, f)) return;
         drawPicture(sheet->tex, &src, info.width, info.height, info.originX, info.originY, d.x, d.y, d.xscale,
                     d.yscale, d.angle, d.colour, d.alpha);
@@ -504,9 +529,17 @@ struct SdlRenderer::Impl {
     // renderer has. Each side of the picture is rounded on its own, so tiles side by side
     // meet without a gap. False when the copy does not suit (a turned picture, a huge one):
     // the caller scales as it draws.
-    static constexpr std::size_t kScaledBudget = std::size_t{16} << 20;
+    static constexpr std::size_t kScaledBudget = std::size_t{24} << 20;
     static constexpr int kLargestScaledSide = 4096;
-    bool drawScaledCopy(const Sheet& sheet, const SDL_Rect& src, const SpriteInfo& info, const SpriteDraw& d, int f) {
+    // Where a sprite's scaled copy lands: its copy's key and the output pixel of its top
+    // left corner; `none` when there is nothing to draw.
+    struct Placement {
+        ScaledKey key{};
+        long left = 0, top = 0;
+        bool none = false;
+    };
+    bool placeScaledCopy(const SpriteInfo& info, const SpriteDraw& d, int f, Placement& p) const {
+        p.none = true;
         if (d.xscale == 0 || d.yscale == 0) return true;
         if (std::fmod(d.angle, 360.0) != 0) return false;
         Uint8 a = toByte(d.alpha * d.colour.a / 255.0);
@@ -521,26 +554,159 @@ struct SdlRenderer::Impl {
         if (w > kLargestScaledSide || h > kLargestScaledSide) return false;
         const std::uint32_t tint = std::uint32_t{d.colour.r} << 24 | std::uint32_t{d.colour.g} << 16 |
                                    std::uint32_t{d.colour.b} << 8 | a;
-        ScaledKey key{d.sprite.index, f, static_cast<int>(w), static_cast<int>(h), d.xscale < 0, d.yscale < 0, tint};
-        SDL_Texture* tex = scaledCopy(key, sheet, src);
-        if (!tex) return false;
-        SDL_Rect dst{static_cast<int>(l), static_cast<int>(t), key.w, key.h};
-        SDL_RenderCopy(r, tex, nullptr, &dst);
+        p.key = ScaledKey{d.sprite.index, f, static_cast<int>(w), static_cast<int>(h), d.xscale < 0, d.yscale < 0, tint};
+        p.left = l;
+        p.top = t;
+        p.none = false;
         return true;
     }
 
-    // Whether every pixel of the copy being made (the render target) is opaque.
-    bool opaque(const ScaledKey& key) {
-        if ((key.tint & 0xFF) != 0xFF) return false;
-        std::vector<Uint32> px(static_cast<std::size_t>(key.w) * static_cast<std::size_t>(key.h));
-        const bool read = SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_ARGB8888, px.data(), key.w * 4) == 0;
-        return read && std::all_of(px.begin(), px.end(), [](Uint32 p) { return (p >> 24) == 0xFF; });
+    // The frame shown of a sprite (its frames go round), and where it is in the sheet.
+    static int frameIndex(const SpriteInfo& info, int frame) {
+        const int frames = std::max(1, info.frames);
+        return ((frame % frames) + frames) % frames;
+    }
+    static SDL_Rect frameRect(const SpriteInfo& info, int f) {
+        return SDL_Rect{info.sheetX + f * info.width, info.sheetY, info.width, info.height};
     }
 
-    SDL_Texture* scaledCopy(const ScaledKey& key, const Sheet& sheet, const SDL_Rect& src) {
+    // While drawing a covering picture: how many rows of the clip from its top it is to fill
+    // (the rest is covered later); -1 otherwise.
+    int coverRows = -1;
+
+    bool drawScaledCopy(const Sheet& sheet, const SDL_Rect& src, const SpriteInfo& info, const SpriteDraw& d, int f) {
+        Placement p;
+        if (!placeScaledCopy(info, d, f, p)) return false;
+        if (p.none) return true;
+        const ScaledCopy* copy = scaledCopy(p.key, sheet, src);
+        if (!copy) return false;
+        const int x = static_cast<int>(p.left), y = static_cast<int>(p.top);
+        if (copy->pieces.empty()) {
+            SDL_Rect all{0, 0, p.key.w, p.key.h};
+            if (coverRows >= 0 && copy->solid) all.h = std::clamp(clipTop + coverRows - y, 0, all.h);
+            SDL_Rect dst{x, y, all.w, all.h};
+            if (all.h > 0) SDL_RenderCopy(r, copy->tex, &all, &dst);
+        } else {
+            drawPieces(copy->tex, x, y, copy->pieces, true, copy->plain);
+        }
+        return true;
+    }
+
+    // Draws a blending texture's pieces with their top left corner at (x, y), unscaled; the
+    // solid ones as plain copies if asked (right when the texture's opacity is not lowered),
+    // from `plain` if given (the same pixels in the output's format, without blending).
+    void drawPieces(SDL_Texture* tex, int x, int y, const Pieces& pieces, bool solidAsCopies, SDL_Texture* plain = nullptr) {
+        SDL_Texture* solidFrom = solidAsCopies && plain ? plain : tex;
+        const bool toggle = solidAsCopies && !plain && !pieces.solid.empty();
+        if (toggle) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_NONE);
+        for (const SDL_Rect& piece : pieces.solid) {
+            SDL_Rect dst{x + piece.x, y + piece.y, piece.w, piece.h};
+            SDL_RenderCopy(r, solidFrom, &piece, &dst);
+        }
+        if (toggle) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+        for (const SDL_Rect& piece : pieces.blended) {
+            SDL_Rect dst{x + piece.x, y + piece.y, piece.w, piece.h};
+            SDL_RenderCopy(r, tex, &piece, &dst);
+        }
+    }
+
+    // The top of the rows at the bottom of clip that the solid pictures among the commands
+    // (after, end) cover from edge to edge (clip's bottom if none): whatever is drawn there
+    // before them is replaced.
+    int clipTop = 0;
+    int coveredFrom(const SDL_Rect& clip, std::size_t after, std::size_t end) {
+        clipTop = clip.y;
+        const int bottom = clip.y + clip.h, right = clip.x + clip.w;
+        constexpr int kBand = 16;
+        const auto bands = static_cast<std::size_t>((clip.h + kBand - 1) / kBand);
+        std::vector<std::vector<SDL_Rect>> byBand(bands);
+        auto add = [&](SDL_Rect rc) {
+            const int top = std::max(rc.y, clip.y), low = std::min(rc.y + rc.h, bottom);
+            const int left = std::max(rc.x, clip.x), far = std::min(rc.x + rc.w, right);
+            if (top >= low || left >= far) return;
+            const SDL_Rect in{left, top, far - left, low - top};
+            for (int b = (top - clip.y) / kBand; b <= (low - 1 - clip.y) / kBand; ++b) byBand[static_cast<std::size_t>(b)].push_back(in);
+        };
+        for (std::size_t i = after + 1; i < end; ++i) {
+            const auto* d = std::get_if<SpriteDraw>(&list[i]);
+            if (!d || !d->sprite.valid() || static_cast<std::size_t>(d->sprite.index) >= spriteState.size() ||
+                spriteState[static_cast<std::size_t>(d->sprite.index)] != State::Ready)
+                continue;
+            const SpriteInfo& info = assets.info(d->sprite);
+            Placement p;
+            if (!placeScaledCopy(info, *d, frameIndex(info, d->frame), p) || p.none) continue;
+            const auto it = scaledIndex.find(p.key);
+            if (it == scaledIndex.end()) continue;
+            const ScaledCopy& copy = *it->second;
+            const int x = static_cast<int>(p.left), y = static_cast<int>(p.top);
+            if (copy.solid) add(SDL_Rect{x, y, p.key.w, p.key.h});
+            for (const SDL_Rect& piece : copy.pieces.solid) add(SDL_Rect{x + piece.x, y + piece.y, piece.w, piece.h});
+        }
+        std::vector<std::pair<int, int>> spans;
+        for (int y = bottom - 1; y >= clip.y; --y) {
+            spans.clear();
+            for (const SDL_Rect& rc : byBand[static_cast<std::size_t>((y - clip.y) / kBand)])
+                if (rc.y <= y && y < rc.y + rc.h) spans.emplace_back(rc.x, rc.x + rc.w);
+            std::sort(spans.begin(), spans.end());
+            int reach = clip.x;
+            for (const auto& [from, to] : spans) {
+                if (from > reach) break;
+                reach = std::max(reach, to);
+            }
+            if (reach < right) return y + 1;
+        }
+        return clip.y;
+    }
+
+    // The last of the commands [0, end) that is a solid copy covering the whole of clip (it
+    // replaces every pixel drawn there before it, the background too), or kNone.
+    static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+    std::size_t lastCover(const SDL_Rect& clip, std::size_t end) {
+        std::size_t first = kNone;
+        for (std::size_t i = 0; i < end; ++i) {
+            const auto* d = std::get_if<SpriteDraw>(&list[i]);
+            if (!d) continue;
+            if (!d->sprite.valid() || static_cast<std::size_t>(d->sprite.index) >= spriteState.size()) continue;
+            const SpriteInfo& info = assets.info(d->sprite);
+            const int f = frameIndex(info, d->frame);
+            Placement p;
+            if (!placeScaledCopy(info, *d, f, p) || p.none) continue;
+            if (p.left > clip.x || p.top > clip.y || p.left + p.key.w < clip.x + clip.w || p.top + p.key.h < clip.y + clip.h)
+                continue;
+            Sheet* sheet = sheetFor(d->sprite);
+            if (!sheet) continue;
+            const ScaledCopy* copy = scaledCopy(p.key, *sheet, frameRect(info, f));
+            if (copy && copy->solid) first = i;
+        }
+        return first;
+    }
+
+    // The pixels of the copy being made (the render target), as 0xAARRGGBB; empty if they
+    // cannot be read.
+    std::vector<Uint32> targetPixels(int w, int h) {
+        std::vector<Uint32> px(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+        if (SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_ARGB8888, px.data(), w * 4) != 0) px.clear();
+        return px;
+    }
+
+    // The output's pixel format when it is one a copy can be made in and differs from the
+    // copies' own: a solid copy in the output's format is drawn as a plain copy of memory.
+    Uint32 outputFormat = SDL_PIXELFORMAT_UNKNOWN;  // given, for an output that is no window
+    Uint32 plainFormat() const {
+        Uint32 format = outputFormat;
+        if (SDL_Window* w = SDL_RenderGetWindow(r)) format = SDL_GetWindowPixelFormat(w);
+        if (format == SDL_PIXELFORMAT_UNKNOWN || format == SDL_PIXELFORMAT_ARGB8888) return SDL_PIXELFORMAT_UNKNOWN;
+        SDL_RendererInfo info;
+        if (SDL_GetRendererInfo(r, &info) != 0) return SDL_PIXELFORMAT_UNKNOWN;
+        for (Uint32 i = 0; i < info.num_texture_formats; ++i)
+            if (info.texture_formats[i] == format) return format;
+        return SDL_PIXELFORMAT_UNKNOWN;
+    }
+
+    const ScaledCopy* scaledCopy(const ScaledKey& key, const Sheet& sheet, const SDL_Rect& src) {
         if (auto it = scaledIndex.find(key); it != scaledIndex.end()) {
             scaledLru.splice(scaledLru.begin(), scaledLru, it->second);
-            return it->second->tex;
+            return &*it->second;
         }
         SDL_Texture* tex = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, key.w, key.h);
         if (!tex) return nullptr;
@@ -557,23 +723,61 @@ struct SdlRenderer::Impl {
         int flip = (key.flipX ? SDL_FLIP_HORIZONTAL : 0) | (key.flipY ? SDL_FLIP_VERTICAL : 0);
         SDL_RenderCopyEx(r, sheet.tex, &src, nullptr, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
         SDL_SetTextureBlendMode(sheet.tex, SDL_BLENDMODE_BLEND);
-        // A copy without a see-through pixel is drawn as a plain copy, cheaper than a blend.
-        const bool solid = opaque(key);
+        // A copy without a see-through pixel is drawn as a plain copy, cheaper than a blend;
+        // one with some is drawn in pieces.
+        const std::vector<Uint32> px = targetPixels(key.w, key.h);
+        const bool solid = !px.empty() && std::all_of(px.begin(), px.end(), [](Uint32 p) { return (p >> 24) == 0xFF; });
+        Pieces pieces;
+        if (!solid && !px.empty()) pieces = cutIntoPieces(px.data(), key.w, key.h, key.w, 8, 16, 4096);
+        std::size_t bytes = static_cast<std::size_t>(key.w) * static_cast<std::size_t>(key.h) * 4;
+        // In the output's own format if that differs, what is solid is a copy of memory: the
+        // whole of a solid copy, or a twin of a copy in pieces whose solid part is large.
+        SDL_Texture* plain = nullptr;
+        const long solidArea = std::accumulate(pieces.solid.begin(), pieces.solid.end(), 0L,
+                                               [](long n, const SDL_Rect& p) { return n + static_cast<long>(p.w) * p.h; });
+        if (solid || solidArea * 4 >= static_cast<long>(key.w) * key.h) plain = inOutputFormat(tex, key.w, key.h);
+        if (solid && plain) {
+            SDL_DestroyTexture(tex);
+            tex = plain;
+            plain = nullptr;
+        } else if (plain) {
+            bytes *= 2;
+        }
         SDL_SetRenderTarget(r, target);
         SDL_RenderSetClipRect(r, clipped ? &clip : nullptr);
         SDL_SetTextureBlendMode(tex, solid ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
         ++scaledMade;
-        scaledLru.push_front({key, tex, static_cast<std::size_t>(key.w) * static_cast<std::size_t>(key.h) * 4});
+        scaledLru.push_front({key, tex, bytes, solid, std::move(pieces), plain});
         scaledIndex[key] = scaledLru.begin();
         scaledBytes += scaledLru.front().bytes;
         while (scaledBytes > kScaledBudget && scaledLru.size() > 1) {
             ScaledCopy& old = scaledLru.back();
             scaledBytes -= old.bytes;
-            SDL_DestroyTexture(old.tex);
+            destroy(old);
             scaledIndex.erase(old.key);
             scaledLru.pop_back();
         }
-        return tex;
+        return &scaledLru.front();
+    }
+
+    static void destroy(ScaledCopy& c) {
+        SDL_DestroyTexture(c.tex);
+        if (c.plain) SDL_DestroyTexture(c.plain);
+    }
+
+    // A copy of tex's pixels in the output's format, drawn without blending; null when the
+    // output's format is the copies' own. Leaves the render target on the new texture.
+    SDL_Texture* inOutputFormat(SDL_Texture* tex, int w, int h) {
+        const Uint32 format = plainFormat();
+        if (format == SDL_PIXELFORMAT_UNKNOWN) return nullptr;
+        SDL_Texture* plain = SDL_CreateTexture(r, format, SDL_TEXTUREACCESS_TARGET, w, h);
+        if (!plain) return nullptr;
+        SDL_SetRenderTarget(r, plain);
+        SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_NONE);
+        SDL_RenderCopy(r, tex, nullptr, nullptr);
+        SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureBlendMode(plain, SDL_BLENDMODE_NONE);
+        return plain;
     }
 
     void drawRect(const RectDraw& d) {
@@ -615,8 +819,28 @@ struct SdlRenderer::Impl {
         // Drawn pixel for pixel unless stretched or turned.
         bool exact = ax == ay && std::fmod(d.angle, 360.0) == 0;
         SDL_SetTextureScaleMode(block->tex, exact ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+        if (exact && d.xscale > 0 && d.yscale > 0 && !block->pieces.empty() && drawTextPieces(*block, w, h, ox, oy, d))
+            return;
         drawPicture(block->tex, nullptr, w, h, ox, oy, d.x, d.y, d.xscale, d.yscale, d.angle, d.colour, d.alpha,
                     exact);
+    }
+
+    // A text drawn pixel for pixel, in pieces: where drawPicture puts it, when that is whole
+    // output pixels at the block's own size (false otherwise, and nothing is drawn).
+    bool drawTextPieces(const TextBlock& block, double w, double h, double ox, double oy, const TextDraw& d) {
+        const Uint8 a = toByte(d.alpha * d.colour.a / 255.0);
+        if (a == 0) return true;
+        const double s = box.scale, scale = d.xscale;
+        const double left = std::round(box.x + d.x * s - ox * scale * s), top = std::round(box.y + d.y * s - oy * scale * s);
+        const auto fx = static_cast<float>(left), fy = static_cast<float>(top);
+        if (static_cast<float>(w * scale * s) != static_cast<float>(block.w) ||
+            static_cast<float>(h * scale * s) != static_cast<float>(block.h) || fx != std::floor(fx) || fy != std::floor(fy) ||
+            std::fabs(fx) > 1e6f || std::fabs(fy) > 1e6f)
+            return false;
+        SDL_SetTextureColorMod(block.tex, d.colour.r, d.colour.g, d.colour.b);
+        SDL_SetTextureAlphaMod(block.tex, a);
+        drawPieces(block.tex, static_cast<int>(fx), static_cast<int>(fy), block.pieces, a == 255);
+        return true;
     }
 
     void fill(double left, double top, double right, double bottom) {
@@ -676,6 +900,8 @@ void SdlRenderer::setScaledCopies(bool on) {
 
 std::size_t SdlRenderer::scaledCopies() const { return impl_->scaledLru.size(); }
 std::size_t SdlRenderer::scaledCopiesMade() const { return impl_->scaledMade; }
+
+void SdlRenderer::setOutputFormat(std::uint32_t sdlPixelFormat) { impl_->outputFormat = sdlPixelFormat; }
 
 void SdlRenderer::setDrawAtViewSize(bool on) {
     impl_->atViewSize = on;

@@ -41,6 +41,10 @@ public:
     // room at the window's scale for less than drawing it small and scaling the whole view
     // up. Turned pictures are scaled as they are drawn. Off by default.
     void setScaledCopies(bool on);
+    // The pixel format (an SDL_PixelFormatEnum) of an output that is no window's, such as a
+    // surface; a window's is known. Solid scaled copies are kept in it, so that drawing
+    // them is a plain copy of memory.
+    void setOutputFormat(std::uint32_t sdlPixelFormat);
     std::size_t scaledCopies() const;  // kept now
     std::size_t scaledCopiesMade() const;  // made so far
     ~SdlRenderer() override;
