@@ -24,13 +24,7 @@ public:
         out_.rect(rt::Box{left_, top_, left_ + viewW * s_, top_ + viewH * s_}, background, 1, false);
     }
     void sprite(const rt::SpriteDraw& d) override {
-        if (world_.drawingGui()) return;
-        rt::SpriteDraw c = d;
-        c.x = left_ + c.x * s_;
-        c.y = top_ + c.y * s_;
-        c.xscale *= s_;
-        c.yscale *= s_;
-        out_.sprite(c);
+        if (!world_.drawingGui()) out_.sprite(placed(d));
     }
     void rect(const rt::Box& b, rt::Colour colour, double alpha, bool outline) override {
         if (world_.drawingGui()) return;
@@ -38,17 +32,21 @@ public:
                   outline);
     }
     void text(const rt::TextDraw& d) override {
-        if (world_.drawingGui()) return;
-        rt::TextDraw c = d;
-        c.x = left_ + c.x * s_;
-        c.y = top_ + c.y * s_;
-        c.xscale *= s_;
-        c.yscale *= s_;
-        out_.text(c);
+        if (!world_.drawingGui()) out_.text(placed(d));
     }
     void end() override {}
 
 private:
+    // A sprite or text drawn at the scale, moved to the room's corner in the picture.
+    template <class Draw>
+    Draw placed(Draw d) const {
+        d.x = left_ + d.x * s_;
+        d.y = top_ + d.y * s_;
+        d.xscale *= s_;
+        d.yscale *= s_;
+        return d;
+    }
+
     rt::ScreenshotRenderer& out_;
     const rt::Context& world_;
     double s_, left_, top_;
