@@ -2,7 +2,16 @@
 
 namespace vesk {
 
-void Game::enter(const rt::Context& world) { facts_ = roomFacts(world.room(), world.rooms()); }
+void Game::enter(const rt::Context& world) {
+    facts_ = roomFacts(world.room(), world.rooms());
+    effects.clear();
+    // The room is entered at the end of a frame (or before the first): its first frame is the next.
+    enteredAt_ = world.frameCount();
+}
+
+int Game::framesInRoom(const rt::Context& world) const {
+    return static_cast<int>(world.frameCount() - enteredAt_) - 1;
+}
 
 namespace {
 struct SavedGame {
