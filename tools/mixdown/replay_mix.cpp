@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
-#include <iterator>
 
 #include "runtime/sdl/sound_mix.hpp"
 
@@ -27,16 +26,6 @@ ReplaySounds replaySounds(const GameData& data, const std::vector<rt::RoomDef>& 
     return out;
 }
 
-namespace {
-
-std::vector<unsigned char> readBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return {};
-    return std::vector<unsigned char>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-}  // namespace
-
 MixFigures mixReplay(const rt::Manifest& assets, const ReplaySounds& sounds, Mixer mixer,
                      std::vector<std::int16_t>* out) {
     const std::size_t n = assets.sounds().size();
@@ -52,7 +41,7 @@ MixFigures mixReplay(const rt::Manifest& assets, const ReplaySounds& sounds, Mix
     for (std::size_t i = 0; i < n; ++i) {
         if (!used[i]) continue;
         const rt::SoundInfo& info = assets.sounds()[i];
-        const std::vector<unsigned char> bytes = readBytes(info.file);
+        const std::vector<unsigned char> bytes = rt::readSoundFile(info.file);
         rt::Pcm pcm;
         std::string why = "cannot be read";
         if (bytes.empty() || !(rt::isOgg(bytes) ? rt::decodeOgg(bytes, pcm, why) : rt::decodeWav(bytes, pcm, why)))

@@ -9,23 +9,11 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
 
 namespace rt {
-
-namespace {
-
-std::vector<unsigned char> readBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return {};
-    return std::vector<unsigned char>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-}  // namespace
 
 struct SdlAudio::Impl {
     enum class State : signed char { Unknown, Ready, Failed };
@@ -111,7 +99,7 @@ struct SdlAudio::Impl {
         if (!std::filesystem::exists(info.file)) throw AssetError("sound " + info.name + ": file " + info.file + " is missing");
         if (!device) return;  // stays "Failed": counted in frames
         const std::string where = "sound " + info.name + " (" + info.file + ")";
-        std::vector<unsigned char> bytes = readBytes(info.file);
+        std::vector<unsigned char> bytes = readSoundFile(info.file);
         if (bytes.empty()) throw AssetError(where + ": cannot be read");
         if (isOgg(bytes) && info.music && mix->setStream(i, bytes)) {
             state[i] = State::Ready;

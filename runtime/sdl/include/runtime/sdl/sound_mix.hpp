@@ -20,6 +20,8 @@ struct Pcm {
     std::vector<std::int16_t> stereo;
 };
 
+// The bytes of a sound file; empty when it cannot be read.
+std::vector<unsigned char> readSoundFile(const std::string& path);
 // A 16-bit PCM WAV, mono or stereo. False (with why) for anything else.
 bool decodeWav(const std::vector<unsigned char>& bytes, Pcm& out, std::string& why);
 // A whole Ogg Vorbis file, one or two channels.
