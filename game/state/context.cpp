@@ -17,15 +17,19 @@ namespace {
 struct SavedGame {
     GameState state;
     RoomFacts facts;
+    ScreenEffects effects;
+    std::uint64_t enteredAt;
 };
 }  // namespace
 
-std::any Game::saveState() const { return SavedGame{state, facts_}; }
+std::any Game::saveState() const { return SavedGame{state, facts_, effects, enteredAt_}; }
 
 void Game::restoreState(const std::any& saved) {
     const auto& s = std::any_cast<const SavedGame&>(saved);
     state = s.state;
     facts_ = s.facts;
+    effects = s.effects;
+    enteredAt_ = s.enteredAt;
 }
 
 const Res& Game::res(const rt::Manifest& manifest) {

@@ -27,7 +27,8 @@ public:
     // The manifest's sprites, sounds and font, resolved at the first call for a manifest.
     const Res& res(const rt::Manifest& manifest);
 
-    // Snapshots of the world carry the game state and the room's facts with them.
+    // Snapshots of the world carry the game state, the room's facts and what is drawn of
+    // them (the effects, the frame the room was entered) with them.
     std::any saveState() const override;
     void restoreState(const std::any& saved) override;
 

@@ -1,7 +1,7 @@
 // What the player sees of a hit or a stomp beyond the rules: the hero's flash and the shake
 // of the view. Drawn only: the kinds that cause them note the frame here, and the drawing
 // reads it back; nothing of the game's logic ever looks at it, so no frame plays otherwise
-// for it (and it is left out of traces and snapshots).
+// for it (it is in no trace; snapshots carry it, for a picture drawn after a restore).
 #pragma once
 
 #include <cstdint>
