@@ -36,11 +36,6 @@ const char* kUsage =
     "                       write the Tiled project with every kind as a class (and the\n"
     "                       object types beside it, for Tiled 1.8) and exit\n";
 
-bool isMap(const fs::path& p) {
-    const std::string e = p.extension().string();
-    return e == ".tmj" || e == ".tmx";
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -82,18 +77,7 @@ int main(int argc, char** argv) {
             }
             if (inputs.empty()) return 0;
         }
-        std::vector<std::string> maps;
-        for (const std::string& in : inputs) {
-            if (fs::is_directory(in)) {
-                std::vector<std::string> found;
-                for (const auto& entry : fs::directory_iterator(in))
-                    if (entry.is_regular_file() && isMap(entry.path())) found.push_back(entry.path().string());
-                std::sort(found.begin(), found.end());
-                maps.insert(maps.end(), found.begin(), found.end());
-            } else {
-                maps.push_back(in);
-            }
-        }
+        const std::vector<std::string> maps = vtools::mapsOf(inputs);
         vtools::KnownFindings known;
         if (!knownFile.empty()) known = vtools::KnownFindings::load(knownFile);
         int findings = 0, listed = 0;
