@@ -28,33 +28,17 @@ std::string colourOf(const std::string& name) {
     return buf;
 }
 
-bool isKindOrMember(const rt::KindRegistry& kinds, rt::KindId kind, const char* name) {
-    if (std::string(name) == "*") return true;
-    const rt::KindId family = kinds.find(name);
-    return family != rt::kNoKind && kinds.isA(kind, family);
-}
-
-// The published field of the kind (or of its families), or nullptr.
-const rt::FieldAccess* fieldOf(const rt::KindRegistry& kinds, rt::KindId id, const std::string& name) {
-    for (rt::KindId k = id; k != rt::kNoKind; k = kinds.info(k).parent)
-        for (const auto& [field, access] : kinds.info(k).fields)
-            if (field == name) return &access;
-    return nullptr;
-}
-
 // The creation data a map may give the kind (fieldRanges()), each with its Tiled type, the
 // value a placed instance holds without it, and what it does; nothing of the kind's state.
 ojson members(const rt::KindRegistry& kinds, rt::KindId id) {
     ojson out = ojson::array();
-    const rt::KindInfo& info = kinds.info(id);
-    std::unique_ptr<rt::Instance> fresh = info.factory ? info.factory() : nullptr;
     for (const FieldRange& r : fieldRanges()) {
         if (!isKindOrMember(kinds, id, r.kind)) continue;
-        const rt::FieldAccess* field = fieldOf(kinds, id, r.field);
+        const rt::FieldAccess* field = publishedField(kinds, id, r.field);
         if (!field && r.texts.empty() && std::string(r.field) != "alpha") continue;  // the family's, not this kind's
         ojson m = ojson::object();
         m["name"] = r.field;
-        const rt::Value v = field && fresh ? field->get(*fresh) : rt::Value(0.0);
+        const rt::Value v = defaultValue(kinds, id, r.field);
         if (!r.texts.empty()) {
             m["propertyType"] = kPictureEnum;
             m["type"] = "string";
