@@ -84,7 +84,9 @@ const RuleCase kRuleCases[] = {
     {"fields-spd-allowed-nowhere.tmj", "fields", {{": object 10", "property 'spd' is 2; a level may set it only to -1"}}},
     {"apex-jump-leaves-the-view.tmj",
      "apex",
-     {{"", "x 160..240: a held jump from the surface at y 120 lifts the hero's head to y -70, 70 pixels above the top"}}},
+     {{"", "x 160..240: a held jump from the surface at y 120 lifts the hero's head to y -70, 70 pixels above the top"},
+      // A one-way platform is stood on too.
+      {"", "x 560..640: a held jump from the surface at y 120"}}},
     {"stretch-nothing-to-meet.tmj",
      "stretch",
      {{"", "x 710..2300: 1590 pixels, more than the view's width (854), where the player meets nothing"}}},
