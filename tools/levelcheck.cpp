@@ -81,6 +81,8 @@ int main(int argc, char** argv) {
         if (!projectOut.empty() || !picturesOut.empty() || withPictures) pictures = vtools::drawKindPictures(data);
         if (withPictures) {
             for (const std::string& map : vtools::mapsOf(inputs)) {
+                if (fs::path(map).extension() != ".tmj")
+                    throw std::runtime_error(map + ": --with-pictures rewrites JSON maps (.tmj); save it as .tmj in Tiled first");
                 const std::string ldir = levelsDir.empty() ? vtools::folderOf(map) : levelsDir;
                 std::ifstream in(map, std::ios::binary);
                 std::stringstream text;
