@@ -32,9 +32,11 @@ void PauseButton::keepToCorner() {
     y = v.y + kFromTop;
 }
 
-void PauseButton::step() {
+void PauseButton::step() { keepToCorner(); }
+
+void PauseButton::onInput() {
+    // At the moment a press on the button would pause, before this frame's hazards.
     rt::Context& w = world();
-    keepToCorner();
     const rt::Input& in = w.input();
     if (in.lostFocus()) {
         pauseLevel(false);
@@ -132,6 +134,7 @@ void registerPauseKinds(rt::KindRegistry& kinds) {
     kinds.add<PauseButton>(PauseButton::kKind, MenuButton::kKind)
         .sprite("spause")
         .phase(rt::Phase::BeforeDraw)
+        .readsInput()
         .computed("pause", [](const PauseButton& p) { return p.world().paused() ? 1.0 : 0.0; });
     kinds.add<ContinueButton>(ContinueButton::kKind, MenuButton::kKind).sprite("scontinue");
     kinds.add<RestartButton>(RestartButton::kKind, MenuButton::kKind).sprite("srestart");
