@@ -40,7 +40,7 @@ const std::vector<std::string> kStateItems = {"o_char.x",      "o_char.y",      
 // format, frames counted from the room's first frame).
 class PageGame : public rt::DesktopGame {
 public:
-    explicit PageGame(rt::World& w) : world_(w), room_(w.roomName()) {}
+    PageGame(rt::World& w, const rt::SimulatedAdService& ads) : world_(w), ads_(ads), room_(w.roomName()) {}
 
     rt::Input& input() override { return world_.input(); }
     double viewWidth() const override { return world_.view().w; }
@@ -60,7 +60,7 @@ public:
     }
 
     // The state as one JSON object: the simulator's trace line of the state items and of the
-    // extra ones asked for (its --trace items: KIND.FIELD, global.FIELD, ...), with the room's
+    // extra ones asked for (its --trace items: KIND.FIELD, global.FIELD, ads.status, ...), with the room's
     // own frame count, the screen-space layer's size, the view's and the touch regions
     // ([key, x, y, width, height] in layer coordinates). Throws rt::ScriptError naming an
     // extra item that does not exist.
@@ -69,6 +69,7 @@ public:
         so.frames = 0;
         so.trace = kStateItems;
         so.trace.insert(so.trace.end(), extra.begin(), extra.end());
+        so.hostTrace = [this](const std::string& item) { return rt::adTraceItem(ads_, item); };
         rt::Simulator query(world_, so, null_, nullptr, nullptr);
         std::ostringstream none;
         query.run(none);  // no frames: only checks the items
@@ -114,6 +115,7 @@ private:
     }
 
     rt::World& world_;
+    const rt::SimulatedAdService& ads_;
     rt::NullRenderer null_;
     std::string room_;
     long long frames_ = 0, roomFrame_ = 0;
@@ -180,7 +182,7 @@ void start() {
     g->audio = std::make_unique<rt::SdlAudio>(*g->assets);
 
     g->host = std::make_unique<vesk::PageHost>(g->kinds, *g->assets, webServices(*g), webConfig());
-    g->page = std::make_unique<PageGame>(g->host->start(std::move(rooms.rooms)));
+    g->page = std::make_unique<PageGame>(g->host->start(std::move(rooms.rooms)), g->host->ads());
     g->page->tellPage();
     theGame = g;
 

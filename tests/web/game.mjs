@@ -42,9 +42,11 @@ export class Game {
   }
 
   // Loads (or reloads) the page and waits for its first frame; returns the page's timings.
+  // Without a url, the game's page again (loaded anew where the end of a game has left it).
   async boot(url) {
     this.fingers.clear();
-    if (url) await this.page.goto(url);
+    if (url) this.url = url;
+    if (url || this.page.url() !== this.url) await this.page.goto(this.url);
     else await this.page.reload();
     await this.page.waitForFunction(() => window.vesk && window.vesk.firstFrameMs !== null, null, { timeout: 20000 });
     return this.page.evaluate(() => ({ ...window.vesk.timings }));
@@ -113,9 +115,12 @@ export class Game {
     this.fingers.set(id, p);
     await this.touch("touchMove");
   }
+  // A finger lifted: the touch-end names the finger that leaves the screen (the browser
+  // takes the fingers it lists as the ones lifted; the others stay down).
   async up(id) {
+    const p = this.fingers.get(id);
     this.fingers.delete(id);
-    await this.touch("touchEnd");
+    await this.cdp.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [{ x: p.x, y: p.y, id }] });
   }
   async tap(p) {
     await this.page.touchscreen.tap(p.x, p.y);
@@ -123,6 +128,23 @@ export class Game {
   async tapCentre() {
     const s = await this.state();
     await this.tap(await this.toPage(s.layer[0] / 2, s.layer[1] / 2));
+  }
+
+  // The colours the page shows at points of the screen-space layer, [[r, g, b], ...], read
+  // from a screenshot of the page.
+  async colours(points) {
+    const at = [];
+    for (const [lx, ly] of points) at.push(await this.toPage(lx, ly));
+    const png = (await this.page.screenshot({ scale: "css" })).toString("base64");
+    return this.page.evaluate(async ({ png, at }) => {
+      const img = new Image();
+      img.src = "data:image/png;base64," + png;
+      await img.decode();
+      const c = new OffscreenCanvas(img.width, img.height);
+      const g = c.getContext("2d");
+      g.drawImage(img, 0, 0);
+      return at.map((p) => [...g.getImageData(Math.round(p.x), Math.round(p.y), 1, 1).data.slice(0, 3)]);
+    }, { png, at });
   }
 
   // Display frames (requestAnimationFrame) and logic frames over `ms` of wall time.
