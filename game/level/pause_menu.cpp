@@ -23,6 +23,9 @@ constexpr double kDeathRestartAt = 100, kDeathMenuAt = 170, kDeathMenuAloneAt = 
 
 void PauseButton::create() {
     depth = kDimmingDepth;
+    // A thumb's target: the view's 60 x 60 corner around the picture, up to the top and right
+    // edges, so that a finger on the black bar beside it (which counts at the edge) presses it.
+    setMask(res(world()).spr.spausetarget);
     keepToCorner();
 }
 
