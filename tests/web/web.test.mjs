@@ -254,6 +254,7 @@ describe("the web build in a phone's browser", () => {
     for (let x = 20; x < 320; x += 40) bannerPoints.push([x, 480 + 25]);
     const [vw, vh] = banner.view;
     const onScreen = await shownShare(game, "ads.png", (vw - 320) / 2, vh - 50 - 480, bannerPoints);
+    await game.page.screenshot({ path: join(outDir, "web-banner.png"), scale: "css" });
     assert.ok(onScreen > 0.7, `the banner is drawn (${onScreen})`);
     assert.deepEqual(done["global.levelstars"].slice(0, 3), [1, 0, 1], "stars 0 and 2 of level 1");
     await game.page.waitForFunction((n) => window.vesk.flushes > n, flushes, { timeout: 5000 });
