@@ -18,17 +18,10 @@
 
 namespace vesk {
 
-struct PageServices {
-    rt::Audio* audio = nullptr;
-    rt::IniStore* ini = nullptr;
-    rt::Connectivity* connectivity = nullptr;
-    rt::UrlOpener* url = nullptr;
-    rt::Device* device = nullptr;
-};
-
 class PageHost {
 public:
-    PageHost(const rt::KindRegistry& kinds, const rt::Manifest& assets, const PageServices& services,
+    // The page's services; their advert service (none) is the page's own.
+    PageHost(const rt::KindRegistry& kinds, const rt::Manifest& assets, const HostServices& services,
              const HostConfig& config);
 
     // The room order, then the boot room entered (Host::start).
@@ -38,7 +31,10 @@ public:
     rt::SimulatedAdService& ads() { return ads_; }
 
 private:
-    static HostServices withAdverts(const PageServices& page, rt::SimulatedAdService& ads);
+    static HostServices withAdverts(HostServices page, rt::SimulatedAdService& ads) {
+        page.ads = &ads;
+        return page;
+    }
 
     rt::SimulatedAdService ads_;
     Host host_;

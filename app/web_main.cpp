@@ -142,8 +142,8 @@ struct WebGame {
 WebGame* theGame = nullptr;
 
 // The page's own services for the host builder.
-vesk::PageServices webServices(WebGame& g) {
-    vesk::PageServices services;
+vesk::HostServices webServices(WebGame& g) {
+    vesk::HostServices services;
     services.audio = g.audio.get();
     services.ini = g.ini.get();
     services.connectivity = &g.connectivity;

@@ -11,7 +11,8 @@
 //           frame, paused or not. It harms nobody: nothing meets it.
 //
 // Neither is a member of the enemy family: the pause stops the leaping fish through its
-// own test and holds its animation, the death freeze stops neither, and bricks, rocks and potions never meet them.
+// own test and holds its animation, the death freeze stops neither, and bricks, rocks and
+// potions never meet them.
 #pragma once
 
 #include "runtime/context.hpp"

@@ -9,6 +9,9 @@ void registerGameKinds(rt::KindRegistry& kinds) {
     kinds.seal();
 }
 
+namespace {
+
+// In place of the level of its name, else last; a front-end room's name is refused.
 void placeMapRoom(std::vector<rt::RoomDef>& rooms, rt::RoomDef room) {
     for (auto& r : rooms)
         if (r.name == room.name) {
@@ -20,6 +23,8 @@ void placeMapRoom(std::vector<rt::RoomDef>& rooms, rt::RoomDef room) {
         }
     rooms.push_back(std::move(room));
 }
+
+}  // namespace
 
 HostRooms hostRooms(const rt::KindRegistry& kinds, const rt::Manifest& assets, const std::string& levelsDir,
                     rt::RoomDef map) {
@@ -35,7 +40,8 @@ HostRooms hostRooms(const rt::KindRegistry& kinds, const rt::Manifest& assets, c
 
 HostRooms hostRooms(const rt::KindRegistry& kinds, const rt::Manifest& assets, const std::string& levelsDir,
                     const std::string& mapFile) {
-    if (!mapFile.empty()) return hostRooms(kinds, assets, levelsDir, rt::loadTiledMap(mapFile, kinds, assets, levelsDir));
+    if (!mapFile.empty())
+        return hostRooms(kinds, assets, levelsDir, rt::loadTiledMap(mapFile, kinds, assets, levelsDir));
     auto game = makeGame();
     HostRooms out;
     out.rooms = game->rooms(kinds, assets, levelsDir);

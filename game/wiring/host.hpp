@@ -40,9 +40,6 @@ HostRooms hostRooms(const rt::KindRegistry& kinds, const rt::Manifest& assets, c
 // The same with a map already read (a level tool's).
 HostRooms hostRooms(const rt::KindRegistry& kinds, const rt::Manifest& assets, const std::string& levelsDir,
                     rt::RoomDef map);
-// Puts a level room into a room order as hostRooms does: in place of the level of its name,
-// else last; rt::MapError when the name is a front-end room's.
-void placeMapRoom(std::vector<rt::RoomDef>& rooms, rt::RoomDef room);
 
 // What a host hands the game: its services. The adverts are the simulated service every host
 // runs, drawn over the game by the overlay the host builder installs.

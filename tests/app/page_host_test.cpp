@@ -31,8 +31,8 @@ struct Page {
         vesk::registerGameKinds(kinds);
         vesk::HostConfig config;
         config.adUnit = "page-unit";
-        page = std::make_unique<vesk::PageHost>(kinds, assets, vesk::PageServices{&audio, &ini, &net, &urls, &device},
-                                                config);
+        const vesk::HostServices services{&audio, &ini, nullptr, &net, &urls, &device};
+        page = std::make_unique<vesk::PageHost>(kinds, assets, services, config);
         world = &page->start(vesk::hostRooms(kinds, assets, VESK_SOURCE_DIR "/levels").rooms);
     }
     void frames(int n) {

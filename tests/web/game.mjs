@@ -25,6 +25,19 @@ export function chromiumArgs() {
   return args;
 }
 
+// The colours of a PNG picture at points of it, [[r, g, b], ...], decoded by the page.
+export function pngColours(page, png, points) {
+  return page.evaluate(async ({ data, points }) => {
+    const img = new Image();
+    img.src = "data:image/png;base64," + data;
+    await img.decode();
+    const c = new OffscreenCanvas(img.width, img.height);
+    const g = c.getContext("2d");
+    g.drawImage(img, 0, 0);
+    return points.map(([x, y]) => [...g.getImageData(Math.round(x), Math.round(y), 1, 1).data.slice(0, 3)]);
+  }, { data: png.toString("base64"), points });
+}
+
 export class Game {
   constructor(page, cdp) {
     this.page = page;
@@ -135,16 +148,7 @@ export class Game {
   async colours(points) {
     const at = [];
     for (const [lx, ly] of points) at.push(await this.toPage(lx, ly));
-    const png = (await this.page.screenshot({ scale: "css" })).toString("base64");
-    return this.page.evaluate(async ({ png, at }) => {
-      const img = new Image();
-      img.src = "data:image/png;base64," + png;
-      await img.decode();
-      const c = new OffscreenCanvas(img.width, img.height);
-      const g = c.getContext("2d");
-      g.drawImage(img, 0, 0);
-      return at.map((p) => [...g.getImageData(Math.round(p.x), Math.round(p.y), 1, 1).data.slice(0, 3)]);
-    }, { png, at });
+    return pngColours(this.page, await this.page.screenshot({ scale: "css" }), at.map((p) => [p.x, p.y]));
   }
 
   // Display frames (requestAnimationFrame) and logic frames over `ms` of wall time.

@@ -14,7 +14,7 @@ import { fileURLToPath } from "node:url";
 import { chromium } from "playwright-core";
 
 import { serve, sizes } from "../../web/serve.mjs";
-import { Game, chromiumArgs, findChromium } from "./game.mjs";
+import { Game, chromiumArgs, findChromium, pngColours } from "./game.mjs";
 import { LEVEL_ONE, MAIN_MENU, SPLASH, advertReady, backOnMainMenuWorks, leavesOnTheNextBack, startLevelOne,
          toMainMenu } from "./flow.mjs";
 
@@ -27,20 +27,6 @@ const KEY = { left: 37, up: 38, right: 39 };
 
 const assetsDir = resolve(process.env.VESK_WEB_ASSETS || join(here, "../../build/assets"));
 
-// The pixels of a sprite sheet at points given in the sheet, [[r, g, b], ...]: what the page
-// should show where it draws that part of the sheet at its own size.
-async function sheetColours(page, sheet, points) {
-  const png = readFileSync(join(assetsDir, "sprites", sheet)).toString("base64");
-  return page.evaluate(async ({ png, points }) => {
-    const img = new Image();
-    img.src = "data:image/png;base64," + png;
-    await img.decode();
-    const c = new OffscreenCanvas(img.width, img.height);
-    const g = c.getContext("2d");
-    g.drawImage(img, 0, 0);
-    return points.map(([x, y]) => [...g.getImageData(x, y, 1, 1).data.slice(0, 3)]);
-  }, { png, points });
-}
 
 // The share of the points at which the page shows what the sheet holds there (as drawn at
 // (left, top) of the view, at the sheet's own size), give or take the smoothing.
@@ -48,7 +34,8 @@ async function shownShare(game, sheet, left, top, points) {
   const s = await game.state();
   const [lw, lh] = s.layer;
   const [vw, vh] = s.view;
-  const expected = await sheetColours(game.page, sheet, points);
+  // What the sheet holds there, which the page should show where it draws it at its own size.
+  const expected = await pngColours(game.page, readFileSync(join(assetsDir, "sprites", sheet)), points);
   const shown = await game.colours(points.map(([x, y]) => [((left + x) * lw) / vw, ((top + y) * lh) / vh]));
   const near = (a, b) => a.every((v, i) => Math.abs(v - b[i]) <= 48);
   return shown.filter((c, i) => near(c, expected[i])).length / points.length;
