@@ -94,8 +94,11 @@ struct GameWorld {
         host = std::make_unique<vesk::Host>(kinds, assets, s, config, std::move(ownGame));
         game = &host->game();
         world = &host->start(std::move(rooms));
-        world->finishFrame();
-        if (!room.empty()) enter(room);
+        // As the simulator starts: straight into the room asked for, else on to the splash.
+        if (room.empty())
+            world->finishFrame();
+        else
+            enter(room);
         return *world;
     }
     // Goes to a room as the main menu would: with the menu's lives, hearts and coins.
