@@ -277,12 +277,14 @@ void Hero::takeHitLook() {
 }
 
 void Hero::heartHit() {
+    if (world().paused()) return;
     state(world()).colpi -= 1;
     takeHitLook();
 }
 
 void Hero::lifeHit() {
     rt::Context& w = world();
+    if (w.paused()) return;
     GameState& g = state(w);
     if (g.lifes == 0)
         w.restartGame();

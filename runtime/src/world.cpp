@@ -48,6 +48,7 @@ Context::Context(const KindRegistry& kinds, const Manifest& assets, Services ser
         draws_.push_back(info.hasDraw);
         drawsGui_.push_back(info.hasDrawGui);
         freezes_.push_back(info.freezes);
+        readsInput_.push_back(info.readsInput);
         phase_.push_back(info.phase);
         // A kind keeps the view-line promise only for its Step of the Step phase.
         int set = -1;
@@ -257,6 +258,7 @@ Instance* Context::adopt(std::unique_ptr<Instance> owned, KindId kind, double px
     order_.push_back(inst);
     ++aliveCount_;
     if (freezes_[kind]) freezable_.push_back(inst);
+    if (readsInput_[kind]) inputReaders_.push_back(inst);
     if (phase_[kind] != Phase::Step && steps_[kind]) phased_[static_cast<std::size_t>(phase_[kind])].push_back(inst);
     if (byKind_.size() < kinds_.size()) byKind_.resize(kinds_.size());
     for (KindId k = kind; k != kNoKind; k = kinds_.info(k).parent) byKind_[k].push_back(inst);
@@ -575,6 +577,7 @@ void Context::compact() {
     for (auto& list : byKind_) list.erase(std::remove_if(list.begin(), list.end(), dead), list.end());
     dirty_.erase(std::remove_if(dirty_.begin(), dirty_.end(), dead), dirty_.end());
     freezable_.erase(std::remove_if(freezable_.begin(), freezable_.end(), dead), freezable_.end());
+    inputReaders_.erase(std::remove_if(inputReaders_.begin(), inputReaders_.end(), dead), inputReaders_.end());
     for (auto& list : phased_) list.erase(std::remove_if(list.begin(), list.end(), dead), list.end());
     std::vector<Instance*> keep;
     keep.reserve(aliveCount_);
@@ -797,6 +800,7 @@ void World::update() {
     if (services_.audio) services_.audio->tick();
     if (services_.ads) services_.ads->tick();
     dispatchPointer();
+    readInput();
 
     runPhase(Phase::BeforeStep);
     stepPhase();
@@ -887,6 +891,14 @@ void World::collectDue() {
                 }
         }
     std::sort(due_.begin(), due_.end(), [](const Instance* a, const Instance* b) { return a->serial_ < b->serial_; });
+}
+
+void World::readInput() {
+    std::size_t n = inputReaders_.size();
+    for (std::size_t idx = 0; idx < n; ++idx) {
+        Instance* i = inputReaders_[idx];
+        if (i->alive_) handOut(i)->onInput();
+    }
 }
 
 void World::runPhase(Phase p) {

@@ -385,7 +385,7 @@ protected:
     std::vector<Instance*> scratch_;
     // Per kind: has overlap partners; defines Step / Draw / screen-space Draw; its phase;
     // is frozen by the pause.
-    std::vector<std::uint8_t> reacts_, steps_, draws_, drawsGui_, freezes_;
+    std::vector<std::uint8_t> reacts_, steps_, draws_, drawsGui_, freezes_, readsInput_;
     std::vector<Phase> phase_;
     std::vector<Handle> hovered_;  // under the pointer last frame
     // Drawing order, kept between frames. The always-drawn list holds every instance that is
@@ -409,6 +409,7 @@ protected:
     // Instances whose kind steps in a phase other than Step, per phase, creation order.
     std::vector<Instance*> phased_[kPhaseCount];
     std::vector<Instance*> freezable_;  // instances of kinds the pause freezes, creation order
+    std::vector<Instance*> inputReaders_;  // instances of kinds that read input, creation order
     struct Contact {
         Handle self;
         Instance* other;

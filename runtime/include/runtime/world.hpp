@@ -2,7 +2,8 @@
 // the rendering. Kinds never see this face; they get the Context (runtime/context.hpp).
 //
 // One frame, in this order (World::frame):
-//   input: this frame's keys; pointer pressed / released / left on instances
+//   input: this frame's keys; pointer pressed / released / left on instances, then the
+//     kinds that read the keys at that same moment (Instance::onInput)
 //   the BeforeStep phase, then Step of every instance that was alive when the phase began
 //   automatic motion: vspeed += gravity, then x += hspeed, y += vspeed; animation advances
 //   the AfterMotion phase
@@ -65,6 +66,7 @@ public:
 
 private:
     void dispatchPointer();
+    void readInput();
     void stepPhase();
     void collectDue();  // the still instances whose kinds' view lines the view moved across
     void prepareDrawing();  // the always-drawn list, the screen-space list and the band
