@@ -7,7 +7,8 @@ PLAN is web/pieces.json, ASSETS the desktop build's assets folder (with web/soun
 effects in Ogg Vorbis), LEVELS the level maps' folder, OUT the web build's folder. It writes
 
     OUT/pieces/NAME.HASH.bin   each piece: its files one after another (named by contents)
-    OUT/pieces.json            for the page: each piece's address, size, files and offsets
+    OUT/pieces.js              for the page (window.VESK_PIECES): each piece's address, size,
+                               files and offsets
 
 and, for the game, /game/pieces.json at the head of the first piece: each piece's name, size,
 the room kinds it is for and its files.
@@ -129,8 +130,9 @@ def main(plan_path, assets, levels, out):
         page_index.append({"name": piece["name"], "url": rel, "bytes": len(data), "files": listed})
     if len(game_plan_bytes) != len(bodies[0][0][1]) or plan_files[0]["bytes"] != page_index[0]["bytes"]:
         fail("the first piece's size did not settle")
-    with open(os.path.join(out, "pieces.json"), "w") as f:
-        json.dump({"pieces": page_index}, f, separators=(",", ":"))
+    with open(os.path.join(out, "pieces.js"), "w") as f:
+        f.write("// The game's files in the pieces the page downloads, in order (written by web/pack.py).\n")
+        f.write("var VESK_PIECES = " + json.dumps({"pieces": page_index}, separators=(",", ":")) + ";\n")
 
 
 if __name__ == "__main__":

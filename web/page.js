@@ -4,7 +4,13 @@
 // - The screen kept awake while a level runs; the game and its sound paused while the page
 //   is hidden or the phone is held upright (a prompt asks for it to be turned).
 // - The browser's back gesture or key is the game's back key.
+// - The game's files come in pieces (pieces.js lists them, web/pieces.json plans them): the
+//   first with the program, the others one after another once the first frame is shown, in
+//   the order the game needs them. A room whose pieces have not come waits (the game shows a
+//   progress mark); a piece that fails to come is asked for again.
 // - The service worker (sw.js) keeps every file, so the game plays offline once loaded.
+// - Persistent storage is asked for once a level is completed: the progress is then worth
+//   keeping from the browser's clean-ups (refused, it is kept all the same, as before).
 // - window.vesk, for tests and for the curious:
 //     vesk.started            a promise, resolved when the first frame is on the canvas
 //     vesk.firstFrameMs       when that was, in ms from the start of the page's loading
@@ -15,7 +21,13 @@
 //     vesk.back()             presses the back key
 //     vesk.play(room, script) plays a scripted input (the simulator's format) from the first
 //                             frame of the next entry into the room; returns "" or the error
-//     vesk.offline            a promise, resolved once the service worker keeps every file
+//     vesk.offline            a promise, resolved once the service worker is ready
+//     vesk.kept               a promise, resolved once the service worker keeps every file
+//     vesk.pieces             [{name, bytes, received, arrived}] of the game's files
+//     vesk.timings            ms from the start of loading: runtime (program and first piece
+//                             ready), firstFrame, pieces (every piece here), kept
+//     vesk.persist            what asking for persistent storage gave: null (not asked yet),
+//                             true or false
 //     vesk.flushes            progress writes that reached the browser's storage
 //     vesk.ended              true once the game has ended (the back key on the main menu)
 //     vesk.awake              true while the page holds the screen awake (in a level)
@@ -42,11 +54,13 @@ var Module = (function () {
     });
   }
 
-  let started;
+  let started, kept;
   const vesk = (window.vesk = {
     started: new Promise((resolve) => (started = resolve)),
+    kept: new Promise((resolve) => (kept = resolve)),
     firstFrameMs: null,
-    timings: {},  // ms from the start of loading: "runtime" (program and files ready), "firstFrame"
+    timings: {},
+    persist: null,
     room: null,
     level: false,
     flushes: 0,
@@ -65,8 +79,67 @@ var Module = (function () {
       : Promise.reject(new Error("this browser has no service workers")),
   });
   vesk.offline.catch((e) => console.warn("vesk: no offline play: " + e));
-  // The progress file is worth keeping: ask the browser not to evict it under pressure.
-  if (navigator.storage && navigator.storage.persist) navigator.storage.persist().catch(() => {});
+
+  // ---- the game's files, in pieces ------------------------------------------------------------
+  const plan = (window.VESK_PIECES && window.VESK_PIECES.pieces) || [];
+  vesk.pieces = plan.map((p) => ({ name: p.name, bytes: p.bytes, received: 0, arrived: false }));
+  const pause = (ms) => new Promise((ok) => setTimeout(ok, ms));
+  async function download(i) {
+    const piece = plan[i], seen = vesk.pieces[i];
+    for (let attempt = 0; ; ++attempt) {
+      try {
+        const response = await fetch(piece.url);
+        if (!response.ok) throw new Error(`${piece.url}: ${response.status} ${response.statusText}`);
+        const bytes = new Uint8Array(piece.bytes);
+        const reader = response.body.getReader();
+        let at = 0;
+        for (;;) {
+          const { done, value } = await reader.read();
+          if (done) break;
+          if (at + value.length > bytes.length) throw new Error(`${piece.url} is longer than the build made it`);
+          bytes.set(value, at);
+          at += value.length;
+          seen.received = at;
+          if (i === 0) loadingBar.style.width = Math.round((100 * at) / bytes.length) + "%";
+        }
+        if (at !== bytes.length) throw new Error(`${piece.url} came short (${at} of ${bytes.length} bytes)`);
+        return { files: piece.files, bytes };
+      } catch (e) {
+        // A phone's network comes and goes: the room that needs the piece waits meanwhile.
+        seen.received = 0;
+        console.warn(`vesk: piece ${piece.name} did not come (${e.message}); asking again`);
+        await pause(Math.min(8000, 500 * 2 ** attempt));
+      }
+    }
+  }
+  const firstPiece = plan.length ? download(0) : null;
+  let runtimeReady = false;
+  const arrivals = [];  // pieces written before the program could be told
+  function arrived(i, piece) {
+    Module.writePiece(piece.files, piece.bytes);
+    vesk.pieces[i].arrived = true;
+    if (runtimeReady) Module._vesk_piece_arrived(i);
+    else arrivals.push(i);
+  }
+  // The rest, one after another, once the first frame is on the screen (until then the
+  // program has the network to itself).
+  async function downloadTheRest() {
+    for (let i = 1; i < plan.length; ++i) arrived(i, await download(i));
+    vesk.timings.pieces = performance.now();
+    await vesk.offline;
+    const worker = navigator.serviceWorker.controller || (await navigator.serviceWorker.ready).active;
+    navigator.serviceWorker.addEventListener("message", function told(event) {
+      if (!event.data || event.data.vesk !== "kept") return;
+      navigator.serviceWorker.removeEventListener("message", told);
+      if (!event.data.ok) {
+        console.warn("vesk: the files could not all be kept for offline play: " + event.data.error);
+        return;
+      }
+      vesk.timings.kept = performance.now();
+      kept(event.data);
+    });
+    worker.postMessage({ vesk: "keep" });
+  }
 
   const audio = () => (Module.SDL2 && Module.SDL2.audioContext) || null;
 
@@ -150,6 +223,14 @@ var Module = (function () {
       loading.classList.remove("shown");
       update();
       started(vesk.firstFrameMs);
+      if (plan.length) downloadTheRest().catch((e) => console.warn("vesk: " + e));
+    },
+    levelCompleted() {
+      // The progress is now worth keeping from the browser's clean-ups. Refused, it stays in
+      // IndexedDB all the same; the browser may then clear it only under pressure.
+      if (vesk.persist !== null || !(navigator.storage && navigator.storage.persist)) return;
+      vesk.persist = false;
+      navigator.storage.persist().then((granted) => (vesk.persist = Boolean(granted)), () => {});
     },
     room(name, level) {
       vesk.room = name;
@@ -183,12 +264,15 @@ var Module = (function () {
       console.warn(text);
       if (/^vesk: /.test(text)) vesk.errors.push(text);
     },
-    setStatus: (text) => {
-      // "Downloading data... (got/total)" while the packed files arrive.
-      const m = /\((\d+(?:\.\d+)?)\/(\d+(?:\.\d+)?)\)/.exec(text || "");
-      if (m) loadingBar.style.width = Math.round((100 * Number(m[1])) / Number(m[2])) + "%";
-    },
     onAbort: (what) => page.failed(String(what)),
-    onRuntimeInitialized: () => (vesk.timings.runtime = performance.now()),
+    onRuntimeInitialized: () => {
+      vesk.timings.runtime = performance.now();
+      runtimeReady = true;
+      for (const i of arrivals.splice(0)) Module._vesk_piece_arrived(i);
+    },
+    firstPiece: firstPiece && firstPiece.then((piece) => {
+      vesk.pieces[0].arrived = true;
+      return piece;
+    }),
   };
 })();
