@@ -14,11 +14,13 @@
 // - window.vesk, for tests and for the curious:
 //     vesk.started            a promise, resolved when the first frame is on the canvas
 //     vesk.firstFrameMs       when that was, in ms from the start of the page's loading
-//     vesk.state(extra)       {frame, roomFrame, room, "o_char.x", "o_char.y", "o_char.vspd",
+//     vesk.state(extra)       {frame, roomFrame, room, waiting (the room waited for, or null),
+//                              "o_char.x", "o_char.y", "o_char.vspd",
 //                              "camera.x", "global.levels", "global.levelstars", "global.coins",
 //                              layer: [w, h], view: [w, h], regions: [[key, x, y, w, h], ...]}
 //                             and the extra items asked for (the simulator's trace items)
 //     vesk.back()             presses the back key
+//     vesk.missing()          {pictures, sounds}: drawn or played before their files had come
 //     vesk.play(room, script) plays a scripted input (the simulator's format) from the first
 //                             frame of the next entry into the room; returns "" or the error
 //     vesk.offline            a promise, resolved once the service worker is ready
@@ -73,6 +75,7 @@ var Module = (function () {
       return JSON.parse(text);
     },
     back: () => Module._vesk_back(),
+    missing: () => JSON.parse(Module.ccall("vesk_missing", "string", [], [])),
     play: (room, script) => Module.ccall("vesk_play", "string", ["string", "string"], [room, script]),
     offline: "serviceWorker" in navigator
       ? navigator.serviceWorker.register("sw.js").then(() => navigator.serviceWorker.ready)
