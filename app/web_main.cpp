@@ -309,10 +309,23 @@ EMSCRIPTEN_KEEPALIVE void vesk_piece_arrived(int i) {
 }
 
 // Pictures drawn and sounds played before their files had come: none, if the rooms waited.
+// With a sound device, "unheard" names the looped sounds the game plays that are not heard.
 EMSCRIPTEN_KEEPALIVE const char* vesk_missing() {
     static std::string text;
-    text = "{\"pictures\":" + std::to_string(theGame ? theGame->shell->renderer().absentDraws() : 0) +
-           ",\"sounds\":" + std::to_string(theGame && theGame->audio ? theGame->audio->absentPlays() : 0) + "}";
+    if (!theGame) return "null";
+    const rt::SdlAudio& audio = *theGame->audio;
+    text = "{\"pictures\":" + std::to_string(theGame->shell->renderer().absentDraws()) +
+           ",\"sounds\":" + std::to_string(audio.absentPlays()) + ",\"device\":" + (audio.hasDevice() ? "true" : "false") +
+           ",\"unheard\":[";
+    const char* comma = "";
+    for (std::size_t i = 0; i < theGame->assets->sounds().size(); ++i) {
+        const rt::SoundId id(static_cast<int>(i));
+        if (audio.hasDevice() && audio.isPlaying(id) && !audio.isLoaded(id)) {
+            text += comma + ("\"" + theGame->assets->sounds()[i].name + "\"");
+            comma = ",";
+        }
+    }
+    text += "]}";
     return text.c_str();
 }
 

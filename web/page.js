@@ -28,6 +28,7 @@
 //     vesk.pieces             [{name, bytes, received, arrived}] of the game's files
 //     vesk.timings            ms from the start of loading: runtime (program and first piece
 //                             ready), firstFrame, pieces (every piece here), kept
+//     vesk.entered            {room: ms from the start of loading when first entered}
 //     vesk.persist            what asking for persistent storage gave: null (not asked yet),
 //                             true or false
 //     vesk.flushes            progress writes that reached the browser's storage
@@ -62,6 +63,7 @@ var Module = (function () {
     kept: new Promise((resolve) => (kept = resolve)),
     firstFrameMs: null,
     timings: {},
+    entered: {},  // room -> ms from the start of loading when it was first entered
     persist: null,
     room: null,
     level: false,
@@ -236,6 +238,7 @@ var Module = (function () {
       navigator.storage.persist().then((granted) => (vesk.persist = Boolean(granted)), () => {});
     },
     room(name, level) {
+      if (!(name in vesk.entered)) vesk.entered[name] = performance.now();
       vesk.room = name;
       vesk.level = level;
       update();

@@ -15,7 +15,8 @@ import { chromium } from "playwright-core";
 
 import { serve, sizes } from "../../web/serve.mjs";
 import { Game, chromiumArgs, findChromium } from "./game.mjs";
-import { LEVEL_ONE, SPLASH, backOnMainMenuWorks, startLevelOne, toMainMenu } from "./flow.mjs";
+import { LEVEL_ONE, MAIN_MENU, SPLASH, backOnMainMenuWorks, hurryThroughSplash, startLevelOne, tapPlay, toMainMenu }
+  from "./flow.mjs";
 
 const here = dirname(fileURLToPath(import.meta.url));
 const buildDir = resolve(process.env.VESK_WEB_BUILD || join(here, "../../build-web"));
@@ -26,6 +27,13 @@ const KEY = { left: 37, up: 38, right: 39 };
 
 const figure = (name, value) => console.log(`${name}: ${value}`);
 const round = (v, d = 1) => Number(v).toFixed(d);
+const mb = (bytes) => `${round(bytes / 1e6, 2)} MB`;
+// A phone's 4G as the page meets it: 9 Mbit/s shared by every download, 60 ms there and back.
+const PHONE_LINK = { mbps: 9, rttMs: 60 };
+
+async function phoneContext(browser) {
+  return browser.newContext({ viewport: PHONE, deviceScaleFactor: Number(process.env.VESK_DPR || 3), hasTouch: true, isMobile: true });
+}
 
 describe("the web build in a phone's browser", () => {
   let server, browser, context, game;
@@ -172,8 +180,10 @@ describe("the web build in a phone's browser", () => {
 
   test("offline, the page loads from its service worker", async () => {
     await game.boot();
-    const kept = await game.page.evaluate(() => window.vesk.offline.then((r) => Boolean(r.active)));
-    assert.ok(kept, "the service worker is active");
+    const active = await game.page.evaluate(() => window.vesk.offline.then((r) => Boolean(r.active)));
+    assert.ok(active, "the service worker is active");
+    const kept = await game.page.evaluate(() => window.vesk.kept);
+    assert.ok(kept.ok, "the service worker keeps every file");
     const before = await game.state();
     await context.setOffline(true);
     try {
@@ -207,4 +217,89 @@ describe("the web build in a phone's browser", () => {
     const a = await game.state();
     await game.waitFor("the game to run again", (s) => s.frame > a.frame + 10, 3000);
   });
+});
+
+describe("the web build over a phone's network", () => {
+  let browser;
+  before(async () => {
+    mkdirSync(outDir, { recursive: true });
+    browser = await chromium.launch({ executablePath: findChromium(), args: chromiumArgs() });
+  });
+  after(async () => browser?.close());
+
+  test("a first visit over 9 Mbit/s and 60 ms: the splash from the first piece, the rest in the background, all kept", async () => {
+    const server = await serve(buildDir, 0, { link: PHONE_LINK });
+    const context = await phoneContext(browser);
+    try {
+      const game = await Game.open(context);
+      const timings = await game.boot(server.url);
+      const menu = await hurryThroughSplash(game);
+      await game.waitForRoom(MAIN_MENU, 20000);
+      const kept = await game.page.evaluate(() => window.vesk.kept);
+      const t = await game.page.evaluate(() => ({ ...window.vesk.timings, entered: window.vesk.entered }));
+      const pieces = await game.page.evaluate(() => window.VESK_PIECES.pieces.map((p) => p.url));
+      // What came before the page asked for the second piece: the first download.
+      const log = server.requests();
+      const second = log.findIndex((r) => r.path.endsWith(pieces[1]));
+      const first = log.slice(0, second < 0 ? log.length : second).reduce((n, r) => n + r.bytes, 0);
+      const sent = server.sent();
+      figure("over 9 Mbit/s, 60 ms: first frame", `${round(timings.firstFrame, 0)} ms (program and first piece ready at ` +
+                                                  `${round(timings.runtime, 0)} ms), from ${mb(first)}`);
+      figure("over 9 Mbit/s, 60 ms: main menu, the splash tapped", `${round(t.entered[MAIN_MENU], 0)} ms` +
+             (menu.waiting === MAIN_MENU ? " (it waited for its pictures)" : ""));
+      figure("over 9 Mbit/s, 60 ms: every piece here", `${round(t.pieces, 0)} ms`);
+      figure("over 9 Mbit/s, 60 ms: the whole game kept for offline play", `${round(t.kept, 0)} ms ` +
+             `(${kept.fetched} of ${kept.files} files fetched again for it, answered "not modified")`);
+      figure("over 9 Mbit/s, 60 ms: downloaded in all", `${mb(sent)} in ${log.length} requests`);
+      assert.ok(first <= 1.2e6, `the first download is ${first} bytes`);
+      assert.ok(sent <= 5e6, `the whole download is ${sent} bytes`);
+      assert.deepEqual(await game.page.evaluate(() => window.vesk.errors), []);
+      const missing = await game.page.evaluate(() => window.vesk.missing());
+      assert.equal(missing.pictures, 0, "no picture drawn before it came");
+      assert.equal(missing.sounds, 0, "no sound played before it came");
+    } finally {
+      await context.close();
+      await server.close();
+    }
+  });
+
+  // Each piece held back in turn: the room that needs it waits with its progress bar (and
+  // runs nothing), then plays with every picture drawn and every sound heard.
+  for (const held of ["levels", "title"]) {
+    test(`the ${held} piece held back: level 1 waits with its progress mark, then nothing is missing`, async () => {
+      const server = await serve(buildDir, 0);
+      const release = server.hold(new RegExp(`/pieces/${held}\\.`));
+      const context = await phoneContext(browser);
+      try {
+        const game = await Game.open(context);
+        await game.boot(server.url);
+        await toMainMenu(game);
+        await tapPlay(game);
+        const waiting = await game.waitFor("level 1 to wait for its piece", (s) => s.waiting === LEVEL_ONE);
+        assert.equal(waiting.room, MAIN_MENU, "the main menu stays until level 1 can be shown");
+        await game.page.waitForTimeout(800);
+        const still = await game.state();
+        assert.equal(still.frame, waiting.frame, "nothing runs while the room waits");
+        assert.equal(still.waiting, LEVEL_ONE);
+        await game.page.screenshot({ path: join(outDir, `web-waiting-${held}.png`), scale: "css" });
+        release();
+        await game.waitForRoom(LEVEL_ONE, 20000);
+        // Run and jump: the hero's pictures and the jump's sound.
+        await game.down(1, await game.region(KEY.right));
+        await game.down(2, await game.region(KEY.up));
+        await game.page.waitForTimeout(1200);
+        await game.up(2);
+        await game.up(1);
+        const missing = await game.page.evaluate(() => window.vesk.missing());
+        assert.equal(missing.pictures, 0, "a picture was drawn before it came");
+        assert.equal(missing.sounds, 0, "a sound was played before it came");
+        if (missing.device) assert.deepEqual(missing.unheard, [], "the music is heard once it has come");
+        assert.deepEqual(await game.page.evaluate(() => window.vesk.errors), []);
+      } finally {
+        release();
+        await context.close();
+        await server.close();
+      }
+    });
+  }
 });
