@@ -8,7 +8,8 @@
 //   VESK_WEB_BUILD=dir npm test    another build folder; VESK_CHROMIUM=path another browser
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
-import { mkdirSync, readFileSync } from "node:fs";
+import { mkdirSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { chromium } from "playwright-core";
@@ -143,6 +144,11 @@ describe("the web build in a phone's browser", () => {
   });
 
   test("level 1 played to its flag keeps its progress across a reload, at 60 frames per second", async () => {
+    // The browser refuses persistent storage, as it may: the progress is kept all the same.
+    await game.page.addInitScript(() => {
+      window.persistAsked = 0;
+      if (navigator.storage) navigator.storage.persist = () => ((window.persistAsked += 1), Promise.resolve(false));
+    });
     await game.boot();
     await toMainMenu(game);
     const flushes = await game.page.evaluate(() => window.vesk.flushes);
@@ -156,7 +162,10 @@ describe("the web build in a phone's browser", () => {
     assert.equal(rate.room, LEVEL_ONE);
 
     // The play-through takes about 77 seconds of level 1 to enter level 2.
+    assert.equal(await game.page.evaluate(() => window.persistAsked), 0, "no persistent storage asked for before a level is done");
     const done = await game.waitForRoom("rlevel2", 120000);
+    assert.equal(await game.page.evaluate(() => window.persistAsked), 1, "persistent storage asked for once level 1 is done");
+    assert.equal(await game.page.evaluate(() => window.vesk.persist), false, "and refused");
     assert.equal(done["global.levels"][1], 1, "level 2 unlocked");
     assert.deepEqual(done["global.levelstars"].slice(0, 3), [1, 0, 1], "stars 0 and 2 of level 1");
     await game.page.waitForFunction((n) => window.vesk.flushes > n, flushes, { timeout: 5000 });
@@ -302,4 +311,74 @@ describe("the web build over a phone's network", () => {
       }
     });
   }
+
+  test("store manners: installable, a manifest id and screenshots, the icons inside their shapes", async () => {
+    // Installing needs a profile of its own: chromium installs nothing from a private window.
+    const server = await serve(buildDir, 0);
+    const profile = mkdtempSync(join(tmpdir(), "vesk-profile-"));
+    const context = await chromium.launchPersistentContext(profile, {
+      executablePath: findChromium(), args: chromiumArgs(), viewport: PHONE, deviceScaleFactor: 3, hasTouch: true, isMobile: true,
+    });
+    try {
+      const game = await Game.open(context);
+      await game.boot(server.url);
+      await game.page.evaluate(() => window.vesk.offline);
+      const { installabilityErrors } = await game.cdp.send("Page.getInstallabilityErrors");
+      assert.deepEqual(installabilityErrors, [], "chromium's installability check");
+      const found = await game.page.evaluate(async () => {
+        const manifest = await (await fetch(document.querySelector("link[rel=manifest]").href)).json();
+        const picture = (src) => new Promise((ok, fail) => {
+          const img = new Image();
+          img.onload = () => {
+            const c = document.createElement("canvas");
+            c.width = img.naturalWidth;
+            c.height = img.naturalHeight;
+            const g = c.getContext("2d");
+            g.drawImage(img, 0, 0);
+            ok({ w: c.width, h: c.height, data: Array.from(g.getImageData(0, 0, c.width, c.height).data) });
+          };
+          img.onerror = () => fail(new Error("cannot load " + src));
+          img.src = src;
+        });
+        const shots = [];
+        for (const s of manifest.screenshots || []) {
+          const p = await picture(s.src);
+          shots.push({ sizes: s.sizes, actual: `${p.w}x${p.h}`, label: s.label });
+        }
+        // The maskable icon: every pixel outside the middle circle (radius 0.4 of the width)
+        // is the background; inside it, the head.
+        const mask = manifest.icons.find((i) => i.purpose === "maskable");
+        const m = await picture(mask.src);
+        const bg = m.data.slice(0, 4);
+        let outside = 0, head = 0;
+        for (let y = 0; y < m.h; ++y)
+          for (let x = 0; x < m.w; ++x) {
+            const i = 4 * (y * m.w + x);
+            const differs = [0, 1, 2, 3].some((k) => Math.abs(m.data[i + k] - bg[k]) > 2);
+            const r = Math.hypot(x + 0.5 - m.w / 2, y + 0.5 - m.h / 2);
+            if (differs && r > 0.4 * m.w) outside += 1;
+            if (differs) head += 1;
+          }
+        const apple = await picture(document.querySelector("link[rel=apple-touch-icon]").href);
+        let seeThrough = 0;
+        for (let i = 3; i < apple.data.length; i += 4) if (apple.data[i] !== 255) seeThrough += 1;
+        return { id: manifest.id, shots, outside, head, apple: { w: apple.w, h: apple.h, seeThrough } };
+      });
+      assert.equal(typeof found.id, "string", "the manifest names its id");
+      assert.ok(found.shots.length >= 1, "screenshots");
+      for (const s of found.shots) {
+        assert.equal(s.actual, s.sizes, `screenshot ${s.label}`);
+        const [w, h] = s.actual.split("x").map(Number);
+        assert.ok(w > h, `screenshot ${s.label} is landscape`);
+      }
+      assert.equal(found.outside, 0, "the maskable icon's head stays inside the safe circle");
+      assert.ok(found.head > 1000, "the maskable icon shows the head");
+      assert.deepEqual(found.apple, { w: 180, h: 180, seeThrough: 0 }, "an opaque 180 px apple-touch-icon");
+    } finally {
+      await context.close();
+      await server.close();
+      rmSync(profile, { recursive: true, force: true });
+    }
+  });
+
 });
