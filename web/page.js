@@ -29,6 +29,8 @@
 //     vesk.timings            ms from the start of loading: runtime (program and first piece
 //                             ready), firstFrame, pieces (every piece here), kept
 //     vesk.entered            {room: ms from the start of loading when first entered}
+//     vesk.resolution()       {density: device pixels per CSS pixel drawn, canvas: [w, h], range}
+//     vesk.ResolutionControl  how the density is chosen from the frames' gaps (for tests)
 //     vesk.persist            what asking for persistent storage gave: null (not asked yet),
 //                             true or false
 //     vesk.flushes            progress writes that reached the browser's storage
@@ -45,17 +47,92 @@ var Module = (function () {
   const touchDevice = matchMedia("(pointer: coarse)").matches;
   const upright = matchMedia("(orientation: portrait) and (pointer: coarse)");
 
-  // The canvas is drawn at most at two device pixels to the CSS pixel (SDL sizes it by
-  // devicePixelRatio): the game's 854 x 480 view gains nothing sharper from a third, and a
-  // phone's graphics would fill half again as many pixels for it every frame.
+  // ---- the canvas's resolution ------------------------------------------------------------
+  // SDL sizes the canvas by devicePixelRatio, which the page answers for: at most two device
+  // pixels to the CSS pixel (the game's 854 x 480 view gains nothing sharper from a third),
+  // fewer when the phone misses frames, down toward one but never so few that the view has
+  // fewer than its own 854 x 480 pixels; more again once frames come on time. A change is
+  // told to SDL as a resize, and the game draws its text at the size it is then shown.
+  const VIEW_W = 854, VIEW_H = 480;
   const density = Object.getOwnPropertyDescriptor(window, "devicePixelRatio") ||
                   Object.getOwnPropertyDescriptor(Window.prototype, "devicePixelRatio");
-  if (density && density.get) {
-    Object.defineProperty(window, "devicePixelRatio", {
-      configurable: true,
-      get: () => Math.min(2, density.get.call(window) || 1),
-    });
+  const deviceDensity = () => (density && density.get ? density.get.call(window) : 1) || 1;
+  // The range of device pixels per CSS pixel for the page as it is now.
+  function densityRange() {
+    const top = Math.min(2, deviceDensity());
+    const cssPerView = Math.min(innerWidth / VIEW_W, innerHeight / VIEW_H);  // the letterboxed view
+    const bottom = Math.min(top, Math.max(1, cssPerView > 0 ? 1 / cssPerView : 1));
+    return { bottom, top };
   }
+
+  // Decides the density from the gaps between display frames (pure: tests feed it gaps).
+  // Over each second: three or more frames late (a gap of over one and a half frames) and it
+  // steps down (a second with a room change or a piece unpacked is not counted); three quiet seconds in a row and it steps up, except back to a density that
+  // missed frames lately (a step that fails again waits twice as long before its next try).
+  function ResolutionControl(range, start) {
+    const STEP = 0.8, WINDOW_MS = 1000, LATE = 1.5, QUIET_WINDOWS = 3;
+    let value = Math.min(range.top, Math.max(range.bottom, start ?? range.top));
+    let spent = 0, late = 0, quiet = 0, interval = 1000 / 60;
+    let failed = Infinity, failedAt = -Infinity, wait = 10000, clock = 0;
+    return {
+      get value() { return value; },
+      // A room change or a piece unpacked stalls a frame or two: not the phone's pace.
+      forget() {
+        spent = 0;
+        late = 0;
+      },
+      setRange(r) {
+        range = r;
+        value = Math.min(range.top, Math.max(range.bottom, value));
+      },
+      // One display frame `gapMs` after the last; returns the density to draw at.
+      frame(gapMs) {
+        if (!(gapMs > 0) || gapMs > 1000) return value;  // the page was away: start a new second
+        clock += gapMs;
+        interval = Math.min(interval, gapMs) * 0.02 + interval * 0.98;
+        if (gapMs > LATE * Math.max(interval, 1000 / 120)) late += 1;
+        spent += gapMs;
+        if (spent < WINDOW_MS) return value;
+        if (late >= 3 && value > range.bottom + 1e-6) {
+          if (Math.abs(value - failed) < 1e-6 && clock - failedAt < 4 * wait) wait *= 2;  // failed again
+          failed = value;
+          failedAt = clock;
+          value = Math.max(range.bottom, value * STEP);
+          quiet = 0;
+        } else if (late === 0 && ++quiet >= QUIET_WINDOWS && value < range.top - 1e-6) {
+          const next = Math.min(range.top, value / STEP);
+          if (next < failed * 0.9999 || clock - failedAt > wait) value = next;
+          quiet = 0;
+        } else if (late > 0) {
+          quiet = 0;
+        }
+        spent = 0;
+        late = 0;
+        return value;
+      },
+    };
+  }
+  const resolution = ResolutionControl(densityRange());
+  if (density && density.get) {
+    Object.defineProperty(window, "devicePixelRatio", { configurable: true, get: () => resolution.value });
+  }
+  let drawnAt = resolution.value;
+  function watchFrames() {
+    let last = null;
+    const tick = (t) => {
+      if (last !== null && !putAside()) {
+        const d = resolution.frame(t - last);
+        if (Math.abs(d - drawnAt) > 1e-6) {
+          drawnAt = d;
+          dispatchEvent(new Event("resize"));  // SDL sizes the canvas again at the new density
+        }
+      }
+      last = t;
+      requestAnimationFrame(tick);
+    };
+    requestAnimationFrame(tick);
+  }
+  addEventListener("resize", () => resolution.setRange(densityRange()));
 
   let started, kept;
   const vesk = (window.vesk = {
@@ -65,6 +142,8 @@ var Module = (function () {
     timings: {},
     entered: {},  // room -> ms from the start of loading when it was first entered
     persist: null,
+    resolution: () => ({ density: resolution.value, canvas: [canvas.width, canvas.height], range: densityRange() }),
+    ResolutionControl,
     room: null,
     level: false,
     flushes: 0,
@@ -123,6 +202,7 @@ var Module = (function () {
   function arrived(i, piece) {
     Module.writePiece(piece.files, piece.bytes);
     vesk.pieces[i].arrived = true;
+    resolution.forget();
     if (runtimeReady) Module._vesk_piece_arrived(i);
     else arrivals.push(i);
   }
@@ -228,6 +308,7 @@ var Module = (function () {
       loading.classList.remove("shown");
       update();
       started(vesk.firstFrameMs);
+      watchFrames();
       if (plan.length) downloadTheRest().catch((e) => console.warn("vesk: " + e));
     },
     levelCompleted() {
@@ -238,6 +319,7 @@ var Module = (function () {
       navigator.storage.persist().then((granted) => (vesk.persist = Boolean(granted)), () => {});
     },
     room(name, level) {
+      resolution.forget();
       if (!(name in vesk.entered)) vesk.entered[name] = performance.now();
       vesk.room = name;
       vesk.level = level;

@@ -187,6 +187,63 @@ describe("the web build in a phone's browser", () => {
     assert.match(file ?? "", /levels\[1\]=1/, "the progress file in IndexedDB");
   });
 
+  test("the canvas's resolution follows the frames: down when they are late, never below the view, up when they are on time", async () => {
+    await game.boot();
+    const runs = await game.page.evaluate(() => {
+      const range = { bottom: 1.25, top: 2 };
+      // The density after each second of frames with these gaps (ms).
+      const run = (seconds) => {
+        const c = window.vesk.ResolutionControl(range);
+        return seconds.map((gap) => {
+          for (let t = 0; t < 1000; t += gap) c.frame(gap);
+          return Number(c.value.toFixed(3));
+        });
+      };
+      const on = 1000 / 60, late = 1000 / 30;
+      return {
+        onTime: run(Array(8).fill(on)),
+        late: run(Array(5).fill(late)),
+        lateThenOnTime: run([late, late, ...Array(16).fill(on)]),
+        away: run([5000, on, on]),
+      };
+    });
+    assert.deepEqual(runs.onTime, Array(8).fill(2), "frames on time: the full density");
+    assert.deepEqual(runs.late, [1.6, 1.28, 1.25, 1.25, 1.25], "late frames: down a step a second, never below the view's pixels");
+    // Down twice; up a step after three quiet seconds only to a density that did not fail
+    // lately: 1.6 failed, so it waits ten seconds after that failure before trying it again.
+    const back = runs.lateThenOnTime;
+    assert.deepEqual(back.slice(0, 5), [1.6, 1.28, 1.28, 1.28, 1.28]);
+    assert.equal(back[back.length - 1], 2, "back to the full density once frames stay on time");
+    assert.ok(back.indexOf(1.6, 2) > 10, `1.6 tried again only after a wait: ${back}`);
+    assert.deepEqual(runs.away, [2, 2, 2], "a page away (a long gap) is no late frame");
+
+    // The canvas is what the density makes of the page's size.
+    const r = await game.page.evaluate(() => ({ ...window.vesk.resolution(), css: [innerWidth, innerHeight] }));
+    assert.deepEqual(r.canvas, r.css.map((v) => Math.round(v * r.density)));
+  });
+
+  test("level 1 on a slow phone: frames shown and the worst gap at 1x, 4x and 6x CPU throttling", async () => {
+    await game.boot();
+    await toMainMenu(game);
+    assert.equal(await game.page.evaluate((script) => window.vesk.play("rlevel1", script), levelOneScript), "");
+    await startLevelOne(game);
+    try {
+      for (const rate of [1, 4, 6]) {
+        await game.cdp.send("Emulation.setCPUThrottlingRate", { rate });
+        await game.page.waitForTimeout(2000);  // time to settle on a resolution
+        const f = await game.frameRate(5000);
+        const r = await game.page.evaluate(() => window.vesk.resolution());
+        figure(`level 1 at ${rate}x CPU throttling`, `${round(f.displayFps)} frames shown/s, ${round(f.logicFps)} logic; ` +
+               `worst gap ${round(f.worstGapMs)} ms, ${f.longGaps} over 25 ms; canvas ${r.canvas.join("x")} ` +
+               `(${round(r.density, 2)} device px per CSS px)`);
+        assert.equal(f.room, LEVEL_ONE);
+        assert.ok(r.canvas[0] >= 854 && r.canvas[1] >= 480, `the canvas ${r.canvas} holds the view's pixels`);
+      }
+    } finally {
+      await game.cdp.send("Emulation.setCPUThrottlingRate", { rate: 1 });
+    }
+  });
+
   test("offline, the page loads from its service worker", async () => {
     await game.boot();
     const active = await game.page.evaluate(() => window.vesk.offline.then((r) => Boolean(r.active)));
