@@ -216,21 +216,39 @@ export async function sizes(folder) {
   return rows;
 }
 
+// The files a first visit downloads before its first frame: the page, the program, the first
+// piece of the packed files and the loading screen's icon (the later pieces and the other
+// icons come after).
+export async function firstDownload(folder) {
+  const root = resolve(folder);
+  const index = await readFile(join(root, "pieces.js"), "utf8");
+  const pieces = JSON.parse(index.slice(index.indexOf("{"), index.lastIndexOf("}") + 1)).pieces;
+  const later = new Set(pieces.slice(1).map((p) => p.url));
+  return (await sizes(folder)).map((r) => r.file)
+    .filter((f) => !later.has(f) && !(f.startsWith("icons/") && f !== "icons/vesk-192.png"));
+}
+
 const isMain = process.argv[1] && import.meta.url === pathToFileURL(resolve(process.argv[1])).href;
 if (isMain) {
   const args = process.argv.slice(2);
   if (args[0] === "--sizes") {
-    const rows = await sizes(args[1] || "build-web");
+    const folder = args[1] || "build-web";
+    const rows = await sizes(folder);
+    const first = new Set(await firstDownload(folder));
     const mb = (n) => (n / 1e6).toFixed(2).padStart(6) + " MB";
-    let raw = 0, br = 0, gz = 0;
-    console.log(`download as served:${" ".repeat(15)}file   brotli     gzip`);
+    const width = Math.max(28, ...rows.map((r) => r.file.length + 2));
+    let raw = 0, br = 0, gz = 0, firstBr = 0;
+    console.log(`download as served:${" ".repeat(width - 13)}file   brotli     gzip`);
     for (const r of rows) {
-      console.log(`  ${r.file.padEnd(28)} ${mb(r.raw)} ${mb(r.br)} ${mb(r.gzip)}`);
+      const mark = first.has(r.file) ? "*" : " ";
+      console.log(`${mark} ${r.file.padEnd(width)} ${mb(r.raw)} ${mb(r.br)} ${mb(r.gzip)}`);
       raw += r.raw;
       br += r.br;
       gz += r.gzip;
+      if (first.has(r.file)) firstBr += r.br;
     }
-    console.log(`  ${"total".padEnd(28)} ${mb(raw)} ${mb(br)} ${mb(gz)}`);
+    console.log(`  ${"total".padEnd(width)} ${mb(raw)} ${mb(br)} ${mb(gz)}`);
+    console.log(`* the first download, before the first frame: ${mb(firstBr).trim()} (Brotli)`);
   } else {
     const at = args.indexOf("--link");
     let link;

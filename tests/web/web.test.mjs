@@ -14,7 +14,7 @@ import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { chromium } from "playwright-core";
 
-import { serve, sizes } from "../../web/serve.mjs";
+import { firstDownload, serve, sizes } from "../../web/serve.mjs";
 import { Game, chromiumArgs, findChromium } from "./game.mjs";
 import { LEVEL_ONE, MAIN_MENU, SPLASH, backOnMainMenuWorks, hurryThroughSplash, startLevelOne, tapPlay, toMainMenu }
   from "./flow.mjs";
@@ -57,7 +57,7 @@ describe("the web build in a phone's browser", () => {
     await server?.close();
   });
 
-  test("boots to its first frame from a download under 6 MB", async () => {
+  test("boots to its first frame from a first download of at most 1.2 MB, of 5 MB in all", async () => {
     const timings = await game.boot(server.url);
     const s = await game.state();
     assert.equal(s.room, SPLASH);
@@ -69,7 +69,11 @@ describe("the web build in a phone's browser", () => {
       figure(`  ${row.file}`, `${round(row.br / 1e6, 2)} MB sent (${round(row.raw / 1e6, 2)} MB)`);
     }
     figure("download", `${round(total / 1e6, 2)} MB as served (Brotli)`);
-    assert.ok(total < 6e6, `the download is ${total} bytes`);
+    const firstFiles = new Set(await firstDownload(buildDir));
+    const first = (await sizes(buildDir)).filter((r) => firstFiles.has(r.file)).reduce((n, r) => n + r.br, 0);
+    figure("first download, before the first frame", `${mb(first)}: ${[...firstFiles].join(", ")}`);
+    assert.ok(total <= 5e6, `the download is ${total} bytes`);
+    assert.ok(first <= 1.2e6, `the first download is ${first} bytes`);
     const errors = await game.page.evaluate(() => window.vesk.errors);
     assert.deepEqual(errors, []);
   });
