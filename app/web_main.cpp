@@ -3,9 +3,9 @@
 // The files come packed with the page: the assets in /game/assets, the level maps in
 // /game/levels and the fonts at the paths the manifest names, in the pieces of
 // /game/pieces.json (web/pieces.json): the first before main() runs, the others while the
-// game runs (vesk_piece_arrived), a room waiting until its pieces have come (app/piece_wait.hpp).
-// The progress file lives in
-// /data, which the page keeps in IndexedDB (web/pre.js). The page reaches the game through
+// game runs (vesk_piece_arrived), a room waiting until its pieces have come
+// (app/piece_wait.hpp). The progress file lives in /data, which the page keeps in IndexedDB
+// (web/pre.js). The page reaches the game through
 // the functions at the end of this file (web/page.js wraps them as window.vesk).
 #include <emscripten.h>
 
@@ -131,10 +131,11 @@ private:
     void entered() {
         // A level left for the room its completion leads to: the page asks for its storage
         // to be kept (the progress is now worth it).
-        for (const rt::RoomDef& r : world_.rooms())
-            if (r.name == room_ && vesk::roomFacts(r, world_.rooms()).isLevel() &&
-                vesk::roomFacts(r, world_.rooms()).next == world_.roomName())
-                vesk_page_level_completed();
+        for (const rt::RoomDef& r : world_.rooms()) {
+            if (r.name != room_) continue;
+            const vesk::RoomFacts left = vesk::roomFacts(r, world_.rooms());
+            if (left.isLevel() && left.next == world_.roomName()) vesk_page_level_completed();
+        }
         room_ = world_.roomName();
         roomFrame_ = 0;
         script_.clear();

@@ -20,7 +20,8 @@
 //                              layer: [w, h], view: [w, h], regions: [[key, x, y, w, h], ...]}
 //                             and the extra items asked for (the simulator's trace items)
 //     vesk.back()             presses the back key
-//     vesk.missing()          {pictures, sounds}: drawn or played before their files had come
+//     vesk.missing()          {pictures, sounds}: drawn or played before their files had
+//                             come; {device, unheard}: looped sounds playing but not heard
 //     vesk.play(room, script) plays a scripted input (the simulator's format) from the first
 //                             frame of the next entry into the room; returns "" or the error
 //     vesk.offline            a promise, resolved once the service worker is ready
@@ -67,8 +68,9 @@ var Module = (function () {
 
   // Decides the density from the gaps between display frames (pure: tests feed it gaps).
   // Over each second: three or more frames late (a gap of over one and a half frames) and it
-  // steps down (a second with a room change or a piece unpacked is not counted); three quiet seconds in a row and it steps up, except back to a density that
-  // missed frames lately (a step that fails again waits twice as long before its next try).
+  // steps down (a second with a room change or a piece unpacked is not counted); three quiet
+  // seconds in a row and it steps up, except back to a density that missed frames lately (it
+  // waits ten seconds; a step that fails again waits twice as long before its next try).
   function ResolutionControl(range, start) {
     const STEP = 0.8, WINDOW_MS = 1000, LATE = 1.5, QUIET_WINDOWS = 3;
     let value = Math.min(range.top, Math.max(range.bottom, start ?? range.top));
