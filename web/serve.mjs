@@ -217,15 +217,15 @@ export async function sizes(folder) {
 }
 
 // The files a first visit downloads before its first frame: the page, the program, the first
-// piece of the packed files and the loading screen's icon (the later pieces and the other
-// icons come after).
+// piece of the packed files and the loading screen's icon, as drawn (the later pieces and the
+// home-screen icons come after).
 export async function firstDownload(folder) {
   const root = resolve(folder);
   const index = await readFile(join(root, "pieces.js"), "utf8");
   const pieces = JSON.parse(index.slice(index.indexOf("{"), index.lastIndexOf("}") + 1)).pieces;
   const later = new Set(pieces.slice(1).map((p) => p.url));
   return (await sizes(folder)).map((r) => r.file)
-    .filter((f) => !later.has(f) && !(f.startsWith("icons/") && f !== "icons/vesk-192.png"));
+    .filter((f) => !later.has(f) && !(f.startsWith("icons/") && f !== "icons/vesk.svg"));
 }
 
 const isMain = process.argv[1] && import.meta.url === pathToFileURL(resolve(process.argv[1])).href;
