@@ -19,7 +19,8 @@ const char* kUsage =
     "usage: vesk-solve [options] MAP.tmj\n"
     "  --out FILE        write the replay there (default: standard output)\n"
     "  --any-stars       reach the flag, whatever stars are taken (default: all of them)\n"
-    "  --budget N        frames from the start to the flag, at most (default 5000)\n"
+    "  --budget N        frames from the start to the flag, at most (default: by the room's\n"
+    "                    length, twice its walk and 1800 frames more)\n"
     "  --beam N          worlds kept at each step (default 300)\n"
     "  --macro N         frames each macro holds its keys (default 6)\n"
     "  --per-cell N      worlds kept per 20 x 20 patch of the room (default 2)\n"
@@ -78,8 +79,9 @@ int main(int argc, char** argv) {
             };
         vtools::SolveResult r = vtools::solveLevel(data, rooms, level, opt);
         if (!r.found) {
-            std::fprintf(stderr, "vesk-solve: %s: %s (searched %lld frames in %.1f s)\n", map.c_str(), r.why.c_str(),
-                         r.last.framesSearched, r.last.seconds);
+            const std::string help = r.help(opt).empty() ? "" : "; " + r.help(opt);
+            std::fprintf(stderr, "vesk-solve: %s: %s (searched %lld frames in %.1f s)%s\n", map.c_str(), r.why.c_str(),
+                         r.last.framesSearched, r.last.seconds, help.c_str());
             return 1;
         }
         const std::string text = r.script(level);

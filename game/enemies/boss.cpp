@@ -124,6 +124,7 @@ void Boss::onOverlap(rt::Instance& other) {
 }
 
 void Boss::stompedBy(Hero& hero) {
+    effects(world()).bossStomped(world().frameCount());
     hero.bounce();
     life -= 1;
     timelife = kBlink;

@@ -1074,6 +1074,7 @@ void World::draw(Renderer& renderer) {
     renderer_ = &renderer;
     renderer.begin(static_cast<int>(std::lround(view_.w)), static_cast<int>(std::lround(view_.h)), background_);
     prepareDrawing();
+    shake_ = game_ ? game_->viewShake(*this) : DrawOffset{};
     // Larger depth is further back; equal depths draw in creation order. The always-drawn
     // list and the band of still pictures around the view merge into that one order.
     // Instances destroyed while drawing keep their memory until the frame ends, so the
@@ -1105,6 +1106,7 @@ void World::draw(Renderer& renderer) {
         if (i->still_) handedOutStill(*i);
         i->drawGui();
     }
+    if (game_) game_->drawOver(*this);
     inGui_ = false;
     if (overlay_) overlay_->draw(renderer, OverlayView{view_.w, view_.h, guiW_, guiH_});
     renderer.end();
@@ -1166,8 +1168,8 @@ void Context::toView(double px, double py, double xs, double ys, double& vx, dou
         vxs = xs * guiScaleX();
         vys = ys * guiScaleY();
     } else {
-        vx = px - view_.x;
-        vy = py - view_.y;
+        vx = px - view_.x + shake_.x;
+        vy = py - view_.y + shake_.y;
         vxs = xs;
         vys = ys;
     }
@@ -1254,7 +1256,8 @@ void World::drawSparks(Renderer& r, bool above) {
         if (s.above != above) continue;
         double t = static_cast<double>(s.life) / s.maxLife;
         double half = s.size * (0.4 + 0.6 * t) / 2;
-        Box b{s.x - half - view_.x, s.y - half - view_.y, s.x + half - view_.x, s.y + half - view_.y};
+        const double ox = shake_.x - view_.x, oy = shake_.y - view_.y;
+        Box b{s.x - half + ox, s.y - half + oy, s.x + half + ox, s.y + half + oy};
         r.rect(b, s.colour, t, false);
     }
 }

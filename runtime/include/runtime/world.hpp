@@ -9,8 +9,9 @@
 //   overlap handlers of every overlapping pair found at the start of the phase; both
 //     partners' handlers run for the same contact, whatever the first one did to itself
 //   the camera moves, then the BeforeDraw phase
-//   Draw of the room through the camera in depth order, sparks, then the screen-space layer,
-//     then the host's overlay (runtime/overlay.hpp)
+//   Draw of the room through the camera (shifted by the game's view shake) in depth order,
+//     sparks, then the screen-space layer, the game's drawOver, then the host's overlay
+//     (runtime/overlay.hpp)
 //   a room change asked for during the frame takes effect
 #pragma once
 
