@@ -61,7 +61,8 @@ def main(plan_path, assets, levels, out):
         target = font["file"] if os.path.isabs(font["file"]) else "/game/assets/" + font["file"]
         if target not in [t for t, _ in fonts]:
             fonts.append((target, path))
-    maps = sorted(glob.glob(os.path.join(levels, "*.tmj")) + glob.glob(os.path.join(levels, "*.tsj")))
+    # The level maps (not the template a new one starts from) and the tilesets they may name.
+    maps = sorted(glob.glob(os.path.join(levels, "rlevel*.tmj")) + glob.glob(os.path.join(levels, "*.tsj")))
 
     taken = set()
     chosen = []
