@@ -23,6 +23,9 @@ grep -v "running with root privileges" "$tmp/lintian.txt" || true
 [ "$status" = 0 ] || { echo "lintian found errors in the package"; exit 1; }
 echo "lintian: no errors"
 dpkg-deb -x "$deb" "$tmp/tree"
+# Only the game: none of the build's own files, nor the web build's copies of the sounds.
+stray=$(cd "$tmp/tree" && find . \( -name CMakeFiles -o -name '*.cmake' -o -path '*/assets/web' -o -name '*.ninja' \) -print)
+[ -z "$stray" ] || { echo "the package holds files of the build: $stray"; exit 1; }
 metainfo=$(ls "$tmp"/tree/usr/share/metainfo/*.metainfo.xml)
 appstreamcli validate --no-net "$metainfo"
 
