@@ -16,6 +16,7 @@
 // As a module: const server = await serve(folder, port, {link: {mbps, rttMs}});
 // server.url; server.sent() (bytes of bodies sent); server.requests() ([{path, status, bytes}]);
 // server.hold(regex) holds the matching requests until the function it returns is called;
+// server.refuse(regex, n) answers the next n matching requests "503 unavailable";
 // server.close().
 import { createServer } from "node:http";
 import { readFile, stat, readdir } from "node:fs/promises";
@@ -124,6 +125,7 @@ export async function serve(folder, port = 0, options = {}) {
   let sentBytes = 0;
   const log = [];
   const holds = [];  // {pattern, waiting: [resolve]}
+  const refusals = [];  // {pattern, left}
   // Compressed before the first request, as a host serves prepared files.
   for (const f of await servedFiles(root)) await served(root, f, "br");
   const server = createServer(async (req, res) => {
@@ -137,6 +139,14 @@ export async function serve(folder, port = 0, options = {}) {
       }
       for (const h of holds)
         if (h.pattern.test(req.url)) await new Promise((ok) => (h.released ? ok() : h.waiting.push(ok)));
+      const refused = refusals.find((r) => r.left > 0 && r.pattern.test(req.url));
+      if (refused) {
+        refused.left -= 1;
+        log.push({ path: req.url, status: 503, bytes: 0 });
+        res.writeHead(503, { "Content-Type": "text/plain", "Cache-Control": "no-store" });
+        res.end("unavailable\n");
+        return;
+      }
       const file = await served(root, req.url, req.headers["accept-encoding"]);
       if (!file) {
         log.push({ path: req.url, status: 404, bytes: 0 });
@@ -177,6 +187,9 @@ export async function serve(folder, port = 0, options = {}) {
     port: actual,
     sent: () => sentBytes,
     requests: () => log.slice(),
+    refuse(pattern, times = 1) {
+      refusals.push({ pattern, left: times });
+    },
     hold(pattern) {
       const h = { pattern, waiting: [], released: false };
       holds.push(h);

@@ -333,6 +333,24 @@ describe("the web build over a phone's network", () => {
     }
   });
 
+  test("a piece the host fails to send is asked for again, and the room that needs it comes", async () => {
+    const server = await serve(buildDir, 0);
+    server.refuse(/\/pieces\/menus\./, 2);
+    const context = await phoneContext(browser);
+    try {
+      const game = await Game.open(context);
+      await game.boot(server.url);
+      await toMainMenu(game);
+      const asked = server.requests().filter((r) => /\/pieces\/menus\./.test(r.path)).map((r) => r.status);
+      assert.deepEqual(asked, [503, 503, 200], "refused twice, then sent");
+      assert.deepEqual(await game.page.evaluate(() => window.vesk.errors), []);
+      assert.equal((await game.page.evaluate(() => window.vesk.missing())).pictures, 0);
+    } finally {
+      await context.close();
+      await server.close();
+    }
+  });
+
   // Each piece held back in turn: the room that needs it waits with its progress bar (and
   // runs nothing), then plays with every picture drawn and every sound heard.
   for (const held of ["levels", "title"]) {
