@@ -126,4 +126,17 @@ RoomFacts roomFacts(const rt::RoomDef& room, const std::vector<rt::RoomDef>& roo
     return f;
 }
 
+std::vector<std::string> roomKinds(const RoomFacts& facts) {
+    switch (facts.role) {
+        case RoomRole::Boot:
+        case RoomRole::Splash: return {"splash"};
+        case RoomRole::Menu:
+        case RoomRole::LevelSelect:
+        case RoomRole::Closing: return {"menu"};
+        case RoomRole::Level: break;
+    }
+    if (facts.music == Music::Boss || facts.backdrop == Backdrop::Boss) return {"level", "boss"};
+    return {"level"};
+}
+
 }  // namespace vesk

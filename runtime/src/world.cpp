@@ -734,6 +734,7 @@ void World::applyFocus() {
 // ---- the frame --------------------------------------------------------------------------
 
 void World::frame(Renderer& renderer) {
+    if (roomHeld_ && !enterHeldRoom()) return;
     update();
     draw(renderer);
     finishFrame();
@@ -1132,11 +1133,21 @@ void World::finishFrame() {
         case Pending::Goto:
         case Pending::Restart: {
             int r = pending_.room;
+            if (roomGate_ && !roomGate_(rooms_.at(static_cast<std::size_t>(r)))) {
+                roomHeld_ = true;  // the change stays pending
+                break;
+            }
+            roomHeld_ = false;
             pending_ = {};
             enterRoom(r, false);
             break;
         }
         case Pending::RestartGame:
+            if (roomGate_ && !roomGate_(rooms_.at(0))) {
+                roomHeld_ = true;
+                break;
+            }
+            roomHeld_ = false;
             pending_ = {};
             input_.clearTouchRegions();
             enterRoom(0, true);
@@ -1147,6 +1158,17 @@ void World::finishFrame() {
             break;
     }
     reclaim();
+}
+
+const RoomDef* World::heldRoom() const {
+    if (!roomHeld_) return nullptr;
+    return &rooms_.at(static_cast<std::size_t>(pending_.type == Pending::RestartGame ? 0 : pending_.room));
+}
+
+bool World::enterHeldRoom() {
+    if (!roomHeld_) return true;
+    finishFrame();
+    return !roomHeld_;
 }
 
 void Context::toView(double px, double py, double xs, double ys, double& vx, double& vy, double& vxs,

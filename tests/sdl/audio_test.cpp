@@ -179,6 +179,35 @@ TEST_F(AudioTest, AMissingFileIsNamedAtPreloadAndSilentInPlay) {
     }
 }
 
+// Files that come while the game runs (a browser page): a sound not yet there is no error;
+// the music asked for meanwhile starts when it comes, an effect asked for is counted as not
+// heard; and the game's "is playing" answers stay those of the sounds' lengths.
+TEST_F(AudioTest, ASoundNotYetArrivedIsNoErrorAndTheMusicStartsWhenItComes) {
+    for (bool device : {false, true}) {
+        SCOPED_TRACE(device ? "device" : "silent");
+        bool arrived = false;
+        rt::SdlAudio audio(assets_, {.openDevice = device}, [&](const std::string&) { return arrived; });
+        if (device && !audio.hasDevice()) continue;  // no audio device (run with SDL_AUDIODRIVER=dummy)
+        EXPECT_NO_THROW(audio.preload()) << "not there yet is not missing";
+        EXPECT_FALSE(audio.isLoaded(theme_));
+        audio.play(theme_, true);
+        audio.play(jump_, false);
+        EXPECT_TRUE(audio.isPlaying(theme_));
+        EXPECT_TRUE(audio.isPlaying(jump_));
+        EXPECT_EQ(audio.absentPlays(), 1u) << "the effect was not heard; the music waits";
+        audio.loadArrived();
+        EXPECT_FALSE(audio.isLoaded(theme_)) << "still not there";
+        arrived = true;
+        audio.loadArrived();
+        EXPECT_EQ(audio.isLoaded(theme_), device);
+        EXPECT_TRUE(audio.isPlaying(theme_)) << "the music plays on, now heard";
+        audio.stop(theme_);
+        EXPECT_FALSE(audio.isPlaying(theme_));
+        audio.play(boss_, false);
+        EXPECT_EQ(audio.absentPlays(), 1u);
+    }
+}
+
 TEST_F(AudioTest, AFileThatIsNotASoundIsNamedAtPreloadAndSilentInPlay) {
     rt::Manifest m;
     const std::string junk = dir_.file("junk.ogg");

@@ -29,13 +29,31 @@ export async function toMainMenu(game) {
   return game.waitForRoom(MAIN_MENU);
 }
 
-// From the main menu into level 1: its play button, once it stands at its full size.
-export async function startLevelOne(game) {
+// On the main menu, a tap on the play button once it stands at its full size.
+export async function tapPlay(game) {
   const menu = await game.waitFor("the play button", (s) => s.room === MAIN_MENU && s.roomFrame > 20);
   const button = await game.state(["ostart.x", "ostart.y", "ostart.die"]);
   if (button["ostart.x"] === null) throw new Error(`no play button on the main menu (${JSON.stringify(menu.room)})`);
   await game.tap(await game.toPage(button["ostart.x"], button["ostart.y"]));
+}
+
+// From the main menu into level 1.
+export async function startLevelOne(game) {
+  await tapPlay(game);
   return game.waitForRoom(LEVEL_ONE);
+}
+
+// From the first frame, taps on the splash as fast as a player would until the main menu
+// comes (or is waited for): the splash's quickest way through.
+export async function hurryThroughSplash(game, timeoutMs = 20000) {
+  const end = Date.now() + timeoutMs;
+  for (;;) {
+    const s = await game.state();
+    if (s.room === MAIN_MENU || s.waiting === MAIN_MENU) return s;
+    if (Date.now() > end) throw new Error(`the splash did not lead to the main menu (${s.room})`);
+    if (s.room === SPLASH) await game.tapCentre();
+    await game.page.waitForTimeout(120);
+  }
 }
 
 const ADS = ["ads.status"];

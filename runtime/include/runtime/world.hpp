@@ -41,6 +41,17 @@ public:
     void draw(Renderer& renderer);
     void finishFrame();  // a pending room change, and reclaiming destroyed instances
 
+    // A host whose files arrive while the game runs (a page in a browser) holds a room change
+    // until the room's pictures and sounds are there: ready(room) is asked when a change into
+    // the room is due. Refused, the change waits: frame() runs nothing (the old room is left
+    // as it was, its instances unchanged) until enterHeldRoom() or a later frame() finds the
+    // room ready, enters it and plays on. No gate (the default): changes are never held.
+    void setRoomGate(std::function<bool(const RoomDef&)> ready) { roomGate_ = std::move(ready); }
+    bool waitingForRoom() const { return roomHeld_; }
+    const RoomDef* heldRoom() const;  // the room waited for, or nullptr
+    // Asks the gate again; true (and the room entered) once it is ready, or when no room waits.
+    bool enterHeldRoom();
+
     void setConfig(const std::string& key, const std::string& value) { config_[key] = value; }
 
     // Every live instance in creation order, to look at only: unlike the Context's walks,
@@ -78,6 +89,8 @@ private:
     void applyFocus();
 
     Overlay* overlay_ = nullptr;
+    std::function<bool(const RoomDef&)> roomGate_;
+    bool roomHeld_ = false;
     bool windowFocused_ = true;
     bool covered_ = false;  // by the overlay, as of the start of this frame
 };

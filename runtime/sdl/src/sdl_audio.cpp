@@ -16,7 +16,7 @@
 namespace rt {
 
 struct SdlAudio::Impl {
-    enum class State : signed char { Unknown, Ready, Failed };
+    enum class State : signed char { Unknown, Ready, Failed, Absent };
 
     const Manifest& assets;
     bool subsystem = false;  // SDL's audio subsystem was started here
@@ -33,8 +33,10 @@ struct SdlAudio::Impl {
 
     // Silent sounds (no device, or a sound whose file failed): frames left, -1 looping.
     std::vector<long> silentLeft;
+    FileArrived fileArrived;
+    std::uint64_t absentPlays = 0;
 
-    Impl(const Manifest& m, const Options& o) : assets(m) {
+    Impl(const Manifest& m, const Options& o, FileArrived arrived) : assets(m), fileArrived(std::move(arrived)) {
         const std::size_t n = assets.sounds().size();
         state.assign(n, State::Unknown);
         error.assign(n, "");
@@ -42,6 +44,10 @@ struct SdlAudio::Impl {
         if (o.openDevice) openDevice(o);
         if (device) mix = std::make_unique<SoundMix>(rate, n);
         for (std::size_t i = 0; i < n; ++i) {
+            if (fileArrived && !fileArrived(assets.sounds()[i].file)) {
+                state[i] = State::Absent;
+                continue;
+            }
             try {
                 load(i);
             } catch (const AssetError& e) {
@@ -143,7 +149,9 @@ struct SdlAudio::Impl {
 };
 
 SdlAudio::SdlAudio(const Manifest& assets) : SdlAudio(assets, Options{}) {}
-SdlAudio::SdlAudio(const Manifest& assets, Options options) : impl_(std::make_unique<Impl>(assets, options)) {}
+SdlAudio::SdlAudio(const Manifest& assets, Options options) : impl_(std::make_unique<Impl>(assets, options, nullptr)) {}
+SdlAudio::SdlAudio(const Manifest& assets, Options options, FileArrived fileArrived)
+    : impl_(std::make_unique<Impl>(assets, options, std::move(fileArrived))) {}
 SdlAudio::~SdlAudio() = default;
 
 bool SdlAudio::hasDevice() const { return impl_->device; }
@@ -165,11 +173,30 @@ void SdlAudio::play(SoundId id, bool loop) {
         m.mix->play(i, loop);
         return;
     }
+    if (m.state[i] == Impl::State::Absent && !loop) ++m.absentPlays;
     const SoundInfo& info = m.assets.sounds()[i];
     long frames = loop ? -1 : std::max(1L, static_cast<long>(std::ceil(info.seconds * 60 - 1e-9)));
     long& left = m.silentLeft[i];
     if (left != -1) left = frames == -1 ? -1 : std::max(left, frames);
 }
+
+void SdlAudio::loadArrived() {
+    Impl& m = *impl_;
+    for (std::size_t i = 0; i < m.state.size(); ++i) {
+        if (m.state[i] != Impl::State::Absent || (m.fileArrived && !m.fileArrived(m.assets.sounds()[i].file))) continue;
+        try {
+            m.load(i);
+        } catch (const AssetError& e) {
+            m.error[i] = e.what();
+        }
+        if (m.state[i] == Impl::State::Ready && m.silentLeft[i] == -1) {
+            m.silentLeft[i] = 0;
+            play(SoundId{static_cast<int>(i)}, true);
+        }
+    }
+}
+
+std::uint64_t SdlAudio::absentPlays() const { return impl_->absentPlays; }
 
 void SdlAudio::stop(SoundId id) {
     Impl& m = *impl_;

@@ -19,7 +19,10 @@
 // headless audio does, so the game behaves the same with and without speakers.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <memory>
+#include <string>
 
 #include "runtime/assets.hpp"
 #include "runtime/services.hpp"
@@ -34,9 +37,14 @@ public:
         int frequency = 44100;
         int bufferFrames = 1024;  // mixer buffer; about 23 ms at 44.1 kHz
     };
+    // Says which files have come, for a host whose files arrive while the game runs (a
+    // browser page): a sound whose file is not there yet is left unread, without an error,
+    // until loadArrived(). Unset, every file is there.
+    using FileArrived = std::function<bool(const std::string& file)>;
 
     explicit SdlAudio(const Manifest& assets);
     SdlAudio(const Manifest& assets, Options options);
+    SdlAudio(const Manifest& assets, Options options, FileArrived fileArrived);
     ~SdlAudio() override;
     SdlAudio(const SdlAudio&) = delete;
     SdlAudio& operator=(const SdlAudio&) = delete;
@@ -51,6 +59,12 @@ public:
     // be decoded). Without preload such a sound is reported once on stderr when first played,
     // and stays silent.
     void preload();
+
+    // Reads the sounds whose files have come since (FileArrived). A looped sound
+    // asked for while its file was away (the music) starts now, as the game believes it
+    // plays; a short one asked for then was not heard, and is counted in absentPlays().
+    void loadArrived();
+    std::uint64_t absentPlays() const;
 
     void play(SoundId id, bool loop) override;
     void stop(SoundId id) override;
