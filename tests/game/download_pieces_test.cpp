@@ -106,22 +106,22 @@ private:
 };
 
 std::vector<rt::RoomDef> allRooms(vtest::GameWorld& g) {
-    return g.game->rooms(g.kinds, g.assets, (fs::path(VESK_SOURCE_DIR) / "levels").string());
+    return vesk::hostRooms(g.kinds, g.assets, (fs::path(VESK_SOURCE_DIR) / "levels").string()).rooms;
 }
 
 rt::World& boot(vtest::GameWorld& g) {
-    rt::Services s;
+    vesk::HostServices s;
     s.audio = &g.audio;
     s.ini = g.ini;
     s.ads = g.adService;
     s.connectivity = &g.net;
     s.url = &g.urls;
     s.device = &g.device;
-    g.world = std::make_unique<rt::World>(g.kinds, g.assets, s, 1);
-    g.world->setGame(&g.game->hooks());
-    g.world->setConfig("ad_unit", "test-unit");
-    g.world->setRooms(allRooms(g));
-    g.world->start();
+    vesk::HostConfig config;
+    config.adUnit = "test-unit";
+    g.host = std::make_unique<vesk::Host>(g.kinds, g.assets, s, config, std::move(g.ownGame));
+    g.game = &g.host->game();
+    g.world = &g.host->start(allRooms(g));
     return *g.world;
 }
 
