@@ -58,7 +58,14 @@ struct Level1Play {
     }
 
     // One frame of play, drawn (bench/callgrind.sh counts the instructions of this function).
-    [[gnu::noinline]] void frame() {
+    [[gnu::noinline]] void frame() { play(); }
+    // Frames played before measuring: the copies made, the view scrolling.
+    [[gnu::noinline]] void settle(long long frames) {
+        for (long long i = 0; i < frames; ++i) play();
+    }
+
+private:
+    void play() {
         for (; next < script.size() && script[next].frame <= frameNo; ++next)
             rt::applyScriptEvent(*game.world, script[next]);
         game.world->frame(*renderer);

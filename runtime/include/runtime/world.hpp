@@ -70,6 +70,15 @@ private:
     void runPhase(Phase p);
     void automaticMotion();
     void overlapPhase();
+    // The boxes of a reactor kind's partners this frame, or null when there are more than a few.
+    static constexpr std::size_t kFewPartners = 8;
+    struct FewPartners {
+        std::uint64_t frame = 0;  // the frame they were gathered in, plus one
+        bool many = false;
+        std::vector<Box> boxes;
+    };
+    std::vector<FewPartners> fewPartners_;
+    const std::vector<Box>* fewPartnerBoxes(KindId reactor);
     void stepSparks();
     void drawSparks(Renderer& r, bool above);
     void applyFocus();

@@ -410,6 +410,7 @@ struct SdlRenderer::Impl {
     // ---- one picture, from the recorded list ----------------------------------------------
 
     void drawFrame(int outW, int outH) {
+        budgetFor(outW, outH);
         shown = fitLetterbox(outW, outH, viewW, viewH);
         box = shown;
         bool intoTex = atViewSize && viewW > 0 && viewH > 0 && targetTexture();
@@ -434,7 +435,7 @@ struct SdlRenderer::Impl {
             for (std::size_t i = 0; i < list.size() && firstText == list.size(); ++i)
                 if (std::holds_alternative<TextDraw>(list[i])) firstText = i;
         // What a solid full-view picture (a sky) covers is not drawn: not even the background.
-        const std::size_t cover = !intoTex && scaledCopies && box.scale != 1 ? lastCover(clip, firstText) : kNone;
+        const std::size_t cover = !intoTex && scaledCopies ? lastCover(clip, firstText) : kNone;
         if (cover == kNone) {
             SDL_SetRenderDrawColor(r, background.r, background.g, background.b, 255);
             SDL_RenderFillRect(r, &clip);
@@ -518,7 +519,7 @@ struct SdlRenderer::Impl {
         const SpriteInfo& info = assets.info(d.sprite);
         const int f = frameIndex(info, d.frame);
         const SDL_Rect src = frameRect(info, f);
-        if (scaledCopies && box.scale != 1 && drawScaledCopy(*sheet, src, info, d, f)) return;
+        if (scaledCopies && drawScaledCopy(*sheet, src, info, d, f)) return;
         drawPicture(sheet->tex, &src, info.width, info.height, info.originX, info.originY, d.x, d.y, d.xscale,
                     d.yscale, d.angle, d.colour, d.alpha);
     }
@@ -529,14 +530,30 @@ struct SdlRenderer::Impl {
     // renderer has. Each side of the picture is rounded on its own, so tiles side by side
     // meet without a gap. False when the copy does not suit (a turned picture, a huge one):
     // the caller scales as it draws.
-    static constexpr std::size_t kScaledBudget = std::size_t{24} << 20;
+    // The copies kept: at least the pictures of several frames of the larger of the output
+    // and the display (a frame draws the sky, mountains and ground once over, some twice), so
+    // that what one frame draws is still there for the next at any size.
+    static constexpr std::size_t kLeastScaledBudget = std::size_t{24} << 20;
+    static constexpr std::size_t kBudgetFrames = 8;
     static constexpr int kLargestScaledSide = 4096;
+    std::size_t scaledBudget = kLeastScaledBudget;
+    void budgetFor(int outW, int outH) {
+        std::size_t area = static_cast<std::size_t>(std::max(outW, 0)) * static_cast<std::size_t>(std::max(outH, 0));
+        if (SDL_Window* w = SDL_RenderGetWindow(r)) {
+            SDL_DisplayMode mode;
+            const int display = SDL_GetWindowDisplayIndex(w);
+            if (display >= 0 && SDL_GetDesktopDisplayMode(display, &mode) == 0)
+                area = std::max(area, static_cast<std::size_t>(std::max(mode.w, 0)) * static_cast<std::size_t>(std::max(mode.h, 0)));
+        }
+        scaledBudget = std::max(kLeastScaledBudget, area * 4 * kBudgetFrames);
+    }
     // Where a sprite's scaled copy lands: its copy's key and the output pixel of its top
     // left corner; `none` when there is nothing to draw.
     struct Placement {
         ScaledKey key{};
         long left = 0, top = 0;
         bool none = false;
+        bool unscaled = false;  // at the output's scale 1: see drawScaledCopy
     };
     bool placeScaledCopy(const SpriteInfo& info, const SpriteDraw& d, int f, Placement& p) const {
         p.none = true;
@@ -548,6 +565,20 @@ struct SdlRenderer::Impl {
         const double cx = (d.xscale >= 0 ? info.originX : info.width - info.originX) * ax * s;
         const double cy = (d.yscale >= 0 ? info.originY : info.height - info.originY) * ay * s;
         const double left = box.x + d.x * s - cx, top = box.y + d.y * s - cy;
+        if (s == 1) {
+            // Pixel for pixel: a copy only of a picture drawn as it is (not tinted, faded,
+            // scaled or mirrored), at the whole pixel the renderer itself would put it on.
+            if (d.xscale != 1 || d.yscale != 1 || a != 255 || d.colour.r != 255 || d.colour.g != 255 || d.colour.b != 255)
+                return false;
+            const float fl = static_cast<float>(left), ft = static_cast<float>(top);
+            if (!(std::fabs(fl) < 1e6f && std::fabs(ft) < 1e6f)) return false;
+            p.key = ScaledKey{d.sprite.index, f, info.width, info.height, false, false, 0xFFFFFFFFu};
+            p.left = static_cast<int>(fl);
+            p.top = static_cast<int>(ft);
+            p.none = false;
+            p.unscaled = true;
+            return true;
+        }
         const long l = std::lround(left), t = std::lround(top);
         const long w = std::lround(left + info.width * ax * s) - l, h = std::lround(top + info.height * ay * s) - t;
         if (w <= 0 || h <= 0) return true;
@@ -581,11 +612,27 @@ struct SdlRenderer::Impl {
         const ScaledCopy* copy = scaledCopy(p.key, sheet, src);
         if (!copy) return false;
         const int x = static_cast<int>(p.left), y = static_cast<int>(p.top);
-        if (copy->pieces.empty()) {
+        if (copy->pieces.empty() && (copy->solid || !p.unscaled)) {
             SDL_Rect all{0, 0, p.key.w, p.key.h};
             if (coverRows >= 0 && copy->solid) all.h = std::clamp(clipTop + coverRows - y, 0, all.h);
             SDL_Rect dst{x, y, all.w, all.h};
             if (all.h > 0) SDL_RenderCopy(r, copy->tex, &all, &dst);
+        } else if (p.unscaled) {
+            // Unscaled, what is blended is blended from the sheet itself, as drawing the
+            // sprite whole would: the very pixels through the very same blend.
+            SDL_SetTextureColorMod(sheet.tex, 255, 255, 255);
+            SDL_SetTextureAlphaMod(sheet.tex, 255);
+            if (copy->pieces.empty()) {
+                SDL_Rect dst{x, y, src.w, src.h};
+                SDL_RenderCopy(r, sheet.tex, &src, &dst);
+                return true;
+            }
+            drawPieces(copy->tex, x, y, copy->pieces, true, copy->plain, true);
+            for (const SDL_Rect& piece : copy->pieces.blended) {
+                SDL_Rect from{src.x + piece.x, src.y + piece.y, piece.w, piece.h};
+                SDL_Rect dst{x + piece.x, y + piece.y, piece.w, piece.h};
+                SDL_RenderCopy(r, sheet.tex, &from, &dst);
+            }
         } else {
             drawPieces(copy->tex, x, y, copy->pieces, true, copy->plain);
         }
@@ -595,7 +642,8 @@ struct SdlRenderer::Impl {
     // Draws a blending texture's pieces with their top left corner at (x, y), unscaled; the
     // solid ones as plain copies if asked (right when the texture's opacity is not lowered),
     // from `plain` if given (the same pixels in the output's format, without blending).
-    void drawPieces(SDL_Texture* tex, int x, int y, const Pieces& pieces, bool solidAsCopies, SDL_Texture* plain = nullptr) {
+    void drawPieces(SDL_Texture* tex, int x, int y, const Pieces& pieces, bool solidAsCopies, SDL_Texture* plain = nullptr,
+                    bool solidOnly = false) {
         SDL_Texture* solidFrom = solidAsCopies && plain ? plain : tex;
         const bool toggle = solidAsCopies && !plain && !pieces.solid.empty();
         if (toggle) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_NONE);
@@ -604,6 +652,7 @@ struct SdlRenderer::Impl {
             SDL_RenderCopy(r, solidFrom, &piece, &dst);
         }
         if (toggle) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+        if (solidOnly) return;
         for (const SDL_Rect& piece : pieces.blended) {
             SDL_Rect dst{x + piece.x, y + piece.y, piece.w, piece.h};
             SDL_RenderCopy(r, tex, &piece, &dst);
@@ -750,7 +799,7 @@ struct SdlRenderer::Impl {
         scaledLru.push_front({key, tex, bytes, solid, std::move(pieces), plain});
         scaledIndex[key] = scaledLru.begin();
         scaledBytes += scaledLru.front().bytes;
-        while (scaledBytes > kScaledBudget && scaledLru.size() > 1) {
+        while (scaledBytes > scaledBudget && scaledLru.size() > 1) {
             ScaledCopy& old = scaledLru.back();
             scaledBytes -= old.bytes;
             destroy(old);
@@ -900,6 +949,7 @@ void SdlRenderer::setScaledCopies(bool on) {
 
 std::size_t SdlRenderer::scaledCopies() const { return impl_->scaledLru.size(); }
 std::size_t SdlRenderer::scaledCopiesMade() const { return impl_->scaledMade; }
+std::size_t SdlRenderer::scaledCopyBytes() const { return impl_->scaledBytes; }
 
 void SdlRenderer::setOutputFormat(std::uint32_t sdlPixelFormat) { impl_->outputFormat = sdlPixelFormat; }
 

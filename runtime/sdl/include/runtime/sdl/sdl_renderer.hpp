@@ -47,6 +47,7 @@ public:
     void setOutputFormat(std::uint32_t sdlPixelFormat);
     std::size_t scaledCopies() const;  // kept now
     std::size_t scaledCopiesMade() const;  // made so far
+    std::size_t scaledCopyBytes() const;  // the bytes of those kept
     ~SdlRenderer() override;
     SdlRenderer(const SdlRenderer&) = delete;
     SdlRenderer& operator=(const SdlRenderer&) = delete;
