@@ -6,6 +6,7 @@
 set -euo pipefail
 bin=${1:-build/bench/vesk_bench}
 filter=${2:-'BM_Frame'}
+command -v valgrind >/dev/null || "$(dirname "$0")/../scripts/deps.sh" --bench
 command -v valgrind >/dev/null || { echo "callgrind.sh: valgrind is not installed" >&2; exit 1; }
 names=$("$bin" --benchmark_list_tests=true --benchmark_filter="$filter")
 tmp=$(mktemp -d)

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Vesk needs to build, run and test, when any is missing.
-# With --web, those of the web build and its browser test instead (scripts/web-deps.sh).
+# With --web, those of the web build and its browser test instead (scripts/web-deps.sh);
+# with --bench, those the benchmark scripts run (bench/: a virtual display, valgrind, time).
 set -euo pipefail
 
 PACKAGES=(
@@ -17,7 +18,9 @@ WEB_PACKAGES=(
   emscripten dpkg-dev cmake ninja-build
   chromium chromium-driver
 )
+BENCH_PACKAGES=(xvfb xauth valgrind time)
 if [ "${1:-}" = "--web" ]; then PACKAGES=("${WEB_PACKAGES[@]}"); fi
+if [ "${1:-}" = "--bench" ]; then PACKAGES=("${BENCH_PACKAGES[@]}"); fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -390,6 +390,90 @@ TEST_F(RendererTest, StaticTextIsRenderedOnceAndTheCacheStaysSmall) {
     SDL_FreeSurface(s);
 }
 
+// At the view's own size the copies are the frames themselves, cut into pieces: drawn from
+// them, every sprite lands on the very pixels drawing it whole gives, wherever it stands.
+TEST_F(RendererTest, AtTheViewsOwnSizeCopiesDrawEveryPixelAsTheSheetDoes) {
+    // A 96 x 96 sprite: solid in the middle, see-through at the edge, half-seen in between.
+    Picture sheet(96, 96, Colour{0, 0, 0, 0});
+    for (int y = 8; y < 88; ++y)
+        for (int x = 8; x < 88; ++x) {
+            const bool inner = x >= 24 && x < 72 && y >= 24 && y < 72;
+            sheet.at(x, y) = Colour{static_cast<std::uint8_t>(x * 2), static_cast<std::uint8_t>(y * 2), 90,
+                                    static_cast<std::uint8_t>(inner ? 255 : 60 + (x + y) % 150)};
+        }
+    const std::string path = dir_.file("big.png");
+    ASSERT_TRUE(sheet.savePng(path));
+    const rt::SpriteId big = assets_.addSprite({.name = "s_big", .sheet = path, .sheetX = 0, .sheetY = 0, .width = 96,
+                                                .height = 96, .frames = 1, .originX = 48, .originY = 48});
+    struct Case {
+        double x, y, xscale, alpha;
+        Colour colour;
+    } cases[] = {{60, 50, 1, 1, rt::colours::white},   {100.4, 70.6, 1, 1, rt::colours::white},
+                 {-20.5, 10, 1, 1, rt::colours::white}, {150, 90, -1, 1, rt::colours::white},
+                 {40, 90, 1.25, 1, rt::colours::white}, {110, 30, 1, 0.5, rt::colours::white},
+                 {130, 60, 1, 1, kBlue}};
+    auto picture = [&](bool copies, std::size_t& made) {
+        SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, 200, 120, 32, SDL_PIXELFORMAT_RGB888);
+        SDL_Renderer* sr = SDL_CreateSoftwareRenderer(out);
+        std::vector<Uint32> px;
+        {
+            rt::SdlRenderer r(sr, assets_, false);
+            r.setScaledCopies(copies);
+            r.setOutputFormat(SDL_PIXELFORMAT_RGB888);
+            for (int pass = 0; pass < 2; ++pass) {
+                r.begin(200, 120, kGrey);
+                for (const Case& c : cases) {
+                    rt::SpriteDraw d;
+                    d.sprite = big;
+                    d.x = c.x;
+                    d.y = c.y;
+                    d.xscale = c.xscale;
+                    d.alpha = c.alpha;
+                    d.colour = c.colour;
+                    r.sprite(d);
+                }
+                r.end();
+                r.invalidate();
+            }
+            made = r.scaledCopiesMade();
+            SDL_RenderFlush(sr);
+            const auto* p = static_cast<const Uint32*>(out->pixels);
+            px.assign(p, p + 200 * 120);
+        }
+        SDL_DestroyRenderer(sr);
+        SDL_FreeSurface(out);
+        return px;
+    };
+    std::size_t madeWith = 0, madeWithout = 0;
+    const std::vector<Uint32> with = picture(true, madeWith), without = picture(false, madeWithout);
+    EXPECT_EQ(madeWith, 1u) << "one copy, of the sprite as it is";
+    ASSERT_EQ(with.size(), without.size());
+    for (std::size_t i = 0; i < with.size(); ++i)  // the colours; the unused byte may differ
+        ASSERT_EQ(with[i] & 0xFFFFFF, without[i] & 0xFFFFFF) << "at (" << i % 200 << ", " << i / 200 << ")";
+}
+
+// The shell's first picture is the first that draws anything over the background.
+TEST_F(RendererTest, ABareBackgroundIsNoPicture) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 40, 30, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* sr = SDL_CreateSoftwareRenderer(s);
+    {
+        rt::SdlRenderer r(sr, assets_, false);
+        EXPECT_FALSE(r.showsPicture());
+        r.begin(40, 30, rt::colours::black);
+        r.end();
+        EXPECT_FALSE(r.showsPicture()) << "the boot's black frame";
+        for (int k = 0; k < 2; ++k) {  // drawn, then the same picture again (skipped)
+            r.begin(40, 30, rt::colours::black);
+            r.sprite(spriteAt(10, 10));
+            r.end();
+            EXPECT_TRUE(r.showsPicture());
+        }
+        EXPECT_EQ(r.framesSkipped(), 1u);
+    }
+    SDL_DestroyRenderer(sr);
+    SDL_FreeSurface(s);
+}
+
 TEST_F(RendererTest, AnUnchangedPictureIsNotDrawnAgain) {
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 40, 30, 32, SDL_PIXELFORMAT_ARGB8888);
     SDL_Renderer* sr = SDL_CreateSoftwareRenderer(s);

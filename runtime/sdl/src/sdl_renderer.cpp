@@ -117,6 +117,7 @@ struct SdlRenderer::Impl {
     std::uint64_t shownPrint = 0;
     int shownOutW = -1, shownOutH = -1;
     bool stale = true;  // the output must be drawn again whatever the fingerprint says
+    bool shownPicture = false;  // what is on show has drawings over its background
     std::uint64_t drawn = 0, skipped = 0;
 
     Letterbox box;  // where drawing goes: the output's letterbox, or the whole view texture
@@ -1042,6 +1043,7 @@ void SdlRenderer::end() {
         return;
     }
     m.drawFrame(outW, outH);
+    m.shownPicture = !m.list.empty();
     m.shownPrint = m.print;
     m.shownOutW = outW;
     m.shownOutH = outH;
@@ -1060,5 +1062,6 @@ std::size_t SdlRenderer::textCacheSize() const { return impl_->textLru.size(); }
 std::size_t SdlRenderer::textRenders() const { return impl_->textRenders; }
 std::uint64_t SdlRenderer::framesDrawn() const { return impl_->drawn; }
 std::uint64_t SdlRenderer::framesSkipped() const { return impl_->skipped; }
+bool SdlRenderer::showsPicture() const { return impl_->shownPicture; }
 
 }  // namespace rt

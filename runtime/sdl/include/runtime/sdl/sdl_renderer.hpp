@@ -79,6 +79,7 @@ public:
     void invalidate();
     std::uint64_t framesDrawn() const;
     std::uint64_t framesSkipped() const;  // ends that found the picture unchanged
+    bool showsPicture() const;  // what is on show draws something over the background
 
     // The placement of the last begun picture, and its view size.
     const Letterbox& letterbox() const;
