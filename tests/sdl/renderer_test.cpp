@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include <filesystem>
+#include <utility>
 
 #include "runtime/sdl/screenshot.hpp"
 #include "runtime/sdl/sheet_decoder.hpp"
@@ -388,6 +389,77 @@ TEST_F(RendererTest, StaticTextIsRenderedOnceAndTheCacheStaysSmall) {
     }
     SDL_DestroyRenderer(sr);
     SDL_FreeSurface(s);
+}
+
+// An outlined text over a still place is drawn once and copied back after; it is drawn
+// again when its text changes or something moves behind it, and what is drawn after it goes
+// over it. Every picture is the very one a renderer that never saw the earlier ones draws.
+TEST_F(RendererTest, AStillTextIsCopiedBackUntilItOrWhatIsBehindItChanges) {
+    if (!font_.valid()) GTEST_SKIP() << kFont << " is not installed";
+    struct Frame {
+        double spriteX;
+        const char* text;
+        bool overlay;
+        bool copied;
+    } frames[] = {{150, "x 12", false, false}, {150, "x 12", false, true},  {160, "x 12", false, true},
+                  {20, "x 12", false, false},  {20, "x 12", false, true},   {150, "x 13", false, false},
+                  {150, "x 13", false, true},  {150, "x 13", true, true}};
+    auto draw = [&](rt::SdlRenderer& r, const Frame& f) {
+        r.begin(200, 100, kGrey);
+        rt::SpriteDraw d = spriteAt(f.spriteX, 12);
+        d.xscale = d.yscale = 3;
+        r.sprite(d);
+        rt::TextDraw t;
+        t.font = font_;
+        t.text = f.text;
+        t.colour = rt::colours::black;
+        for (auto [dx, dy] : {std::pair{2, 2}, {-2, -2}, {0, 2}, {2, 0}, {0, -2}, {-2, 0}, {-2, 2}, {2, -2}, {0, 0}}) {
+            t.x = 10 + dx;
+            t.y = 5 + dy;
+            r.text(t);
+        }
+        t.x = 10;
+        t.y = 5;
+        t.colour = rt::colours::white;
+        r.text(t);
+        if (f.overlay) r.rect({.left = 0, .top = 0, .right = 200, .bottom = 100}, kRed, 0.5, false);
+        r.end();
+    };
+    auto pixels = [](SDL_Surface* out) {
+        const auto* p = static_cast<const Uint32*>(out->pixels);
+        std::vector<Uint32> px(p, p + out->w * out->h);
+        for (Uint32& v : px) v &= 0xFFFFFF;
+        return px;
+    };
+    auto surface = [] { return SDL_CreateRGBSurfaceWithFormat(0, 300, 150, 32, SDL_PIXELFORMAT_RGB888); };
+    SDL_Surface* out = surface();
+    SDL_Renderer* sr = SDL_CreateSoftwareRenderer(out);
+    {
+        rt::SdlRenderer kept(sr, assets_, false);
+        kept.setScaledCopies(true);
+        kept.setOutputFormat(SDL_PIXELFORMAT_RGB888);
+        for (const Frame& f : frames) {
+            const std::size_t before = kept.stillTextsCopied();
+            kept.invalidate();  // a picture like the last is drawn all the same
+            draw(kept, f);
+            SDL_RenderFlush(sr);
+            EXPECT_EQ(kept.stillTextsCopied() - before, f.copied ? 1u : 0u) << f.text << " with the sprite at " << f.spriteX;
+            SDL_Surface* freshOut = surface();
+            SDL_Renderer* fr = SDL_CreateSoftwareRenderer(freshOut);
+            {
+                rt::SdlRenderer fresh(fr, assets_, false);
+                fresh.setScaledCopies(true);
+                fresh.setOutputFormat(SDL_PIXELFORMAT_RGB888);
+                draw(fresh, f);
+                SDL_RenderFlush(fr);
+            }
+            EXPECT_TRUE(pixels(out) == pixels(freshOut)) << f.text << " with the sprite at " << f.spriteX;
+            SDL_DestroyRenderer(fr);
+            SDL_FreeSurface(freshOut);
+        }
+    }
+    SDL_DestroyRenderer(sr);
+    SDL_FreeSurface(out);
 }
 
 // At the view's own size the copies are the frames themselves, cut into pieces: drawn from

@@ -109,9 +109,14 @@ struct SdlRenderer::Impl {
     };
     using Command = std::variant<SpriteDraw, RectDraw, TextDraw>;
     std::vector<Command> list;
+    std::vector<std::uint64_t> prints;  // each command's own fingerprint
     int viewW = 0, viewH = 0;
     Colour background;
     std::uint64_t print = 0;  // fingerprint of the recorded picture
+    void record(std::uint64_t own) {
+        prints.push_back(own);
+        print = (print ^ own) * 0x100000001B3ull + 0x9E3779B97F4A7C15ull;
+    }
 
     // What is on show.
     std::uint64_t shownPrint = 0;
@@ -155,6 +160,7 @@ struct SdlRenderer::Impl {
         if (viewTex) SDL_DestroyTexture(viewTex);
         for (auto& c : scaledLru) destroy(c);
         for (auto& b : textLru) SDL_DestroyTexture(b.tex);
+        for (auto& t : stillTexts) SDL_DestroyTexture(t.tex);
         for (auto& [file, s] : sheets) SDL_DestroyTexture(s.tex);
         for (TTF_Font* f : fonts)
             if (f) TTF_CloseFont(f);
@@ -412,6 +418,7 @@ struct SdlRenderer::Impl {
 
     void drawFrame(int outW, int outH) {
         budgetFor(outW, outH);
+        reaches.clear();
         shown = fitLetterbox(outW, outH, viewW, viewH);
         box = shown;
         bool intoTex = atViewSize && viewW > 0 && viewH > 0 && targetTexture();
@@ -487,12 +494,157 @@ struct SdlRenderer::Impl {
     void drawCommands(std::size_t from, std::size_t to) {
         for (std::size_t i = from; i < to; ++i) {
             const Command& c = list[i];
-            if (auto* sd = std::get_if<SpriteDraw>(&c))
+            if (auto* sd = std::get_if<SpriteDraw>(&c)) {
                 drawSprite(*sd);
-            else if (auto* rd = std::get_if<RectDraw>(&c))
+            } else if (auto* rd = std::get_if<RectDraw>(&c)) {
                 drawRect(*rd);
-            else
-                drawText(std::get<TextDraw>(c));
+            } else {
+                // An outlined text is the same text drawn several times in a row.
+                const std::string& text = std::get<TextDraw>(c).text;
+                std::size_t end = i + 1;
+                while (end < to && std::holds_alternative<TextDraw>(list[end]) && std::get<TextDraw>(list[end]).text == text)
+                    ++end;
+                if (!drawStillText(i, end))
+                    for (std::size_t k = i; k < end; ++k) drawText(std::get<TextDraw>(list[k]));
+                i = end - 1;
+            }
+        }
+    }
+
+    // ---- still texts ------------------------------------------------------------------------
+    // A text (an outlined one is the same text drawn ten times) whose place shows what it
+    // showed in the last picture, over the very same drawings, is not drawn again: its
+    // pixels are kept from the picture where it was drawn and copied back as they were. What
+    // is drawn after it (other screen-space drawings) is drawn over it as ever. So the HUD is
+    // drawn when one of its numbers changes, or something moves behind it.
+    struct StillText {
+        std::uint64_t key = 0;
+        SDL_Rect at{};
+        SDL_Texture* tex = nullptr;
+    };
+    static constexpr std::size_t kStillTexts = 16;
+    std::list<StillText> stillTexts;  // most recently drawn first
+    std::size_t stillTextCopies = 0, stillTextDraws = 0;
+    // Per command of the picture being drawn: a rectangle of output pixels holding all it
+    // can change (computed when first asked for).
+    std::vector<SDL_Rect> reaches;
+
+    // Where a text drawn in pieces lands on whole output pixels: its block and top left
+    // corner; false when it is drawn otherwise.
+    bool textInPieces(const TextDraw& d, const TextBlock*& block, int& left, int& top) {
+        if (d.text.empty() || d.xscale <= 0 || d.yscale <= 0 || d.xscale != d.yscale || std::fmod(d.angle, 360.0) != 0)
+            return false;
+        if (!d.font.valid() || static_cast<std::size_t>(d.font.index) >= fontState.size()) return false;
+        const double size = assets.info(d.font).size * d.yscale * box.scale;
+        if (size < 1) return false;
+        const int pixels = static_cast<int>(std::lround(std::min(size, kMaxTextPixels)));
+        block = textBlock(d.font, pixels, d.halign, d.text);
+        if (!block || !block->tex || block->pieces.empty()) return false;
+        const double perPixel = 1.0 / (d.yscale * box.scale);
+        const double w = block->w * perPixel, h = block->h * perPixel;
+        const double ox = d.halign == HAlign::Left ? 0 : d.halign == HAlign::Centre ? w / 2 : w;
+        const double oy = d.valign == VAlign::Top ? 0 : d.valign == VAlign::Middle ? h / 2 : h;
+        const double s = box.scale, scale = d.xscale;
+        const auto fx = static_cast<float>(std::round(box.x + d.x * s - ox * scale * s));
+        const auto fy = static_cast<float>(std::round(box.y + d.y * s - oy * scale * s));
+        if (static_cast<float>(w * scale * s) != static_cast<float>(block->w) ||
+            static_cast<float>(h * scale * s) != static_cast<float>(block->h) || fx != std::floor(fx) ||
+            fy != std::floor(fy) || std::fabs(fx) > 1e6f || std::fabs(fy) > 1e6f)
+            return false;
+        left = static_cast<int>(fx);
+        top = static_cast<int>(fy);
+        return true;
+    }
+
+    // The output pixels a command can change, widened by a pixel; the whole output when
+    // that is not known cheaply (a turned sprite, a text).
+    SDL_Rect reachOf(const Command& c) const {
+        static constexpr SDL_Rect kAll{-(1 << 29), -(1 << 29), 1 << 30, 1 << 30};
+        auto around = [](double l, double t, double rt, double b) {
+            if (!(std::fabs(l) < 1e7 && std::fabs(t) < 1e7 && std::fabs(rt) < 1e7 && std::fabs(b) < 1e7)) return kAll;
+            const int x0 = static_cast<int>(std::floor(std::min(l, rt))) - 1, y0 = static_cast<int>(std::floor(std::min(t, b))) - 1;
+            const int x1 = static_cast<int>(std::ceil(std::max(l, rt))) + 1, y1 = static_cast<int>(std::ceil(std::max(t, b))) + 1;
+            return SDL_Rect{x0, y0, x1 - x0, y1 - y0};
+        };
+        const double s = box.scale;
+        if (const auto* d = std::get_if<SpriteDraw>(&c)) {
+            if (std::fmod(d->angle, 360.0) != 0 || !d->sprite.valid() ||
+                static_cast<std::size_t>(d->sprite.index) >= spriteState.size())
+                return kAll;
+            const SpriteInfo& info = assets.info(d->sprite);
+            const double ax = std::fabs(d->xscale), ay = std::fabs(d->yscale);
+            const double cx = (d->xscale >= 0 ? info.originX : info.width - info.originX) * ax * s;
+            const double cy = (d->yscale >= 0 ? info.originY : info.height - info.originY) * ay * s;
+            const double left = box.x + d->x * s - cx, top = box.y + d->y * s - cy;
+            return around(left, top, left + info.width * ax * s, top + info.height * ay * s);
+        }
+        if (const auto* d = std::get_if<RectDraw>(&c))
+            return around(box.x + d->box.left * s, box.y + d->box.top * s, box.x + d->box.right * s,
+                          box.y + d->box.bottom * s);
+        return kAll;
+    }
+
+    // Draws the text commands [from, to) from the kept pixels if they still hold, else draws
+    // them and keeps what they made. False when the text is not one to keep (it is drawn
+    // otherwise than in pieces, or into the view-sized texture).
+    bool drawStillText(std::size_t from, std::size_t to) {
+        if (!scaledCopies || box.scale <= 0) return false;
+        SDL_Rect at{0, 0, 0, 0};
+        for (std::size_t k = from; k < to; ++k) {
+            const TextBlock* block = nullptr;
+            int left = 0, top = 0;
+            if (!textInPieces(std::get<TextDraw>(list[k]), block, left, top)) return false;
+            const SDL_Rect one{left, top, block->w, block->h};
+            if (k == from) at = one;
+            else SDL_UnionRect(&at, &one, &at);
+        }
+        SDL_Rect clip;
+        SDL_RenderGetClipRect(r, &clip);
+        if (!SDL_RenderIsClipEnabled(r) || !SDL_IntersectRect(&at, &clip, &at)) return false;
+        // What the kept pixels depend on: the place, the output, the background, and every
+        // drawing up to the text's last that reaches into its place.
+        if (reaches.size() != list.size()) {
+            reaches.clear();
+            for (const Command& c : list) reaches.push_back(reachOf(c));
+        }
+        std::uint64_t key = 14695981039346656037ull;
+        auto mix = [&key](std::uint64_t v) { key = (key ^ v) * 0x100000001B3ull + 0x9E3779B97F4A7C15ull; };
+        mix(static_cast<std::uint64_t>(static_cast<std::uint32_t>(at.x)) << 32 | static_cast<std::uint32_t>(at.y));
+        mix(static_cast<std::uint64_t>(static_cast<std::uint32_t>(at.w)) << 32 | static_cast<std::uint32_t>(at.h));
+        mix(static_cast<std::uint64_t>(std::llround(box.x * 1024)) ^ static_cast<std::uint64_t>(std::llround(box.y * 1024)) << 24 ^
+            static_cast<std::uint64_t>(std::llround(box.scale * 65536)) << 44);
+        mix(std::uint64_t{background.r} | std::uint64_t{background.g} << 8 | std::uint64_t{background.b} << 16 |
+            static_cast<std::uint64_t>(coverRows + 2) << 24);
+        for (std::size_t k = 0; k < to; ++k)
+            if (k >= from || SDL_HasIntersection(&reaches[k], &at)) mix(prints[k] + k * 0x9E3779B97F4A7C15ull);
+        for (auto it = stillTexts.begin(); it != stillTexts.end(); ++it)
+            if (it->key == key) {
+                stillTexts.splice(stillTexts.begin(), stillTexts, it);
+                SDL_RenderCopy(r, it->tex, nullptr, &it->at);
+                ++stillTextCopies;
+                return true;
+            }
+        for (std::size_t k = from; k < to; ++k) drawText(std::get<TextDraw>(list[k]));
+        ++stillTextDraws;
+        keepStillText(key, at);
+        return true;
+    }
+
+    // Reads back the pixels of `at` and keeps them under key.
+    void keepStillText(std::uint64_t key, const SDL_Rect& at) {
+        Uint32 format = outputFormat;
+        if (SDL_Window* w = SDL_RenderGetWindow(r)) format = SDL_GetWindowPixelFormat(w);
+        if (format == SDL_PIXELFORMAT_UNKNOWN) format = SDL_PIXELFORMAT_ARGB8888;
+        std::vector<Uint32> px(static_cast<std::size_t>(at.w) * static_cast<std::size_t>(at.h));
+        if (SDL_BYTESPERPIXEL(format) != 4 || SDL_RenderReadPixels(r, &at, format, px.data(), at.w * 4) != 0) return;
+        SDL_Texture* tex = SDL_CreateTexture(r, format, SDL_TEXTUREACCESS_STATIC, at.w, at.h);
+        if (!tex) return;
+        SDL_UpdateTexture(tex, nullptr, px.data(), at.w * 4);
+        SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_NONE);
+        stillTexts.push_front({key, at, tex});
+        while (stillTexts.size() > kStillTexts) {
+            SDL_DestroyTexture(stillTexts.back().tex);
+            stillTexts.pop_back();
         }
     }
 
@@ -536,7 +688,9 @@ struct SdlRenderer::Impl {
     // that what one frame draws is still there for the next at any size.
     static constexpr std::size_t kLeastScaledBudget = std::size_t{24} << 20;
     static constexpr std::size_t kBudgetFrames = 8;
-    static constexpr int kLargestScaledSide = 4096;
+    // A copy is at most half the budget (the sky, larger than the view, is two frames), and
+    // no side longer than software renderers draw.
+    static constexpr long kLargestScaledSide = 16384;
     std::size_t scaledBudget = kLeastScaledBudget;
     void budgetFor(int outW, int outH) {
         std::size_t area = static_cast<std::size_t>(std::max(outW, 0)) * static_cast<std::size_t>(std::max(outH, 0));
@@ -583,7 +737,9 @@ struct SdlRenderer::Impl {
         const long l = std::lround(left), t = std::lround(top);
         const long w = std::lround(left + info.width * ax * s) - l, h = std::lround(top + info.height * ay * s) - t;
         if (w <= 0 || h <= 0) return true;
-        if (w > kLargestScaledSide || h > kLargestScaledSide) return false;
+        if (w > kLargestScaledSide || h > kLargestScaledSide ||
+            static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4 > scaledBudget / 2)
+            return false;
         const std::uint32_t tint = std::uint32_t{d.colour.r} << 24 | std::uint32_t{d.colour.g} << 16 |
                                    std::uint32_t{d.colour.b} << 8 | a;
         p.key = ScaledKey{d.sprite.index, f, static_cast<int>(w), static_cast<int>(h), d.xscale < 0, d.yscale < 0, tint};
@@ -992,6 +1148,7 @@ void SdlRenderer::begin(int viewW, int viewH, Colour background) {
     m.viewW = viewW;
     m.viewH = viewH;
     m.background = background;
+    m.prints.clear();
     Fingerprint f;
     f.add(viewW);
     f.add(viewH);
@@ -1000,34 +1157,34 @@ void SdlRenderer::begin(int viewW, int viewH, Colour background) {
 }
 
 void SdlRenderer::sprite(const SpriteDraw& d) {
-    Fingerprint f{impl_->print};
+    Fingerprint f;
     f.add(0);
     f.add(d.sprite.index);
     f.add(d.frame);
     f.add(d.x), f.add(d.y), f.add(d.xscale), f.add(d.yscale), f.add(d.angle), f.add(d.alpha);
     f.add(d.colour);
-    impl_->print = f.h;
+    impl_->record(f.h);
     impl_->list.emplace_back(d);
 }
 
 void SdlRenderer::rect(const Box& b, Colour colour, double alpha, bool outline) {
-    Fingerprint f{impl_->print};
+    Fingerprint f;
     f.add(1);
     f.add(b.left), f.add(b.top), f.add(b.right), f.add(b.bottom), f.add(alpha), f.add(outline);
     f.add(colour);
-    impl_->print = f.h;
+    impl_->record(f.h);
     impl_->list.emplace_back(Impl::RectDraw{b, colour, alpha, outline});
 }
 
 void SdlRenderer::text(const TextDraw& d) {
-    Fingerprint f{impl_->print};
+    Fingerprint f;
     f.add(2);
     f.add(d.font.index);
     f.add(d.text);
     f.add(d.x), f.add(d.y), f.add(d.xscale), f.add(d.yscale), f.add(d.angle), f.add(d.alpha);
     f.add(d.halign), f.add(d.valign);
     f.add(d.colour);
-    impl_->print = f.h;
+    impl_->record(f.h);
     impl_->list.emplace_back(d);
 }
 
@@ -1063,5 +1220,6 @@ std::size_t SdlRenderer::textRenders() const { return impl_->textRenders; }
 std::uint64_t SdlRenderer::framesDrawn() const { return impl_->drawn; }
 std::uint64_t SdlRenderer::framesSkipped() const { return impl_->skipped; }
 bool SdlRenderer::showsPicture() const { return impl_->shownPicture; }
+std::size_t SdlRenderer::stillTextsCopied() const { return impl_->stillTextCopies; }
 
 }  // namespace rt

@@ -91,6 +91,12 @@ public:
     // kept as textures; a text drawn again in the same font, size and alignment is not
     // rendered again. Least recently drawn ones go first.
     static constexpr std::size_t kTextCacheSize = 96;
+    // With scaled copies, a text (an outlined one is the same text drawn several times in a
+    // row) whose place in the output shows what it showed in an earlier picture, over the
+    // same drawings, is copied back from the pixels it made then instead of being drawn: the
+    // HUD is drawn when a number changes or something passes behind it. Drawings after it go
+    // over it as ever. How many texts were copied back so far:
+    std::size_t stillTextsCopied() const;
     std::size_t textCacheSize() const;
     std::size_t textRenders() const;  // how many text blocks were rendered so far
 
