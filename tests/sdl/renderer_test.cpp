@@ -462,6 +462,76 @@ TEST_F(RendererTest, AStillTextIsCopiedBackUntilItOrWhatIsBehindItChanges) {
     SDL_FreeSurface(out);
 }
 
+// The bottom of a picture that stays the same (a menu's backdrop and buttons under a
+// parade) is kept once it has stayed so for two pictures, and copied in after; it is drawn
+// again when one of its drawings changes, and not kept under a picture that covers the view. Every picture is
+// the one a renderer that never saw the earlier ones draws.
+TEST_F(RendererTest, AStillBottomOfThePictureIsKeptAndCopiedIn) {
+    struct Frame {
+        double buttonX, walkerX;
+        bool sky;
+        bool copied;
+    } frames[] = {{40, 10, false, false}, {40, 20, false, false}, {40, 30, false, false}, {40, 40, false, true},
+                  {44, 50, false, false}, {44, 60, false, false}, {44, 70, false, false}, {44, 75, false, true},
+                  {44, 80, true, false},  {44, 90, true, false},  {44, 95, true, false}};
+    auto draw = [&](rt::SdlRenderer& r, const Frame& f) {
+        r.begin(200, 100, kGrey);
+        rt::SpriteDraw back = spriteAt(100, 50);
+        back.xscale = back.yscale = 12;
+        back.alpha = 0.6;  // blended: worth keeping
+        r.sprite(back);
+        r.rect({.left = 10, .top = 10, .right = 60, .bottom = 40}, kBlue, 0.5, false);
+        rt::SpriteDraw button = spriteAt(f.buttonX, 20);
+        button.xscale = button.yscale = 4;
+        r.sprite(button);
+        if (f.sky) {  // over it all: what is under it is not kept
+            rt::SpriteDraw sky;
+            sky.sprite = white_;
+            sky.xscale = 50;
+            sky.yscale = 25;
+            r.sprite(sky);
+        }
+        r.sprite(spriteAt(f.walkerX, 80));  // the parade
+        r.end();
+    };
+    auto pixels = [](SDL_Surface* out) {
+        const auto* p = static_cast<const Uint32*>(out->pixels);
+        std::vector<Uint32> px(p, p + out->w * out->h);
+        for (Uint32& v : px) v &= 0xFFFFFF;
+        return px;
+    };
+    auto surface = [] { return SDL_CreateRGBSurfaceWithFormat(0, 300, 150, 32, SDL_PIXELFORMAT_RGB888); };
+    SDL_Surface* out = surface();
+    SDL_Renderer* sr = SDL_CreateSoftwareRenderer(out);
+    {
+        rt::SdlRenderer kept(sr, assets_, false);
+        kept.setScaledCopies(true);
+        kept.setOutputFormat(SDL_PIXELFORMAT_RGB888);
+        int n = 0;
+        for (const Frame& f : frames) {
+            const std::size_t before = kept.stillPicturesCopied();
+            draw(kept, f);
+            SDL_RenderFlush(sr);
+            EXPECT_EQ(kept.stillPicturesCopied() - before, f.copied ? 1u : 0u) << "picture " << n;
+            SDL_Surface* freshOut = surface();
+            SDL_Renderer* fr = SDL_CreateSoftwareRenderer(freshOut);
+            {
+                rt::SdlRenderer fresh(fr, assets_, false);
+                fresh.setScaledCopies(true);
+                fresh.setOutputFormat(SDL_PIXELFORMAT_RGB888);
+                draw(fresh, f);
+                SDL_RenderFlush(fr);
+            }
+            EXPECT_TRUE(pixels(out) == pixels(freshOut)) << "picture " << n;
+            SDL_DestroyRenderer(fr);
+            SDL_FreeSurface(freshOut);
+            ++n;
+        }
+    }
+    SDL_DestroyRenderer(sr);
+    SDL_FreeSurface(out);
+}
+
 // At the view's own size the copies are the frames themselves, cut into pieces: drawn from
 // them, every sprite lands on the very pixels drawing it whole gives, wherever it stands.
 TEST_F(RendererTest, AtTheViewsOwnSizeCopiesDrawEveryPixelAsTheSheetDoes) {

@@ -161,6 +161,7 @@ struct SdlRenderer::Impl {
         for (auto& c : scaledLru) destroy(c);
         for (auto& b : textLru) SDL_DestroyTexture(b.tex);
         for (auto& t : stillTexts) SDL_DestroyTexture(t.tex);
+        if (prefixTex) SDL_DestroyTexture(prefixTex);
         for (auto& [file, s] : sheets) SDL_DestroyTexture(s.tex);
         for (TTF_Font* f : fonts)
             if (f) TTF_CloseFont(f);
@@ -444,7 +445,10 @@ struct SdlRenderer::Impl {
                 if (std::holds_alternative<TextDraw>(list[i])) firstText = i;
         // What a solid full-view picture (a sky) covers is not drawn: not even the background.
         const std::size_t cover = !intoTex && scaledCopies ? lastCover(clip, firstText) : kNone;
-        if (cover == kNone) {
+        const std::size_t still = !intoTex && scaledCopies ? stillPrefix(clip, outW, outH, cover, firstText) : 0;
+        if (still > 0) {
+            drawCommands(still, firstText);
+        } else if (cover == kNone) {
             SDL_SetRenderDrawColor(r, background.r, background.g, background.b, 255);
             SDL_RenderFillRect(r, &clip);
             drawCommands(0, firstText);
@@ -509,6 +513,71 @@ struct SdlRenderer::Impl {
                 i = end - 1;
             }
         }
+    }
+
+    // ---- the still picture ------------------------------------------------------------------
+    // The drawings at the bottom of a picture that are the same as in the last ones (a
+    // menu's backdrop, buttons and title under its parade) are drawn once: the picture they
+    // make is kept and copied in as a whole while they stay the same.
+    static constexpr std::size_t kLeastStillPrefix = 3;
+    std::vector<std::uint64_t> lastPrints;
+    std::size_t lastCommon = 0;
+    SDL_Texture* prefixTex = nullptr;
+    std::size_t prefixLen = 0;
+    std::uint64_t prefixKey = 0;
+    std::size_t prefixCopies = 0;
+
+    std::uint64_t prefixKeyOf(std::size_t n, const SDL_Rect& clip, int outW, int outH) const {
+        std::uint64_t key = 14695981039346656037ull;
+        auto mix = [&key](std::uint64_t v) { key = (key ^ v) * 0x100000001B3ull + 0x9E3779B97F4A7C15ull; };
+        mix(n);
+        mix(static_cast<std::uint64_t>(static_cast<std::uint32_t>(clip.x)) << 32 | static_cast<std::uint32_t>(clip.y));
+        mix(static_cast<std::uint64_t>(static_cast<std::uint32_t>(clip.w)) << 32 | static_cast<std::uint32_t>(clip.h));
+        mix(static_cast<std::uint64_t>(static_cast<std::uint32_t>(outW)) << 32 | static_cast<std::uint32_t>(outH));
+        mix(static_cast<std::uint64_t>(std::llround(box.scale * 65536)));
+        mix(std::uint64_t{background.r} | std::uint64_t{background.g} << 8 | std::uint64_t{background.b} << 16);
+        for (std::size_t k = 0; k < n; ++k) mix(prints[k]);
+        return key;
+    }
+
+    // Puts the still picture in (the background and the first drawings, kept, or drawn and
+    // kept when they have stayed the same for two pictures) and returns how many drawings it
+    // holds; 0 when there is none to use (then nothing is drawn). A picture that covers the
+    // view after them would hide them: then there is none.
+    std::size_t stillPrefix(const SDL_Rect& clip, int outW, int outH, std::size_t cover, std::size_t end) {
+        std::size_t common = 0;
+        const std::size_t most = std::min({prints.size(), lastPrints.size(), end});
+        while (common < most && prints[common] == lastPrints[common]) ++common;
+        lastPrints = prints;
+        const std::size_t steady = std::min(common, lastCommon);
+        lastCommon = common;
+        auto worth = [&](std::size_t n) { return n >= kLeastStillPrefix && (cover == kNone || cover + 1 < n); };
+        if (prefixTex && prefixLen <= common && worth(prefixLen) && prefixKeyOf(prefixLen, clip, outW, outH) == prefixKey) {
+            SDL_RenderCopy(r, prefixTex, nullptr, &clip);
+            ++prefixCopies;
+            return prefixLen;
+        }
+        if (!worth(steady)) return 0;
+        // Drawn whole from the background up (what covers what is not known from them
+        // alone), then kept.
+        SDL_SetRenderDrawColor(r, background.r, background.g, background.b, 255);
+        SDL_RenderFillRect(r, &clip);
+        drawCommands(0, steady);
+        Uint32 format = outputFormat;
+        if (SDL_Window* w = SDL_RenderGetWindow(r)) format = SDL_GetWindowPixelFormat(w);
+        if (format == SDL_PIXELFORMAT_UNKNOWN) format = SDL_PIXELFORMAT_ARGB8888;
+        std::vector<Uint32> px(static_cast<std::size_t>(clip.w) * static_cast<std::size_t>(clip.h));
+        if (SDL_BYTESPERPIXEL(format) == 4 && SDL_RenderReadPixels(r, &clip, format, px.data(), clip.w * 4) == 0) {
+            if (prefixTex) SDL_DestroyTexture(prefixTex);
+            prefixTex = SDL_CreateTexture(r, format, SDL_TEXTUREACCESS_STATIC, clip.w, clip.h);
+            if (prefixTex) {
+                SDL_UpdateTexture(prefixTex, nullptr, px.data(), clip.w * 4);
+                SDL_SetTextureBlendMode(prefixTex, SDL_BLENDMODE_NONE);
+                prefixLen = steady;
+                prefixKey = prefixKeyOf(steady, clip, outW, outH);
+            }
+        }
+        return steady;
     }
 
     // ---- still texts ------------------------------------------------------------------------
@@ -1221,5 +1290,6 @@ std::uint64_t SdlRenderer::framesDrawn() const { return impl_->drawn; }
 std::uint64_t SdlRenderer::framesSkipped() const { return impl_->skipped; }
 bool SdlRenderer::showsPicture() const { return impl_->shownPicture; }
 std::size_t SdlRenderer::stillTextsCopied() const { return impl_->stillTextCopies; }
+std::size_t SdlRenderer::stillPicturesCopied() const { return impl_->prefixCopies; }
 
 }  // namespace rt

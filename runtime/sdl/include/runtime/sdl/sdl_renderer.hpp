@@ -97,6 +97,11 @@ public:
     // HUD is drawn when a number changes or something passes behind it. Drawings after it go
     // over it as ever. How many texts were copied back so far:
     std::size_t stillTextsCopied() const;
+    // Likewise the bottom of a picture: the background and the drawings that came first in
+    // it and stayed the same for two pictures (a menu's backdrop, title and buttons under its
+    // parade) are kept as one picture and copied in while they stay the same, unless a
+    // picture covering the whole view comes after them. How many times so far:
+    std::size_t stillPicturesCopied() const;
     std::size_t textCacheSize() const;
     std::size_t textRenders() const;  // how many text blocks were rendered so far
 
