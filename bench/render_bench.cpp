@@ -20,8 +20,8 @@ namespace {
 
 using Playing = vbench::Level1Play;
 
-void BM_DrawLevel1In1280x720(benchmark::State& state) {
-    Playing play(static_cast<int>(state.range(0)));
+// Frame after frame, the play-through starting again after the goal flag.
+void playFrames(benchmark::State& state, Playing& play) {
     for (auto _ : state) {
         play.frame();
         if (play.frameNo == Playing::kPlayedFrames) {
@@ -30,6 +30,11 @@ void BM_DrawLevel1In1280x720(benchmark::State& state) {
             state.ResumeTiming();
         }
     }
+}
+
+void BM_DrawLevel1In1280x720(benchmark::State& state) {
+    Playing play(static_cast<int>(state.range(0)));
+    playFrames(state, play);
     static const char* kModes[] = {"view size, scaled up", "scaled copies", "scaled as drawn"};
     state.SetLabel(kModes[state.range(0)]);
     state.counters["copies"] = static_cast<double>(play.renderer->scaledCopies());
@@ -48,14 +53,7 @@ void windowSizes(benchmark::internal::Benchmark* b) {
 void BM_DrawLevel1AtSize(benchmark::State& state) {
     Playing play(1, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     play.settle(600);
-    for (auto _ : state) {
-        play.frame();
-        if (play.frameNo == Playing::kPlayedFrames) {
-            state.PauseTiming();
-            play.restart();
-            state.ResumeTiming();
-        }
-    }
+    playFrames(state, play);
     state.counters["copies"] = static_cast<double>(play.renderer->scaledCopies());
     state.counters["made"] = static_cast<double>(play.renderer->scaledCopiesMade());
     state.counters["MiB"] = static_cast<double>(play.renderer->scaledCopyBytes()) / (1 << 20);

@@ -68,6 +68,38 @@ protected:
         return d;
     }
 
+    // Draws with draw(SdlRenderer&) as the shell does in software (scaled copies, into a
+    // 300 x 150 picture of the window's format) through `kept`, and again with a renderer
+    // that never drew before; true when both give the same colours.
+    template <class F>
+    bool sameAsFresh(SDL_Renderer* keptSdl, SDL_Surface* keptOut, rt::SdlRenderer& kept, F&& draw) {
+        draw(kept);
+        SDL_RenderFlush(keptSdl);
+        SDL_Surface* out = windowPicture();
+        SDL_Renderer* sr = SDL_CreateSoftwareRenderer(out);
+        {
+            rt::SdlRenderer fresh(sr, assets_, false);
+            asWindow(fresh);
+            draw(fresh);
+        }
+        SDL_RenderFlush(sr);
+        bool same = colours(out) == colours(keptOut);
+        SDL_DestroyRenderer(sr);
+        SDL_FreeSurface(out);
+        return same;
+    }
+    static SDL_Surface* windowPicture() { return SDL_CreateRGBSurfaceWithFormat(0, 300, 150, 32, SDL_PIXELFORMAT_RGB888); }
+    static void asWindow(rt::SdlRenderer& r) {
+        r.setScaledCopies(true);
+        r.setOutputFormat(SDL_PIXELFORMAT_RGB888);
+    }
+    static std::vector<Uint32> colours(SDL_Surface* out) {  // the unused byte may differ
+        const auto* p = static_cast<const Uint32*>(out->pixels);
+        std::vector<Uint32> px(p, p + out->w * out->h);
+        for (Uint32& v : px) v &= 0xFFFFFF;
+        return px;
+    }
+
     sdltest::ScratchDir dir_;
     std::string sheetPath_;
     rt::Manifest assets_;
@@ -425,37 +457,17 @@ TEST_F(RendererTest, AStillTextIsCopiedBackUntilItOrWhatIsBehindItChanges) {
         if (f.overlay) r.rect({.left = 0, .top = 0, .right = 200, .bottom = 100}, kRed, 0.5, false);
         r.end();
     };
-    auto pixels = [](SDL_Surface* out) {
-        const auto* p = static_cast<const Uint32*>(out->pixels);
-        std::vector<Uint32> px(p, p + out->w * out->h);
-        for (Uint32& v : px) v &= 0xFFFFFF;
-        return px;
-    };
-    auto surface = [] { return SDL_CreateRGBSurfaceWithFormat(0, 300, 150, 32, SDL_PIXELFORMAT_RGB888); };
-    SDL_Surface* out = surface();
+    SDL_Surface* out = windowPicture();
     SDL_Renderer* sr = SDL_CreateSoftwareRenderer(out);
     {
         rt::SdlRenderer kept(sr, assets_, false);
-        kept.setScaledCopies(true);
-        kept.setOutputFormat(SDL_PIXELFORMAT_RGB888);
+        asWindow(kept);
         for (const Frame& f : frames) {
             const std::size_t before = kept.stillTextsCopied();
             kept.invalidate();  // a picture like the last is drawn all the same
-            draw(kept, f);
-            SDL_RenderFlush(sr);
+            EXPECT_TRUE(sameAsFresh(sr, out, kept, [&](rt::SdlRenderer& r) { draw(r, f); }))
+                << f.text << " with the sprite at " << f.spriteX;
             EXPECT_EQ(kept.stillTextsCopied() - before, f.copied ? 1u : 0u) << f.text << " with the sprite at " << f.spriteX;
-            SDL_Surface* freshOut = surface();
-            SDL_Renderer* fr = SDL_CreateSoftwareRenderer(freshOut);
-            {
-                rt::SdlRenderer fresh(fr, assets_, false);
-                fresh.setScaledCopies(true);
-                fresh.setOutputFormat(SDL_PIXELFORMAT_RGB888);
-                draw(fresh, f);
-                SDL_RenderFlush(fr);
-            }
-            EXPECT_TRUE(pixels(out) == pixels(freshOut)) << f.text << " with the sprite at " << f.spriteX;
-            SDL_DestroyRenderer(fr);
-            SDL_FreeSurface(freshOut);
         }
     }
     SDL_DestroyRenderer(sr);
@@ -494,37 +506,16 @@ TEST_F(RendererTest, AStillBottomOfThePictureIsKeptAndCopiedIn) {
         r.sprite(spriteAt(f.walkerX, 80));  // the parade
         r.end();
     };
-    auto pixels = [](SDL_Surface* out) {
-        const auto* p = static_cast<const Uint32*>(out->pixels);
-        std::vector<Uint32> px(p, p + out->w * out->h);
-        for (Uint32& v : px) v &= 0xFFFFFF;
-        return px;
-    };
-    auto surface = [] { return SDL_CreateRGBSurfaceWithFormat(0, 300, 150, 32, SDL_PIXELFORMAT_RGB888); };
-    SDL_Surface* out = surface();
+    SDL_Surface* out = windowPicture();
     SDL_Renderer* sr = SDL_CreateSoftwareRenderer(out);
     {
         rt::SdlRenderer kept(sr, assets_, false);
-        kept.setScaledCopies(true);
-        kept.setOutputFormat(SDL_PIXELFORMAT_RGB888);
+        asWindow(kept);
         int n = 0;
         for (const Frame& f : frames) {
             const std::size_t before = kept.stillPicturesCopied();
-            draw(kept, f);
-            SDL_RenderFlush(sr);
+            EXPECT_TRUE(sameAsFresh(sr, out, kept, [&](rt::SdlRenderer& r) { draw(r, f); })) << "picture " << n;
             EXPECT_EQ(kept.stillPicturesCopied() - before, f.copied ? 1u : 0u) << "picture " << n;
-            SDL_Surface* freshOut = surface();
-            SDL_Renderer* fr = SDL_CreateSoftwareRenderer(freshOut);
-            {
-                rt::SdlRenderer fresh(fr, assets_, false);
-                fresh.setScaledCopies(true);
-                fresh.setOutputFormat(SDL_PIXELFORMAT_RGB888);
-                draw(fresh, f);
-                SDL_RenderFlush(fr);
-            }
-            EXPECT_TRUE(pixels(out) == pixels(freshOut)) << "picture " << n;
-            SDL_DestroyRenderer(fr);
-            SDL_FreeSurface(freshOut);
             ++n;
         }
     }
