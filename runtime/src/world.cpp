@@ -963,6 +963,7 @@ void World::automaticMotion() {
 void World::overlapPhase() {
     std::vector<Contact>& contacts = contacts_;
     contacts.clear();
+    ++overlapPass_;
     // Only instances with overlap handlers look for partners, in creation order. A still one
     // can meet a partner only if something active overlaps it, or if it stands on a still
     // partner: the others are left out, as they would find nothing.
@@ -1035,8 +1036,8 @@ void World::overlapPhase() {
 const std::vector<Box>* World::fewPartnerBoxes(KindId reactor) {
     if (fewPartners_.size() < kindCount_) fewPartners_.resize(kindCount_);
     FewPartners& f = fewPartners_[reactor];
-    if (f.frame == frameCount_ + 1) return f.many ? nullptr : &f.boxes;
-    f.frame = frameCount_ + 1;
+    if (f.pass == overlapPass_) return f.many ? nullptr : &f.boxes;
+    f.pass = overlapPass_;
     f.boxes.clear();
     f.many = false;
     for (KindId family : partnerFamilies_[reactor])

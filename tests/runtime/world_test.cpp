@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/snapshot.hpp"
 #include "test_world.hpp"
 
 namespace {
@@ -231,6 +232,27 @@ TEST(Frame, ContactsAmongACrowdComeInCreationOrderHoweverManyThePartners) {
         f.frames(1);
         EXPECT_EQ(g_log, expect) << seekers << " seekers";
     }
+}
+
+// A world put back to an earlier frame and played another way meets what is there now, not
+// what was there when it first played that frame.
+TEST(Frame, ARestoredFramePlayedAnotherWayMeetsItsOwnPartners) {
+    Fixture f;
+    f.kinds.add<Seeker>("oseeker").sprite("box20c").partners({"osought"});
+    f.kinds.add<Sought>("osought").sprite("box20c").partners({"oseeker"});
+    f.build();
+    rt::World& w = *f.world;
+    auto* seeker = w.create<Seeker>(100, 100);
+    w.create<Sought>(600, 100);
+    const rt::Handle h = seeker->handle();
+    const rt::Snapshot before = rt::Snapshot::take(w);
+    g_log.clear();
+    f.frames(1);
+    EXPECT_TRUE(g_log.empty()) << "far apart";
+    before.restore(w);
+    w.get(h)->x = 600;  // this time the seeker stands on the sought
+    f.frames(1);
+    EXPECT_EQ(g_log.size(), 2u) << "both handlers, for the contact of the frame played again";
 }
 
 TEST(Frame, AutomaticMotionAddsGravityBeforeMoving) {

@@ -72,8 +72,10 @@ private:
     void overlapPhase();
     // The boxes of a reactor kind's partners this frame, or null when there are more than a few.
     static constexpr std::size_t kFewPartners = 8;
+    // Counts the overlap phases run: a restored snapshot sets the frame count back, never this.
+    std::uint64_t overlapPass_ = 0;
     struct FewPartners {
-        std::uint64_t frame = 0;  // the frame they were gathered in, plus one
+        std::uint64_t pass = 0;  // the overlap phase they were gathered in
         bool many = false;
         std::vector<Box> boxes;
     };
