@@ -595,6 +595,11 @@ TEST_F(RendererTest, ABareBackgroundIsNoPicture) {
         r.begin(40, 30, rt::colours::black);
         r.end();
         EXPECT_FALSE(r.showsPicture()) << "the boot's black frame";
+        r.begin(40, 30, rt::colours::black);
+        r.sprite(spriteAt(10, 10));
+        r.rect({.left = 0, .top = 0, .right = 40, .bottom = 30}, rt::colours::black, 1, false);
+        r.end();
+        EXPECT_FALSE(r.showsPicture()) << "all under a fade at black";
         for (int k = 0; k < 2; ++k) {  // drawn, then the same picture again (skipped)
             r.begin(40, 30, rt::colours::black);
             r.sprite(spriteAt(10, 10));

@@ -113,6 +113,13 @@ struct SdlRenderer::Impl {
     int viewW = 0, viewH = 0;
     Colour background;
     std::uint64_t print = 0;  // fingerprint of the recorded picture
+    // Whether the last drawing covers the whole view in one opaque colour (a fade at black):
+    // then the picture shows nothing but that.
+    bool hiddenAtLast() const {
+        const auto* d = list.empty() ? nullptr : std::get_if<RectDraw>(&list.back());
+        return d && !d->outline && toByte(d->alpha * d->colour.a / 255.0) == 255 && d->box.left <= 0 && d->box.top <= 0 &&
+               d->box.right >= viewW && d->box.bottom >= viewH;
+    }
     void record(std::uint64_t own) {
         prints.push_back(own);
         print = (print ^ own) * 0x100000001B3ull + 0x9E3779B97F4A7C15ull;
@@ -1269,7 +1276,7 @@ void SdlRenderer::end() {
         return;
     }
     m.drawFrame(outW, outH);
-    m.shownPicture = !m.list.empty();
+    m.shownPicture = !m.list.empty() && !m.hiddenAtLast();
     m.shownPrint = m.print;
     m.shownOutW = outW;
     m.shownOutH = outH;

@@ -79,7 +79,9 @@ public:
     void invalidate();
     std::uint64_t framesDrawn() const;
     std::uint64_t framesSkipped() const;  // ends that found the picture unchanged
-    bool showsPicture() const;  // what is on show draws something over the background
+    // What is on show draws something over the background (that a black cover over the
+    // whole view does not hide).
+    bool showsPicture() const;
 
     // The placement of the last begun picture, and its view size.
     const Letterbox& letterbox() const;
