@@ -6,6 +6,7 @@
 set -euo pipefail
 bin=${1:-build/bench/vesk_bench}
 filter=${2:-'BM_Frame'}
+command -v valgrind >/dev/null || "$(dirname "$0")/../scripts/deps.sh" --bench
 command -v valgrind >/dev/null || { echo "callgrind.sh: valgrind is not installed" >&2; exit 1; }
 names=$("$bin" --benchmark_list_tests=true --benchmark_filter="$filter")
 tmp=$(mktemp -d)
@@ -14,16 +15,19 @@ printf '%-28s %16s %12s %14s\n' benchmark "instructions" instances "per instance
 for name in $names; do
     out="$tmp/cg.out"
     # Both measured functions run World::frame once: a frame, or a load and its first frame.
+    counted='rt::World::frame(rt::Renderer&)'
     case $name in
         BM_Load*) measured='*Loader::load(*' ;;
         BM_Draw*) measured='*Level1Play::frame()' ;;
+        BM_Copy*) measured='*BareFrame::copy()' counted='SDL_RenderFlush' ;;
         *) measured='*Scene::frame()' ;;
     esac
     valgrind --tool=callgrind --callgrind-out-file="$out" --toggle-collect="$measured" \
         "$bin" --benchmark_filter="^${name}\$" --benchmark_min_time="${VESK_CALLGRIND_MIN_TIME:-0.01}" --benchmark_format=json \
         --benchmark_out="$tmp/b.json" >/dev/null 2>&1
-    # Everything collected is inside the measured frames, each of which calls World::frame once.
-    python3 - "$out" "$name" "$tmp/b.json" <<'PY'
+    # Everything collected is inside the measured frames, each of which calls World::frame
+    # once (a bare copy: SDL_RenderFlush).
+    python3 - "$out" "$name" "$tmp/b.json" "$counted" <<'PY'
 import re, sys
 total = calls = 0
 names = {}
@@ -39,7 +43,7 @@ for line in open(sys.argv[1]):
         if m.group(1): current_cfn = names.get(m.group(2), '')
         continue
     m = re.match(r'calls=(\d+)', line)
-    if m and current_cfn and current_cfn.endswith('rt::World::frame(rt::Renderer&)'):
+    if m and current_cfn and current_cfn.endswith(sys.argv[4]):
         calls += int(m.group(1))
 import json
 instances = json.load(open(sys.argv[3]))["benchmarks"][0].get("instances", 0)

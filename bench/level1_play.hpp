@@ -7,6 +7,7 @@
 #include <SDL.h>
 
 #include <iterator>
+#include <utility>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,6 +25,7 @@ struct Level1Play {
     std::size_t next = 0;
     long long frameNo = 0;
     static constexpr long long kPlayedFrames = 1400;  // to the goal flag
+    std::string room;  // level 1, played from its script; another room (the main menu) untouched
 
     SDL_Surface* surface;
     SDL_Renderer* sdl;
@@ -32,8 +34,9 @@ struct Level1Play {
     // mode 0: the view drawn at its own size and scaled up as a whole; 1: every sprite from a
     // copy scaled once to the picture's scale (what the shell does); 2: every sprite scaled as
     // it is drawn.
-    Level1Play(int mode, int w = 1280, int h = 720, Uint32 format = SDL_PIXELFORMAT_RGB888)
-        : surface(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, format)), sdl(SDL_CreateSoftwareRenderer(surface)) {
+    Level1Play(int mode, int w = 1280, int h = 720, Uint32 format = SDL_PIXELFORMAT_RGB888, std::string inRoom = "rlevel1")
+        : room(std::move(inRoom)),
+          surface(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, format)), sdl(SDL_CreateSoftwareRenderer(surface)) {
         renderer = std::make_unique<rt::SdlRenderer>(sdl, game.assets, false);
         renderer->setDrawAtViewSize(mode == 0);
         renderer->setScaledCopies(mode == 1);
@@ -52,13 +55,20 @@ struct Level1Play {
     void restart() {
         std::vector<rt::RoomDef> rooms = vesk::gameRooms(game.kinds, game.assets, VESK_SOURCE_DIR "/levels");
         game.start(std::vector<rt::RoomDef>(std::make_move_iterator(rooms.begin() + 7), std::make_move_iterator(rooms.end())),
-                   "rlevel1");
-        next = 0;
+                   room);
+        next = room == "rlevel1" ? 0 : script.size();
         frameNo = 0;
     }
 
     // One frame of play, drawn (bench/callgrind.sh counts the instructions of this function).
-    [[gnu::noinline]] void frame() {
+    [[gnu::noinline]] void frame() { play(); }
+    // Frames played before measuring: the copies made, the view scrolling.
+    [[gnu::noinline]] void settle(long long frames) {
+        for (long long i = 0; i < frames; ++i) play();
+    }
+
+private:
+    void play() {
         for (; next < script.size() && script[next].frame <= frameNo; ++next)
             rt::applyScriptEvent(*game.world, script[next]);
         game.world->frame(*renderer);

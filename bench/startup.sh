@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The desktop game's start-up, in a window: the time from process start to the first frame
-# (VESK_SHELL_STATS) and the resident memory once the game runs, with thirty level maps
+# The desktop game's start-up, in a window: the time from process start to the first picture,
+# the splash (VESK_SHELL_STATS; a build that does not tell it, its first frame), and the
+# resident memory once the game runs, with thirty level maps
 # present: the game's levels 1 to 10 and copies of them as levels 11 to 30 (level 13 with its
 # fourth star).
 # LEVEL_COPIES=10 lays every map out ten times along its length. Medians of several runs, as
@@ -59,7 +60,7 @@ for n in range(1, 31):
         next(l for l in m["layers"] if l["type"] == "objectgroup" and one in l["objects"])["objects"].append(star)
     json.dump(m, open(os.path.join(out, "rlevel%d.tmj" % n), "w"))
 PY
-frames=() cpu=() main=() rss=()
+pictures=() frames=() cpu=() main=() rss=()
 for i in $(seq "$runs"); do
     VESK_SHELL_STATS=1 "$build/vesk" --levels "$tmp/levels" --window 1280x720 --data-dir "$tmp" "$@" 2>"$tmp/err" &
     pid=$!
@@ -67,11 +68,17 @@ for i in $(seq "$runs"); do
     rss+=("$(awk '/VmRSS/ {print $2}' /proc/$pid/status)")
     kill -TERM "$pid"
     wait "$pid" || true
+    pictures+=("$(sed -n 's/.*first picture \([0-9.]*\) ms.*/\1/p' "$tmp/err")")
     frames+=("$(sed -n 's/.*first frame \([0-9.]*\) ms.*/\1/p' "$tmp/err")")
     cpu+=("$(sed -n 's/.*processor time \([0-9.]*\) ms.*/\1/p' "$tmp/err")")
     main+=("$(sed -n 's/.*, \([0-9.]*\) ms of it on the main thread.*/\1/p' "$tmp/err")")
 done
-echo "first frame: median $(median "${frames[@]}") ms from process start (runs: ${frames[*]})"
+if [ -n "${pictures[0]}" ]; then
+    echo "first picture (the splash): median $(median "${pictures[@]}") ms from process start (runs: ${pictures[*]})"
+    echo "  the boot's bare first frame before it: median $(median "${frames[@]}") ms"
+else
+    echo "first frame: median $(median "${frames[@]}") ms from process start (runs: ${frames[*]})"
+fi
 if [ -n "${cpu[0]}" ]; then
     echo "  processor time by then: median $(median "${cpu[@]}") ms, $(median "${main[@]}") ms of it on the main thread"
 fi

@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
-# The processor time the desktop game takes playing level 1 in a 1280x720 window: the level's
+# The processor time the desktop game takes playing level 1 in a window: the level's
 # play-through script replayed in the window (--input), 1,440 frames (24 seconds), start-up
-# included. Prints the share of one core, the median of several runs; the renderer in use is
-# whatever SDL gives (on a machine without a graphics driver, its software renderer).
-#   bench/window_cpu.sh [BUILD_DIR] [RUNS] [extra vesk options]
+# included. Prints, for each window size, the share of one core (the median of several runs)
+# and how many of the logic frames were shown (VESK_SHELL_STATS: drawn, or unchanged and left
+# on show); the renderer in use is whatever SDL gives (on a machine without a graphics driver,
+# its software renderer). Several builds, separated by colons, are run in turn, run by run,
+# so that they meet the same load of a shared machine.
+#   [WINDOWS="1280x720 1920x1080 ..."] bench/window_cpu.sh [BUILD_DIR[:BUILD_DIR...]] [RUNS] [extra vesk options]
 set -euo pipefail
-build=${1:-build}
+builds=${1:-build}
 runs=${2:-3}
 shift $(( $# > 2 ? 2 : $# ))
 here=$(cd "$(dirname "$0")" && pwd)
@@ -13,10 +16,23 @@ here=$(cd "$(dirname "$0")" && pwd)
 tmp=$(mktemp -d)
 trap 'stop_display; rm -rf "$tmp"' EXIT
 start_display
-shares=()
-for i in $(seq "$runs"); do
-    /usr/bin/time -f "%e %U %S" -o "$tmp/time" "$build/vesk" --room rlevel1 --window 1280x720 --data-dir "$tmp" \
-        --input "$here/../tests/fixtures/game/level1_playthrough.txt" --frames 1440 "$@" 2>/dev/null || true
-    shares+=("$(awk '{printf "%.1f", ($2 + $3) * 100 / $1}' "$tmp/time")")
+IFS=: read -r -a dirs <<<"$builds"
+for size in ${WINDOWS:-1280x720}; do
+    for b in "${!dirs[@]}"; do eval "shares_$b=()" "shown_$b=()"; done
+    for i in $(seq "$runs"); do
+        for b in "${!dirs[@]}"; do
+            VESK_SHELL_STATS=1 /usr/bin/time -f "%e %U %S" -o "$tmp/time" "${dirs[$b]}/vesk" --room rlevel1 \
+                --window "$size" --data-dir "$tmp" --input "$here/../tests/fixtures/game/level1_playthrough.txt" \
+                --frames 1440 "$@" 2>"$tmp/err" || true
+            eval "shares_$b+=(\"$(awk '{printf "%.1f", ($2 + $3) * 100 / $1}' "$tmp/time")\")"
+            shown=$(sed -n 's/.* \([0-9]*\) frames run, \([0-9]*\) drawn, \([0-9]*\) unchanged.*/\2 \3 \1/p' "$tmp/err" |
+                    awk '{print $1 + $2 "/" $3}')
+            eval "shown_$b+=(\"${shown:-?}\")"
+        done
+    done
+    for b in "${!dirs[@]}"; do
+        eval "s=(\"\${shares_$b[@]}\")" "f=(\"\${shown_$b[@]}\")"
+        echo "playing level 1 in a $size window (${dirs[$b]}): median $(median "${s[@]}")% of one core" \
+             "(runs: ${s[*]}); frames shown: ${f[*]}"
+    done
 done
-echo "playing level 1 in a 1280x720 window: median $(median "${shares[@]}")% of one core (runs: ${shares[*]})"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Vesk needs to build, run and test, when any is missing.
 # With --web, those of the web build and its browser test instead (scripts/web-deps.sh); with
-# --package, those that make and check the Debian package (tests/app/package_test.sh).
+# --package, those that make and check the Debian package (tests/app/package_test.sh); with
+# --bench, those the benchmark scripts run (bench/: a virtual display, valgrind, time).
 set -euo pipefail
 
 PACKAGES=(
@@ -23,8 +24,10 @@ WEB_PACKAGES=(
 PACKAGE_PACKAGES=(
   dpkg-dev file lintian appstream xvfb xauth
 )
+BENCH_PACKAGES=(xvfb xauth valgrind time)
 if [ "${1:-}" = "--web" ]; then PACKAGES=("${WEB_PACKAGES[@]}"); fi
 if [ "${1:-}" = "--package" ]; then PACKAGES=("${PACKAGE_PACKAGES[@]}"); fi
+if [ "${1:-}" = "--bench" ]; then PACKAGES=("${BENCH_PACKAGES[@]}"); fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -161,19 +161,66 @@ void SpatialGrid::cellRange(const Box& box, int& cx0, int& cy0, int& cx1, int& c
 }
 
 void SpatialGrid::Cell::add(Instance* i) {
-    if (count < kInline) items[count] = i;
-    else more.push_back(i);
     ++count;
+    if (count <= kInline) {
+        items[count - 1] = i;
+        return;
+    }
+    for (Group& g : groups)
+        if (g.kind == i->kind()) {
+            g.add(i);
+            return;
+        }
+    groups.push_back(Group{i->kind(), 0, {i}});
+}
+
+bool SpatialGrid::Group::remove(Instance* i) {
+    // Searched from both ends at once.
+    std::size_t lo = head, hi = items.size();
+    while (lo < hi) {
+        if (items[lo] == i) {
+            items[lo] = items[head];
+            items[head++] = nullptr;
+            break;
+        }
+        if (items[--hi] == i) {
+            items[hi] = items.back();
+            items.pop_back();
+            break;
+        }
+        ++lo;
+    }
+    if (lo >= hi) return false;
+    if (empty()) {
+        items.clear();
+        head = 0;
+    } else if (head >= 32 && head * 2 >= items.size()) {
+        items.erase(items.begin(), items.begin() + static_cast<std::ptrdiff_t>(head));
+        head = 0;
+    }
+    return true;
+}
+
+Instance* SpatialGrid::Group::takeLast() {
+    Instance* i = items.back();
+    items.pop_back();
+    if (empty()) {
+        items.clear();
+        head = 0;
+    }
+    return i;
 }
 
 void SpatialGrid::Cell::remove(Instance* i) {
     std::uint32_t inlineCount = count < kInline ? count : kInline;
     for (std::uint32_t k = 0; k < inlineCount; ++k) {
         if (items[k] != i) continue;
-        // Fill the hole with the last entry (from the spill list when there is one).
-        if (!more.empty()) {
-            items[k] = more.back();
-            more.pop_back();
+        // Fill the hole with a spilled entry when there is one, else with the last inline one.
+        Group* spill = nullptr;
+        for (Group& g : groups)
+            if (!g.empty()) spill = &g;
+        if (spill) {
+            items[k] = spill->takeLast();
         } else {
             items[k] = items[inlineCount - 1];
             items[inlineCount - 1] = nullptr;
@@ -181,11 +228,11 @@ void SpatialGrid::Cell::remove(Instance* i) {
         --count;
         return;
     }
-    auto it = std::find(more.begin(), more.end(), i);
-    if (it == more.end()) return;
-    *it = more.back();
-    more.pop_back();
-    --count;
+    for (Group& g : groups)
+        if (g.kind == i->kind()) {
+            if (g.remove(i)) --count;
+            return;
+        }
 }
 
 void SpatialGrid::remove(Instance* inst, int cx0, int cy0, int cx1, int cy1) {

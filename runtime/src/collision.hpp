@@ -44,7 +44,20 @@ public:
         const Cell& c = cells_[index(cx, cy)];
         std::uint32_t inlineCount = c.count < kInline ? c.count : kInline;
         for (std::uint32_t k = 0; k < inlineCount; ++k) f(c.items[k]);
-        for (Instance* i : c.more) f(i);
+        for (const Group& g : c.groups)
+            for (std::size_t k = g.head; k < g.items.size(); ++k) f(g.items[k]);
+    }
+    // The same for the instances whose kind passes accept(KindId) only: a crowd of another
+    // kind in the cell costs one test, not one per instance.
+    template <class A, class F>
+    void forEachOfIn(int cx, int cy, A&& accept, F&& f) const {
+        const Cell& c = cells_[index(cx, cy)];
+        std::uint32_t inlineCount = c.count < kInline ? c.count : kInline;
+        for (std::uint32_t k = 0; k < inlineCount; ++k)
+            if (accept(c.items[k]->kind())) f(c.items[k]);
+        for (const Group& g : c.groups)
+            if (g.head < g.items.size() && accept(g.kind))
+                for (std::size_t k = g.head; k < g.items.size(); ++k) f(g.items[k]);
     }
     std::size_t countIn(int cx, int cy) const { return cells_[index(cx, cy)].count; }
     int cols() const { return cols_; }
@@ -52,12 +65,25 @@ public:
 
 private:
     // A cell holds its first few instances inline (one cache line with the count), so a
-    // query reads the cell itself and no separate buffer; crowded cells spill into `more`.
+    // query reads the cell itself and no separate buffer; crowded cells spill the rest into
+    // one group per kind, so that a query for some kinds passes over a crowd of others at
+    // once. A group's live entries are [head, end): an entry taken out near its front is
+    // replaced by the front one, near its end by the last one, so that taking out many in
+    // the order they came in (or the reverse) costs no search.
     static constexpr std::uint32_t kInline = 4;
+    struct Group {
+        KindId kind = kNoKind;
+        std::size_t head = 0;
+        std::vector<Instance*> items;
+        bool empty() const { return head >= items.size(); }
+        void add(Instance* i) { items.push_back(i); }
+        bool remove(Instance* i);
+        Instance* takeLast();
+    };
     struct Cell {
         std::uint32_t count = 0;
         Instance* items[kInline] = {nullptr, nullptr, nullptr, nullptr};
-        std::vector<Instance*> more;
+        std::vector<Group> groups;  // kept when emptied: a cell meets few kinds
         void add(Instance* i);
         void remove(Instance* i);
     };

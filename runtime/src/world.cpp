@@ -69,10 +69,18 @@ Context::Context(const KindRegistry& kinds, const Manifest& assets, Services ser
         drawExtra_.push_back(info.drawExtra >= 0 && info.reachDrawClass == info.drawClass ? info.drawExtra : -1);
     }
     partnerOfReactor_.assign(kinds_.size(), 0);
+    kindCount_ = kinds_.size();
+    partnerTable_.assign(kindCount_ * kindCount_, 0);
+    partnerFamilies_.resize(kindCount_);
     for (std::size_t k = 0; k < kinds_.size(); ++k)
         for (std::size_t r = 0; r < kinds_.size(); ++r)
-            if ((kinds_.info(static_cast<KindId>(k)).ancestry & kinds_.info(static_cast<KindId>(r)).partners).any())
+            if ((kinds_.info(static_cast<KindId>(k)).ancestry & kinds_.info(static_cast<KindId>(r)).partners).any()) {
                 partnerOfReactor_[k] = 1;
+                partnerTable_[r * kindCount_ + k] = 1;
+            }
+    for (std::size_t r = 0; r < kinds_.size(); ++r)
+        for (std::size_t f = 0; f < kinds_.size(); ++f)
+            if (kinds_.info(static_cast<KindId>(r)).partners.test(f)) partnerFamilies_[r].push_back(static_cast<KindId>(f));
     grid_ = std::make_unique<SpatialGrid>(1, 1);
     stillIndex_ = std::make_unique<StillIndex>();
     stillIndex_->reset(1);
@@ -445,7 +453,8 @@ void Context::makeStill(Instance& i) {
     if (reacts_[k]) fileStillReactor(i);
     // Still partners overlapping each other meet in every frame: the reactors among them
     // stand, and the overlap phase visits them while they do.
-    findAllOverlaps(i.shape(), kNoKind, &i, stillScratch_);
+    findAllOverlapsOf(
+        i.shape(), [&](KindId other) { return partnerOf(k, other) || partnerOf(other, k); }, &i, stillScratch_);
     for (Instance* o : stillScratch_) {
         if (!o->still_) continue;
         if (reacts_[k] && reactsTo(i, *o)) stand(i);
@@ -628,8 +637,8 @@ inline bool touches(const Shape& s, const Instance& i) {
 }
 }  // namespace
 
-template <class F>
-void Context::forCandidates(const Box& box, F&& f) const {
+template <class A, class F>
+void Context::forCandidatesOf(const Box& box, A&& accept, F&& f) const {
     flushDirty();
     if (++queryStamp_ == 0) {
         for (Instance* i : order_) i->queryStamp_ = 0;
@@ -639,11 +648,27 @@ void Context::forCandidates(const Box& box, F&& f) const {
     grid_->cellRange(box, cx0, cy0, cx1, cy1, SpatialGrid::kQueryPad);
     for (int cy = cy0; cy <= cy1; ++cy)
         for (int cx = cx0; cx <= cx1; ++cx)
-            grid_->forEachIn(cx, cy, [&](Instance* i) {
+            grid_->forEachOfIn(cx, cy, accept, [&](Instance* i) {
                 if (i->queryStamp_ == queryStamp_) return;
                 i->queryStamp_ = queryStamp_;
                 f(i);
             });
+}
+
+template <class F>
+void Context::forCandidates(const Box& box, F&& f) const {
+    forCandidatesOf(box, [](KindId) { return true; }, f);
+}
+
+template <class A>
+void Context::findAllOverlapsOf(const Shape& s, A&& accept, const Instance* self, std::vector<Instance*>& out) const {
+    out.clear();
+    if (s.aabb.empty()) return;
+    forCandidatesOf(s.aabb, accept, [&](Instance* i) {
+        if (i == self || !i->alive_) return;
+        if (touches(s, *i)) out.push_back(i);
+    });
+    std::sort(out.begin(), out.end(), [](Instance* a, Instance* b) { return a->serial_ < b->serial_; });
 }
 
 Instance* Context::firstOverlap(const Shape& s, KindId kind, const Instance* self) const {
@@ -653,9 +678,9 @@ Instance* Context::firstOverlap(const Shape& s, KindId kind, const Instance* sel
 Instance* Context::findFirstOverlap(const Shape& s, KindId kind, const Instance* self) const {
     if (s.aabb.empty()) return nullptr;
     Instance* best = nullptr;
-    forCandidates(s.aabb, [&](Instance* i) {
+    auto accept = [&](KindId k) { return kind == kNoKind || kinds_.isA(k, kind); };
+    forCandidatesOf(s.aabb, accept, [&](Instance* i) {
         if (i == self || !i->alive_) return;
-        if (kind != kNoKind && !kinds_.isA(i->kind_, kind)) return;
         if (best && i->serial_ > best->serial_) return;
         if (touches(s, *i)) best = i;
     });
@@ -672,21 +697,14 @@ void Context::allOverlaps(const Shape& s, KindId kind, const Instance* self, std
 }
 
 void Context::findAllOverlaps(const Shape& s, KindId kind, const Instance* self, std::vector<Instance*>& out) const {
-    out.clear();
-    if (s.aabb.empty()) return;
-    forCandidates(s.aabb, [&](Instance* i) {
-        if (i == self || !i->alive_) return;
-        if (kind != kNoKind && !kinds_.isA(i->kind_, kind)) return;
-        if (touches(s, *i)) out.push_back(i);
-    });
-    std::sort(out.begin(), out.end(), [](Instance* a, Instance* b) { return a->serial_ < b->serial_; });
+    findAllOverlapsOf(s, [&](KindId k) { return kind == kNoKind || kinds_.isA(k, kind); }, self, out);
 }
 
 Instance* Context::instanceAt(KindId kind, double px, double py) const {
     Instance* best = nullptr;
-    forCandidates(Box{px, py, px + 1e-9, py + 1e-9}, [&](Instance* i) {
+    auto accept = [&](KindId k) { return kind == kNoKind || kinds_.isA(k, kind); };
+    forCandidatesOf(Box{px, py, px + 1e-9, py + 1e-9}, accept, [&](Instance* i) {
         if (!i->alive_) return;
-        if (kind != kNoKind && !kinds_.isA(i->kind_, kind)) return;
         if (best && i->serial_ > best->serial_) return;
         if (shapeContains(i->shape(), px, py)) best = i;
     });
@@ -958,6 +976,7 @@ void World::automaticMotion() {
 void World::overlapPhase() {
     std::vector<Contact>& contacts = contacts_;
     contacts.clear();
+    ++overlapPass_;
     // Only instances with overlap handlers look for partners, in creation order. A still one
     // can meet a partner only if something active overlaps it, or if it stands on a still
     // partner: the others are left out, as they would find nothing.
@@ -996,16 +1015,27 @@ void World::overlapPhase() {
         std::inplace_merge(visits.begin(), visits.begin() + static_cast<std::ptrdiff_t>(mid), visits.end(),
                            [](const Instance* a, const Instance* b) { return a->serial_ < b->serial_; });
     }
+    flushDirty();
     for (Instance* a : visits) {
         if (!a->alive_ || !a->hasMask()) continue;
-        const KindSet& partners = kinds_.info(a->kind_).partners;
-        findAllOverlaps(a->shape(), kNoKind, a, scratch_);
-        bool stillPartner = false;
-        for (Instance* b : scratch_)
-            if ((kinds_.info(b->kind_).ancestry & partners).any()) {
-                contacts.push_back({a->handle_, b});
-                stillPartner = stillPartner || b->still_;
+        const KindId kind = a->kind_;
+        // Where a kind's partners are few (the hero), a reactor whose box meets none of
+        // theirs has no contact, and is not looked up in the grid: a thousand coins away
+        // from the hero cost a box test each.
+        if (const std::vector<Box>* few = fewPartnerBoxes(kind)) {
+            const Box& box = a->shape().aabb;
+            if (std::none_of(few->begin(), few->end(), [&](const Box& b) { return box.overlaps(b); })) {
+                a->standing_ = false;
+                continue;
             }
+        }
+        // Only the partner kinds are looked at, so a crowd of others costs nothing.
+        findAllOverlapsOf(a->shape(), [&](KindId k) { return partnerOf(kind, k); }, a, scratch_);
+        bool stillPartner = false;
+        for (Instance* b : scratch_) {
+            contacts.push_back({a->handle_, b});
+            stillPartner = stillPartner || b->still_;
+        }
         if (a->standing_ && !stillPartner) a->standing_ = false;  // its still partner went
     }
     // Every contact found above gets its handler, even when the partner has destroyed
@@ -1014,6 +1044,25 @@ void World::overlapPhase() {
         Instance* self = get(c.self);
         if (self) self->onOverlap(*handOut(c.other));
     }
+}
+
+const std::vector<Box>* World::fewPartnerBoxes(KindId reactor) {
+    if (fewPartners_.size() < kindCount_) fewPartners_.resize(kindCount_);
+    FewPartners& f = fewPartners_[reactor];
+    if (f.pass == overlapPass_) return f.many ? nullptr : &f.boxes;
+    f.pass = overlapPass_;
+    f.boxes.clear();
+    f.many = false;
+    for (KindId family : partnerFamilies_[reactor])
+        for (Instance* b : byKind_[family]) {
+            if (!b->alive_ || !b->hasMask()) continue;
+            if (f.boxes.size() >= kFewPartners) {
+                f.many = true;
+                return nullptr;
+            }
+            f.boxes.push_back(b->shape().aabb);
+        }
+    return &f.boxes;
 }
 
 // ---- drawing ----------------------------------------------------------------------------

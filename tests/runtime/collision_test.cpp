@@ -1,6 +1,10 @@
 // Masks and queries: half-open boxes, rotated boxes, points, free tests and move to contact.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
 #include "collision.hpp"
 #include "test_world.hpp"
 
@@ -179,6 +183,62 @@ TEST(Collision, CrowdedCellsKeepEveryInstanceAsTheyComeAndGo) {
     EXPECT_EQ(found, expect) << "in creation order";
     w.allOverlaps(probe->shapeAt(990, 90), f.id("oball"), probe, found);
     EXPECT_EQ(found.size(), 4u);
+}
+
+// A crowd of three kinds in a few cells, moved, destroyed and made again in every order:
+// each query by kind, by family and of every kind finds just what a scan of every instance
+// finds, in creation order.
+TEST(Collision, CrowdsOfManyKindsAnswerEachQueryAsAScanWould) {
+    Fixture f;
+    rt::World& w = *f.world;
+    std::vector<rt::Instance*> all;
+    std::uint32_t seed = 12345;
+    auto next = [&seed](std::uint32_t n) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % n;
+    };
+    auto place = [&](rt::Instance& i) {
+        i.x = 80 + next(100);
+        i.y = 80 + next(60);
+    };
+    auto make = [&] {
+        rt::Instance* i = nullptr;
+        switch (next(3)) {
+            case 0: i = w.create<Ball>(0, 0); break;
+            case 1: i = w.create<Block>(0, 0); break;
+            default: i = w.create<SolidBlock>(0, 0); break;
+        }
+        place(*i);
+        all.push_back(i);
+    };
+    for (int i = 0; i < 200; ++i) make();
+    auto* probe = w.create<Bar>(0, 400);
+    for (int round = 0; round < 12; ++round) {
+        // Take out some from the front, some from the back and some in between; move some.
+        for (int k = 0; k < 8; ++k) {
+            std::size_t at = k < 3 ? 0 : k < 6 ? all.size() - 1 : next(static_cast<std::uint32_t>(all.size()));
+            w.destroy(*all[at]);
+            all.erase(all.begin() + static_cast<std::ptrdiff_t>(at));
+        }
+        for (int k = 0; k < 20; ++k) place(*all[next(static_cast<std::uint32_t>(all.size()))]);
+        for (int k = 0; k < 8; ++k) make();
+        for (double px : {60.0, 110.0, 150.0})
+            for (const char* kind : {"oball", "oblock", "osolid", ""}) {
+                const rt::KindId id = *kind ? f.id(kind) : rt::kNoKind;
+                const rt::Shape s = probe->shapeAt(px, 100);
+                std::vector<rt::Instance*> expect;
+                for (rt::Instance* i : all)
+                    if ((id == rt::kNoKind || i->is(id)) && s.aabb.overlaps(i->bounds())) expect.push_back(i);
+                std::vector<rt::Instance*> found;
+                w.allOverlaps(s, id, probe, found);
+                EXPECT_EQ(found, expect) << "round " << round << ", " << kind << " at " << px;
+                EXPECT_EQ(probe->firstOverlap(id, px, 100), expect.empty() ? nullptr : expect.front());
+                if (id == rt::kNoKind) {
+                    EXPECT_EQ(probe->placeFree(px, 100),
+                              std::none_of(expect.begin(), expect.end(), [](rt::Instance* i) { return i->solid; }));
+                }
+            }
+    }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/snapshot.hpp"
 #include "test_world.hpp"
 
 namespace {
@@ -194,6 +195,64 @@ TEST(Frame, OverlapHandlersRunForBothPartnersEvenWhenOneDestroysItself) {
     f.frames(1);
     EXPECT_EQ(hero2->touches, 1);
     EXPECT_EQ(w.get(coinHandle), nullptr);
+}
+
+// Touches logged by the serials of both partners.
+class Seeker : public rt::Instance {
+public:
+    void onOverlap(rt::Instance& other) override {
+        g_log.push_back(std::to_string(serial()) + "->" + std::to_string(other.serial()));
+    }
+};
+class Sought : public Seeker {};
+
+// Reactors in a crowd of a kind nobody reacts to meet their partners, one or many, in
+// creation order by reactor and then by partner; the one far away meets none.
+TEST(Frame, ContactsAmongACrowdComeInCreationOrderHoweverManyThePartners) {
+    for (int seekers : {1, 7, 8, 40}) {  // the sought see up to 8 and then 9 seekers
+        Fixture f;
+        f.kinds.add<Seeker>("oseeker").sprite("box20c").partners({"osought"});
+        f.kinds.add<Sought>("osought").sprite("box20c").partners({"oseeker"});
+        f.build();
+        rt::World& w = *f.world;
+        std::vector<rt::Instance*> spot;  // seekers and sought on one spot, interleaved
+        for (int i = 0; i < 300; ++i) w.create<Faller>(100 + i % 7, 100 + i % 5);
+        for (int i = 0; i < std::max(seekers, 5); ++i) {
+            if (i < seekers) spot.push_back(w.create<Seeker>(100 + i % 3, 100));
+            if (i < 5) spot.push_back(w.create<Sought>(104, 100 + i % 4));
+        }
+        w.create<Seeker>(1500, 100);
+        w.create<Sought>(1200, 100);
+        std::vector<std::string> expect;
+        for (const rt::Instance* a : spot)
+            for (const rt::Instance* b : spot)
+                if (a->is<Sought>() != b->is<Sought>())
+                    expect.push_back(std::to_string(a->serial()) + "->" + std::to_string(b->serial()));
+        g_log.clear();
+        f.frames(1);
+        EXPECT_EQ(g_log, expect) << seekers << " seekers";
+    }
+}
+
+// A world put back to an earlier frame and played another way meets what is there now, not
+// what was there when it first played that frame.
+TEST(Frame, ARestoredFramePlayedAnotherWayMeetsItsOwnPartners) {
+    Fixture f;
+    f.kinds.add<Seeker>("oseeker").sprite("box20c").partners({"osought"});
+    f.kinds.add<Sought>("osought").sprite("box20c").partners({"oseeker"});
+    f.build();
+    rt::World& w = *f.world;
+    auto* seeker = w.create<Seeker>(100, 100);
+    w.create<Sought>(600, 100);
+    const rt::Handle h = seeker->handle();
+    const rt::Snapshot before = rt::Snapshot::take(w);
+    g_log.clear();
+    f.frames(1);
+    EXPECT_TRUE(g_log.empty()) << "far apart";
+    before.restore(w);
+    w.get(h)->x = 600;  // this time the seeker stands on the sought
+    f.frames(1);
+    EXPECT_EQ(g_log.size(), 2u) << "both handlers, for the contact of the frame played again";
 }
 
 TEST(Frame, AutomaticMotionAddsGravityBeforeMoving) {

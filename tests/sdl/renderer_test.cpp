@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include <filesystem>
+#include <utility>
 
 #include "runtime/sdl/screenshot.hpp"
 #include "runtime/sdl/sheet_decoder.hpp"
@@ -65,6 +66,38 @@ protected:
         d.x = x;
         d.y = y;
         return d;
+    }
+
+    // Draws with draw(SdlRenderer&) as the shell does in software (scaled copies, into a
+    // 300 x 150 picture of the window's format) through `kept`, and again with a renderer
+    // that never drew before; true when both give the same colours.
+    template <class F>
+    bool sameAsFresh(SDL_Renderer* keptSdl, SDL_Surface* keptOut, rt::SdlRenderer& kept, F&& draw) {
+        draw(kept);
+        SDL_RenderFlush(keptSdl);
+        SDL_Surface* out = windowPicture();
+        SDL_Renderer* sr = SDL_CreateSoftwareRenderer(out);
+        {
+            rt::SdlRenderer fresh(sr, assets_, false);
+            asWindow(fresh);
+            draw(fresh);
+        }
+        SDL_RenderFlush(sr);
+        bool same = colours(out) == colours(keptOut);
+        SDL_DestroyRenderer(sr);
+        SDL_FreeSurface(out);
+        return same;
+    }
+    static SDL_Surface* windowPicture() { return SDL_CreateRGBSurfaceWithFormat(0, 300, 150, 32, SDL_PIXELFORMAT_RGB888); }
+    static void asWindow(rt::SdlRenderer& r) {
+        r.setScaledCopies(true);
+        r.setOutputFormat(SDL_PIXELFORMAT_RGB888);
+    }
+    static std::vector<Uint32> colours(SDL_Surface* out) {  // the unused byte may differ
+        const auto* p = static_cast<const Uint32*>(out->pixels);
+        std::vector<Uint32> px(p, p + out->w * out->h);
+        for (Uint32& v : px) v &= 0xFFFFFF;
+        return px;
     }
 
     sdltest::ScratchDir dir_;
@@ -385,6 +418,195 @@ TEST_F(RendererTest, StaticTextIsRenderedOnceAndTheCacheStaysSmall) {
         EXPECT_LE(r.textCacheSize(), rt::SdlRenderer::kTextCacheSize);
         frameWith("298");  // recently drawn: still cached
         EXPECT_EQ(r.textRenders(), 301u);
+    }
+    SDL_DestroyRenderer(sr);
+    SDL_FreeSurface(s);
+}
+
+// An outlined text over a still place is drawn once and copied back after; it is drawn
+// again when its text changes or something moves behind it, and what is drawn after it goes
+// over it. Every picture is the very one a renderer that never saw the earlier ones draws.
+TEST_F(RendererTest, AStillTextIsCopiedBackUntilItOrWhatIsBehindItChanges) {
+    if (!font_.valid()) GTEST_SKIP() << kFont << " is not installed";
+    struct Frame {
+        double spriteX;
+        const char* text;
+        bool overlay;
+        bool copied;
+    } frames[] = {{150, "x 12", false, false}, {150, "x 12", false, true},  {160, "x 12", false, true},
+                  {20, "x 12", false, false},  {20, "x 12", false, true},   {150, "x 13", false, false},
+                  {150, "x 13", false, true},  {150, "x 13", true, true}};
+    auto draw = [&](rt::SdlRenderer& r, const Frame& f) {
+        r.begin(200, 100, kGrey);
+        rt::SpriteDraw d = spriteAt(f.spriteX, 12);
+        d.xscale = d.yscale = 3;
+        r.sprite(d);
+        rt::TextDraw t;
+        t.font = font_;
+        t.text = f.text;
+        t.colour = rt::colours::black;
+        for (auto [dx, dy] : {std::pair{2, 2}, {-2, -2}, {0, 2}, {2, 0}, {0, -2}, {-2, 0}, {-2, 2}, {2, -2}, {0, 0}}) {
+            t.x = 10 + dx;
+            t.y = 5 + dy;
+            r.text(t);
+        }
+        t.x = 10;
+        t.y = 5;
+        t.colour = rt::colours::white;
+        r.text(t);
+        if (f.overlay) r.rect({.left = 0, .top = 0, .right = 200, .bottom = 100}, kRed, 0.5, false);
+        r.end();
+    };
+    SDL_Surface* out = windowPicture();
+    SDL_Renderer* sr = SDL_CreateSoftwareRenderer(out);
+    {
+        rt::SdlRenderer kept(sr, assets_, false);
+        asWindow(kept);
+        for (const Frame& f : frames) {
+            const std::size_t before = kept.stillTextsCopied();
+            kept.invalidate();  // a picture like the last is drawn all the same
+            EXPECT_TRUE(sameAsFresh(sr, out, kept, [&](rt::SdlRenderer& r) { draw(r, f); }))
+                << f.text << " with the sprite at " << f.spriteX;
+            EXPECT_EQ(kept.stillTextsCopied() - before, f.copied ? 1u : 0u) << f.text << " with the sprite at " << f.spriteX;
+        }
+    }
+    SDL_DestroyRenderer(sr);
+    SDL_FreeSurface(out);
+}
+
+// The bottom of a picture that stays the same (a menu's backdrop and buttons under a
+// parade) is kept once it has stayed so for two pictures, and copied in after; it is drawn
+// again when one of its drawings changes, and not kept under a picture that covers the view. Every picture is
+// the one a renderer that never saw the earlier ones draws.
+TEST_F(RendererTest, AStillBottomOfThePictureIsKeptAndCopiedIn) {
+    struct Frame {
+        double buttonX, walkerX;
+        bool sky;
+        bool copied;
+    } frames[] = {{40, 10, false, false}, {40, 20, false, false}, {40, 30, false, false}, {40, 40, false, true},
+                  {44, 50, false, false}, {44, 60, false, false}, {44, 70, false, false}, {44, 75, false, true},
+                  {44, 80, true, false},  {44, 90, true, false},  {44, 95, true, false}};
+    auto draw = [&](rt::SdlRenderer& r, const Frame& f) {
+        r.begin(200, 100, kGrey);
+        rt::SpriteDraw back = spriteAt(100, 50);
+        back.xscale = back.yscale = 12;
+        back.alpha = 0.6;  // blended: worth keeping
+        r.sprite(back);
+        r.rect({.left = 10, .top = 10, .right = 60, .bottom = 40}, kBlue, 0.5, false);
+        rt::SpriteDraw button = spriteAt(f.buttonX, 20);
+        button.xscale = button.yscale = 4;
+        r.sprite(button);
+        if (f.sky) {  // over it all: what is under it is not kept
+            rt::SpriteDraw sky;
+            sky.sprite = white_;
+            sky.xscale = 50;
+            sky.yscale = 25;
+            r.sprite(sky);
+        }
+        r.sprite(spriteAt(f.walkerX, 80));  // the parade
+        r.end();
+    };
+    SDL_Surface* out = windowPicture();
+    SDL_Renderer* sr = SDL_CreateSoftwareRenderer(out);
+    {
+        rt::SdlRenderer kept(sr, assets_, false);
+        asWindow(kept);
+        int n = 0;
+        for (const Frame& f : frames) {
+            const std::size_t before = kept.stillPicturesCopied();
+            EXPECT_TRUE(sameAsFresh(sr, out, kept, [&](rt::SdlRenderer& r) { draw(r, f); })) << "picture " << n;
+            EXPECT_EQ(kept.stillPicturesCopied() - before, f.copied ? 1u : 0u) << "picture " << n;
+            ++n;
+        }
+    }
+    SDL_DestroyRenderer(sr);
+    SDL_FreeSurface(out);
+}
+
+// At the view's own size the copies are the frames themselves, cut into pieces: drawn from
+// them, every sprite lands on the very pixels drawing it whole gives, wherever it stands.
+TEST_F(RendererTest, AtTheViewsOwnSizeCopiesDrawEveryPixelAsTheSheetDoes) {
+    // A 96 x 96 sprite: solid in the middle, see-through at the edge, half-seen in between.
+    Picture sheet(96, 96, Colour{0, 0, 0, 0});
+    for (int y = 8; y < 88; ++y)
+        for (int x = 8; x < 88; ++x) {
+            const bool inner = x >= 24 && x < 72 && y >= 24 && y < 72;
+            sheet.at(x, y) = Colour{static_cast<std::uint8_t>(x * 2), static_cast<std::uint8_t>(y * 2), 90,
+                                    static_cast<std::uint8_t>(inner ? 255 : 60 + (x + y) % 150)};
+        }
+    const std::string path = dir_.file("big.png");
+    ASSERT_TRUE(sheet.savePng(path));
+    const rt::SpriteId big = assets_.addSprite({.name = "s_big", .sheet = path, .sheetX = 0, .sheetY = 0, .width = 96,
+                                                .height = 96, .frames = 1, .originX = 48, .originY = 48});
+    struct Case {
+        double x, y, xscale, alpha;
+        Colour colour;
+    } cases[] = {{60, 50, 1, 1, rt::colours::white},   {100.4, 70.6, 1, 1, rt::colours::white},
+                 {-20.5, 10, 1, 1, rt::colours::white}, {150, 90, -1, 1, rt::colours::white},
+                 {40, 90, 1.25, 1, rt::colours::white}, {110, 30, 1, 0.5, rt::colours::white},
+                 {130, 60, 1, 1, kBlue}};
+    auto picture = [&](bool copies, std::size_t& made) {
+        SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, 200, 120, 32, SDL_PIXELFORMAT_RGB888);
+        SDL_Renderer* sr = SDL_CreateSoftwareRenderer(out);
+        std::vector<Uint32> px;
+        {
+            rt::SdlRenderer r(sr, assets_, false);
+            r.setScaledCopies(copies);
+            r.setOutputFormat(SDL_PIXELFORMAT_RGB888);
+            for (int pass = 0; pass < 2; ++pass) {
+                r.begin(200, 120, kGrey);
+                for (const Case& c : cases) {
+                    rt::SpriteDraw d;
+                    d.sprite = big;
+                    d.x = c.x;
+                    d.y = c.y;
+                    d.xscale = c.xscale;
+                    d.alpha = c.alpha;
+                    d.colour = c.colour;
+                    r.sprite(d);
+                }
+                r.end();
+                r.invalidate();
+            }
+            made = r.scaledCopiesMade();
+            SDL_RenderFlush(sr);
+            const auto* p = static_cast<const Uint32*>(out->pixels);
+            px.assign(p, p + 200 * 120);
+        }
+        SDL_DestroyRenderer(sr);
+        SDL_FreeSurface(out);
+        return px;
+    };
+    std::size_t madeWith = 0, madeWithout = 0;
+    const std::vector<Uint32> with = picture(true, madeWith), without = picture(false, madeWithout);
+    EXPECT_EQ(madeWith, 1u) << "one copy, of the sprite as it is";
+    ASSERT_EQ(with.size(), without.size());
+    for (std::size_t i = 0; i < with.size(); ++i)  // the colours; the unused byte may differ
+        ASSERT_EQ(with[i] & 0xFFFFFF, without[i] & 0xFFFFFF) << "at (" << i % 200 << ", " << i / 200 << ")";
+}
+
+// The shell's first picture is the first that draws anything over the background.
+TEST_F(RendererTest, ABareBackgroundIsNoPicture) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 40, 30, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* sr = SDL_CreateSoftwareRenderer(s);
+    {
+        rt::SdlRenderer r(sr, assets_, false);
+        EXPECT_FALSE(r.showsPicture());
+        r.begin(40, 30, rt::colours::black);
+        r.end();
+        EXPECT_FALSE(r.showsPicture()) << "the boot's black frame";
+        r.begin(40, 30, rt::colours::black);
+        r.sprite(spriteAt(10, 10));
+        r.rect({.left = 0, .top = 0, .right = 40, .bottom = 30}, rt::colours::black, 1, false);
+        r.end();
+        EXPECT_FALSE(r.showsPicture()) << "all under a fade at black";
+        for (int k = 0; k < 2; ++k) {  // drawn, then the same picture again (skipped)
+            r.begin(40, 30, rt::colours::black);
+            r.sprite(spriteAt(10, 10));
+            r.end();
+            EXPECT_TRUE(r.showsPicture());
+        }
+        EXPECT_EQ(r.framesSkipped(), 1u);
     }
     SDL_DestroyRenderer(sr);
     SDL_FreeSurface(s);

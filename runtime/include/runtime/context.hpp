@@ -308,9 +308,15 @@ protected:
     double guiScaleY() const { return guiH_ > 0 ? view_.h / guiH_ : 1; }
     template <class F>
     void forCandidates(const Box& box, F&& f) const;
+    // Only the candidates whose kind passes accept(KindId).
+    template <class A, class F>
+    void forCandidatesOf(const Box& box, A&& accept, F&& f) const;
     // The queries without handing out what they find, for the runtime's own use.
     Instance* findFirstOverlap(const Shape& s, KindId kind, const Instance* self) const;
     void findAllOverlaps(const Shape& s, KindId kind, const Instance* self, std::vector<Instance*>& out) const;
+    // Every instance overlapping s whose kind passes accept(KindId), in creation order.
+    template <class A>
+    void findAllOverlapsOf(const Shape& s, A&& accept, const Instance* self, std::vector<Instance*>& out) const;
 
     const KindRegistry& kinds_;
     const Manifest& assets_;
@@ -371,6 +377,11 @@ protected:
     mutable std::size_t stillReactors_ = 0;
     std::vector<Instance*> standingReactors_;
     std::vector<std::uint8_t> partnerOfReactor_;  // per kind: a partner of some kind's overlap handler
+    // Per reactor kind r and kind k: whether k is among r's partners (a kind or a family).
+    std::size_t kindCount_ = 0;
+    std::vector<std::uint8_t> partnerTable_;
+    bool partnerOf(KindId reactor, KindId k) const { return partnerTable_[reactor * kindCount_ + k] != 0; }
+    std::vector<std::vector<KindId>> partnerFamilies_;  // per reactor kind: the partners it names
     std::vector<Instance*> overlapVisits_, overlapExtra_, stillScratch_;
 
     std::unique_ptr<SpatialGrid> grid_;

@@ -84,6 +84,17 @@ private:
     void runPhase(Phase p);
     void automaticMotion();
     void overlapPhase();
+    // The boxes of a reactor kind's partners this frame, or null when there are more than a few.
+    static constexpr std::size_t kFewPartners = 8;
+    // Counts the overlap phases run: a restored snapshot sets the frame count back, never this.
+    std::uint64_t overlapPass_ = 0;
+    struct FewPartners {
+        std::uint64_t pass = 0;  // the overlap phase they were gathered in
+        bool many = false;
+        std::vector<Box> boxes;
+    };
+    std::vector<FewPartners> fewPartners_;
+    const std::vector<Box>* fewPartnerBoxes(KindId reactor);
     void stepSparks();
     void drawSparks(Renderer& r, bool above);
     void applyFocus();

@@ -377,6 +377,11 @@ struct DesktopShell::Impl {
             ++stats.frames;
             if (show) ++stats.shown;
         }
+        if (stats.firstPictureSeconds < 0 && stats.shown > 0 && renderer->showsPicture()) {
+            stats.firstPictureSeconds = std::chrono::duration<double>(Clock::now() - kProcessStart).count();
+            stats.firstPictureCpuMs = cpuMilliseconds(CLOCK_PROCESS_CPUTIME_ID);
+            stats.firstPictureMainCpuMs = cpuMilliseconds(CLOCK_THREAD_CPUTIME_ID);
+        }
         if (stats.firstFrameSeconds < 0 && stats.shown > 0) {
             stats.firstFrameSeconds = std::chrono::duration<double>(Clock::now() - kProcessStart).count();
             stats.firstFrameCpuMs = cpuMilliseconds(CLOCK_PROCESS_CPUTIME_ID);
@@ -395,12 +400,14 @@ struct DesktopShell::Impl {
         game->input().releaseAll();
         game = nullptr;
         if (SDL_getenv("VESK_SHELL_STATS")) {
-            // For measuring: what ran, on which renderer, and how soon the first frame showed.
+            // For measuring: what ran, on which renderer, and how soon the first picture (the
+            // splash) showed, and the first frame (the boot's bare background) before it.
             std::fprintf(stderr,
-                         "vesk shell: %s%s, first frame %.1f ms from process start (processor time %.1f ms, "
-                         "%.1f ms of it on the main thread), %llu frames run, %llu drawn, %llu unchanged\n",
-                         stats.rendererName.c_str(), stats.vsync ? " (vsync)" : "", stats.firstFrameSeconds * 1000,
-                         stats.firstFrameCpuMs, stats.firstFrameMainCpuMs,
+                         "vesk shell: %s%s, first picture %.1f ms from process start (processor time %.1f ms, "
+                         "%.1f ms of it on the main thread), first frame %.1f ms, %llu frames run, %llu drawn, "
+                         "%llu unchanged\n",
+                         stats.rendererName.c_str(), stats.vsync ? " (vsync)" : "", stats.firstPictureSeconds * 1000,
+                         stats.firstPictureCpuMs, stats.firstPictureMainCpuMs, stats.firstFrameSeconds * 1000,
                          static_cast<unsigned long long>(stats.frames),
                          static_cast<unsigned long long>(renderer->framesDrawn()),
                          static_cast<unsigned long long>(renderer->framesSkipped()));

@@ -109,14 +109,27 @@ struct SdlRenderer::Impl {
     };
     using Command = std::variant<SpriteDraw, RectDraw, TextDraw>;
     std::vector<Command> list;
+    std::vector<std::uint64_t> prints;  // each command's own fingerprint
     int viewW = 0, viewH = 0;
     Colour background;
     std::uint64_t print = 0;  // fingerprint of the recorded picture
+    // Whether the last drawing covers the whole view in one opaque colour (a fade at black):
+    // then the picture shows nothing but that.
+    bool hiddenAtLast() const {
+        const auto* d = list.empty() ? nullptr : std::get_if<RectDraw>(&list.back());
+        return d && !d->outline && toByte(d->alpha * d->colour.a / 255.0) == 255 && d->box.left <= 0 && d->box.top <= 0 &&
+               d->box.right >= viewW && d->box.bottom >= viewH;
+    }
+    void record(std::uint64_t own) {
+        prints.push_back(own);
+        print = (print ^ own) * 0x100000001B3ull + 0x9E3779B97F4A7C15ull;
+    }
 
     // What is on show.
     std::uint64_t shownPrint = 0;
     int shownOutW = -1, shownOutH = -1;
     bool stale = true;  // the output must be drawn again whatever the fingerprint says
+    bool shownPicture = false;  // what is on show has drawings over its background
     std::uint64_t drawn = 0, skipped = 0;
 
     Letterbox box;  // where drawing goes: the output's letterbox, or the whole view texture
@@ -154,6 +167,8 @@ struct SdlRenderer::Impl {
         if (viewTex) SDL_DestroyTexture(viewTex);
         for (auto& c : scaledLru) destroy(c);
         for (auto& b : textLru) SDL_DestroyTexture(b.tex);
+        for (auto& t : stillTexts) SDL_DestroyTexture(t.tex);
+        if (prefixTex) SDL_DestroyTexture(prefixTex);
         for (auto& [file, s] : sheets) SDL_DestroyTexture(s.tex);
         for (TTF_Font* f : fonts)
             if (f) TTF_CloseFont(f);
@@ -418,6 +433,9 @@ struct SdlRenderer::Impl {
     // ---- one picture, from the recorded list ----------------------------------------------
 
     void drawFrame(int outW, int outH) {
+        budgetFor(outW, outH);
+        absentAtFrame = absent;
+        reaches.clear();
         shown = fitLetterbox(outW, outH, viewW, viewH);
         box = shown;
         bool intoTex = atViewSize && viewW > 0 && viewH > 0 && targetTexture();
@@ -442,8 +460,11 @@ struct SdlRenderer::Impl {
             for (std::size_t i = 0; i < list.size() && firstText == list.size(); ++i)
                 if (std::holds_alternative<TextDraw>(list[i])) firstText = i;
         // What a solid full-view picture (a sky) covers is not drawn: not even the background.
-        const std::size_t cover = !intoTex && scaledCopies && box.scale != 1 ? lastCover(clip, firstText) : kNone;
-        if (cover == kNone) {
+        const std::size_t cover = !intoTex && scaledCopies ? lastCover(clip, firstText) : kNone;
+        const std::size_t still = !intoTex && scaledCopies ? stillPrefix(clip, outW, outH, cover, firstText) : 0;
+        if (still > 0) {
+            drawCommands(still, firstText);
+        } else if (cover == kNone) {
             SDL_SetRenderDrawColor(r, background.r, background.g, background.b, 255);
             SDL_RenderFillRect(r, &clip);
             drawCommands(0, firstText);
@@ -493,12 +514,227 @@ struct SdlRenderer::Impl {
     void drawCommands(std::size_t from, std::size_t to) {
         for (std::size_t i = from; i < to; ++i) {
             const Command& c = list[i];
-            if (auto* sd = std::get_if<SpriteDraw>(&c))
+            if (auto* sd = std::get_if<SpriteDraw>(&c)) {
                 drawSprite(*sd);
-            else if (auto* rd = std::get_if<RectDraw>(&c))
+            } else if (auto* rd = std::get_if<RectDraw>(&c)) {
                 drawRect(*rd);
-            else
-                drawText(std::get<TextDraw>(c));
+            } else {
+                // An outlined text is the same text drawn several times in a row.
+                const std::string& text = std::get<TextDraw>(c).text;
+                std::size_t end = i + 1;
+                while (end < to && std::holds_alternative<TextDraw>(list[end]) && std::get<TextDraw>(list[end]).text == text)
+                    ++end;
+                if (!drawStillText(i, end))
+                    for (std::size_t k = i; k < end; ++k) drawText(std::get<TextDraw>(list[k]));
+                i = end - 1;
+            }
+        }
+    }
+
+    // ---- the still picture ------------------------------------------------------------------
+    // The drawings at the bottom of a picture that are the same as in the last ones (a
+    // menu's backdrop, buttons and title under its parade) are drawn once: the picture they
+    // make is kept and copied in as a whole while they stay the same.
+    static constexpr std::size_t kLeastStillPrefix = 3;
+    std::vector<std::uint64_t> lastPrints;
+    std::size_t lastCommon = 0;
+    SDL_Texture* prefixTex = nullptr;
+    std::size_t prefixLen = 0;
+    std::uint64_t prefixKey = 0;
+    std::size_t prefixCopies = 0;
+
+    std::uint64_t prefixKeyOf(std::size_t n, const SDL_Rect& clip, int outW, int outH) const {
+        std::uint64_t key = 14695981039346656037ull;
+        auto mix = [&key](std::uint64_t v) { key = (key ^ v) * 0x100000001B3ull + 0x9E3779B97F4A7C15ull; };
+        mix(n);
+        mix(static_cast<std::uint64_t>(static_cast<std::uint32_t>(clip.x)) << 32 | static_cast<std::uint32_t>(clip.y));
+        mix(static_cast<std::uint64_t>(static_cast<std::uint32_t>(clip.w)) << 32 | static_cast<std::uint32_t>(clip.h));
+        mix(static_cast<std::uint64_t>(static_cast<std::uint32_t>(outW)) << 32 | static_cast<std::uint32_t>(outH));
+        mix(static_cast<std::uint64_t>(std::llround(box.scale * 65536)));
+        mix(std::uint64_t{background.r} | std::uint64_t{background.g} << 8 | std::uint64_t{background.b} << 16);
+        for (std::size_t k = 0; k < n; ++k) mix(prints[k]);
+        return key;
+    }
+
+    // Puts the still picture in (the background and the first drawings, kept, or drawn and
+    // kept when they have stayed the same for two pictures) and returns how many drawings it
+    // holds; 0 when there is none to use (then nothing is drawn). A picture that covers the
+    // view after them would hide them: then there is none.
+    std::size_t stillPrefix(const SDL_Rect& clip, int outW, int outH, std::size_t cover, std::size_t end) {
+        std::size_t common = 0;
+        const std::size_t most = std::min({prints.size(), lastPrints.size(), end});
+        while (common < most && prints[common] == lastPrints[common]) ++common;
+        lastPrints = prints;
+        const std::size_t steady = std::min(common, lastCommon);
+        lastCommon = common;
+        auto worth = [&](std::size_t n) { return n >= kLeastStillPrefix && (cover == kNone || cover + 1 < n); };
+        if (prefixTex && prefixLen <= common && worth(prefixLen) && prefixKeyOf(prefixLen, clip, outW, outH) == prefixKey) {
+            SDL_RenderCopy(r, prefixTex, nullptr, &clip);
+            ++prefixCopies;
+            return prefixLen;
+        }
+        if (!worth(steady)) return 0;
+        // Drawn whole from the background up (what covers what is not known from them
+        // alone), then kept.
+        SDL_SetRenderDrawColor(r, background.r, background.g, background.b, 255);
+        SDL_RenderFillRect(r, &clip);
+        const std::uint64_t absentBefore = absent;
+        drawCommands(0, steady);
+        // A picture whose file has not come yet is not kept in it: it is drawn once it comes.
+        if (absent != absentBefore) return steady;
+        Uint32 format = outputFormat;
+        if (SDL_Window* w = SDL_RenderGetWindow(r)) format = SDL_GetWindowPixelFormat(w);
+        if (format == SDL_PIXELFORMAT_UNKNOWN) format = SDL_PIXELFORMAT_ARGB8888;
+        std::vector<Uint32> px(static_cast<std::size_t>(clip.w) * static_cast<std::size_t>(clip.h));
+        if (SDL_BYTESPERPIXEL(format) == 4 && SDL_RenderReadPixels(r, &clip, format, px.data(), clip.w * 4) == 0) {
+            if (prefixTex) SDL_DestroyTexture(prefixTex);
+            prefixTex = SDL_CreateTexture(r, format, SDL_TEXTUREACCESS_STATIC, clip.w, clip.h);
+            if (prefixTex) {
+                SDL_UpdateTexture(prefixTex, nullptr, px.data(), clip.w * 4);
+                SDL_SetTextureBlendMode(prefixTex, SDL_BLENDMODE_NONE);
+                prefixLen = steady;
+                prefixKey = prefixKeyOf(steady, clip, outW, outH);
+            }
+        }
+        return steady;
+    }
+
+    // ---- still texts ------------------------------------------------------------------------
+    // A text (an outlined one is the same text drawn ten times) whose place shows what it
+    // showed in the last picture, over the very same drawings, is not drawn again: its
+    // pixels are kept from the picture where it was drawn and copied back as they were. What
+    // is drawn after it (other screen-space drawings) is drawn over it as ever. So the HUD is
+    // drawn when one of its numbers changes, or something moves behind it.
+    struct StillText {
+        std::uint64_t key = 0;
+        SDL_Rect at{};
+        SDL_Texture* tex = nullptr;
+    };
+    static constexpr std::size_t kStillTexts = 16;
+    std::list<StillText> stillTexts;  // most recently drawn first
+    std::size_t stillTextCopies = 0, stillTextDraws = 0;
+    std::uint64_t absentAtFrame = 0;  // the drawings left out for want of their file, as the picture began
+    // Per command of the picture being drawn: a rectangle of output pixels holding all it
+    // can change (computed when first asked for).
+    std::vector<SDL_Rect> reaches;
+
+    // Where a text drawn in pieces lands on whole output pixels: its block and top left
+    // corner; false when it is drawn otherwise.
+    bool textInPieces(const TextDraw& d, const TextBlock*& block, int& left, int& top) {
+        if (d.text.empty() || d.xscale <= 0 || d.yscale <= 0 || d.xscale != d.yscale || std::fmod(d.angle, 360.0) != 0)
+            return false;
+        if (!d.font.valid() || static_cast<std::size_t>(d.font.index) >= fontState.size()) return false;
+        const double size = assets.info(d.font).size * d.yscale * box.scale;
+        if (size < 1) return false;
+        const int pixels = static_cast<int>(std::lround(std::min(size, kMaxTextPixels)));
+        block = textBlock(d.font, pixels, d.halign, d.text);
+        if (!block || !block->tex || block->pieces.empty()) return false;
+        const double perPixel = 1.0 / (d.yscale * box.scale);
+        const double w = block->w * perPixel, h = block->h * perPixel;
+        const double ox = d.halign == HAlign::Left ? 0 : d.halign == HAlign::Centre ? w / 2 : w;
+        const double oy = d.valign == VAlign::Top ? 0 : d.valign == VAlign::Middle ? h / 2 : h;
+        const double s = box.scale, scale = d.xscale;
+        const auto fx = static_cast<float>(std::round(box.x + d.x * s - ox * scale * s));
+        const auto fy = static_cast<float>(std::round(box.y + d.y * s - oy * scale * s));
+        if (static_cast<float>(w * scale * s) != static_cast<float>(block->w) ||
+            static_cast<float>(h * scale * s) != static_cast<float>(block->h) || fx != std::floor(fx) ||
+            fy != std::floor(fy) || std::fabs(fx) > 1e6f || std::fabs(fy) > 1e6f)
+            return false;
+        left = static_cast<int>(fx);
+        top = static_cast<int>(fy);
+        return true;
+    }
+
+    // The output pixels a command can change, widened by a pixel; the whole output when
+    // that is not known cheaply (a turned sprite, a text).
+    SDL_Rect reachOf(const Command& c) const {
+        static constexpr SDL_Rect kAll{-(1 << 29), -(1 << 29), 1 << 30, 1 << 30};
+        auto around = [](double l, double t, double rt, double b) {
+            if (!(std::fabs(l) < 1e7 && std::fabs(t) < 1e7 && std::fabs(rt) < 1e7 && std::fabs(b) < 1e7)) return kAll;
+            const int x0 = static_cast<int>(std::floor(std::min(l, rt))) - 1, y0 = static_cast<int>(std::floor(std::min(t, b))) - 1;
+            const int x1 = static_cast<int>(std::ceil(std::max(l, rt))) + 1, y1 = static_cast<int>(std::ceil(std::max(t, b))) + 1;
+            return SDL_Rect{x0, y0, x1 - x0, y1 - y0};
+        };
+        const double s = box.scale;
+        if (const auto* d = std::get_if<SpriteDraw>(&c)) {
+            if (std::fmod(d->angle, 360.0) != 0 || !d->sprite.valid() ||
+                static_cast<std::size_t>(d->sprite.index) >= spriteState.size())
+                return kAll;
+            const SpriteInfo& info = assets.info(d->sprite);
+            const double ax = std::fabs(d->xscale), ay = std::fabs(d->yscale);
+            const double cx = (d->xscale >= 0 ? info.originX : info.width - info.originX) * ax * s;
+            const double cy = (d->yscale >= 0 ? info.originY : info.height - info.originY) * ay * s;
+            const double left = box.x + d->x * s - cx, top = box.y + d->y * s - cy;
+            return around(left, top, left + info.width * ax * s, top + info.height * ay * s);
+        }
+        if (const auto* d = std::get_if<RectDraw>(&c))
+            return around(box.x + d->box.left * s, box.y + d->box.top * s, box.x + d->box.right * s,
+                          box.y + d->box.bottom * s);
+        return kAll;
+    }
+
+    // Draws the text commands [from, to) from the kept pixels if they still hold, else draws
+    // them and keeps what they made. False when the text is not one to keep (it is drawn
+    // otherwise than in pieces, or into the view-sized texture).
+    bool drawStillText(std::size_t from, std::size_t to) {
+        if (!scaledCopies || box.scale <= 0) return false;
+        SDL_Rect at{0, 0, 0, 0};
+        for (std::size_t k = from; k < to; ++k) {
+            const TextBlock* block = nullptr;
+            int left = 0, top = 0;
+            if (!textInPieces(std::get<TextDraw>(list[k]), block, left, top)) return false;
+            const SDL_Rect one{left, top, block->w, block->h};
+            if (k == from) at = one;
+            else SDL_UnionRect(&at, &one, &at);
+        }
+        SDL_Rect clip;
+        SDL_RenderGetClipRect(r, &clip);
+        if (!SDL_RenderIsClipEnabled(r) || !SDL_IntersectRect(&at, &clip, &at)) return false;
+        // What the kept pixels depend on: the place, the output, the background, and every
+        // drawing up to the text's last that reaches into its place.
+        if (reaches.size() != list.size()) {
+            reaches.clear();
+            for (const Command& c : list) reaches.push_back(reachOf(c));
+        }
+        std::uint64_t key = 14695981039346656037ull;
+        auto mix = [&key](std::uint64_t v) { key = (key ^ v) * 0x100000001B3ull + 0x9E3779B97F4A7C15ull; };
+        mix(static_cast<std::uint64_t>(static_cast<std::uint32_t>(at.x)) << 32 | static_cast<std::uint32_t>(at.y));
+        mix(static_cast<std::uint64_t>(static_cast<std::uint32_t>(at.w)) << 32 | static_cast<std::uint32_t>(at.h));
+        mix(static_cast<std::uint64_t>(std::llround(box.x * 1024)) ^ static_cast<std::uint64_t>(std::llround(box.y * 1024)) << 24 ^
+            static_cast<std::uint64_t>(std::llround(box.scale * 65536)) << 44);
+        mix(std::uint64_t{background.r} | std::uint64_t{background.g} << 8 | std::uint64_t{background.b} << 16 |
+            static_cast<std::uint64_t>(coverRows + 2) << 24);
+        for (std::size_t k = 0; k < to; ++k)
+            if (k >= from || SDL_HasIntersection(&reaches[k], &at)) mix(prints[k] + k * 0x9E3779B97F4A7C15ull);
+        for (auto it = stillTexts.begin(); it != stillTexts.end(); ++it)
+            if (it->key == key) {
+                stillTexts.splice(stillTexts.begin(), stillTexts, it);
+                SDL_RenderCopy(r, it->tex, nullptr, &it->at);
+                ++stillTextCopies;
+                return true;
+            }
+        for (std::size_t k = from; k < to; ++k) drawText(std::get<TextDraw>(list[k]));
+        ++stillTextDraws;
+        keepStillText(key, at);
+        return true;
+    }
+
+    // Reads back the pixels of `at` and keeps them under key.
+    void keepStillText(std::uint64_t key, const SDL_Rect& at) {
+        if (absent != absentAtFrame) return;  // what lies under it may not be all there yet
+        Uint32 format = outputFormat;
+        if (SDL_Window* w = SDL_RenderGetWindow(r)) format = SDL_GetWindowPixelFormat(w);
+        if (format == SDL_PIXELFORMAT_UNKNOWN) format = SDL_PIXELFORMAT_ARGB8888;
+        std::vector<Uint32> px(static_cast<std::size_t>(at.w) * static_cast<std::size_t>(at.h));
+        if (SDL_BYTESPERPIXEL(format) != 4 || SDL_RenderReadPixels(r, &at, format, px.data(), at.w * 4) != 0) return;
+        SDL_Texture* tex = SDL_CreateTexture(r, format, SDL_TEXTUREACCESS_STATIC, at.w, at.h);
+        if (!tex) return;
+        SDL_UpdateTexture(tex, nullptr, px.data(), at.w * 4);
+        SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_NONE);
+        stillTexts.push_front({key, at, tex});
+        while (stillTexts.size() > kStillTexts) {
+            SDL_DestroyTexture(stillTexts.back().tex);
+            stillTexts.pop_back();
         }
     }
 
@@ -526,7 +762,7 @@ struct SdlRenderer::Impl {
         const SpriteInfo& info = assets.info(d.sprite);
         const int f = frameIndex(info, d.frame);
         const SDL_Rect src = frameRect(info, f);
-        if (scaledCopies && box.scale != 1 && drawScaledCopy(*sheet, src, info, d, f)) return;
+        if (scaledCopies && drawScaledCopy(*sheet, src, info, d, f)) return;
         drawPicture(sheet->tex, &src, info.width, info.height, info.originX, info.originY, d.x, d.y, d.xscale,
                     d.yscale, d.angle, d.colour, d.alpha);
     }
@@ -537,14 +773,32 @@ struct SdlRenderer::Impl {
     // renderer has. Each side of the picture is rounded on its own, so tiles side by side
     // meet without a gap. False when the copy does not suit (a turned picture, a huge one):
     // the caller scales as it draws.
-    static constexpr std::size_t kScaledBudget = std::size_t{24} << 20;
-    static constexpr int kLargestScaledSide = 4096;
+    // The copies kept: at least the pictures of several frames of the larger of the output
+    // and the display (a frame draws the sky, mountains and ground once over, some twice), so
+    // that what one frame draws is still there for the next at any size.
+    static constexpr std::size_t kLeastScaledBudget = std::size_t{24} << 20;
+    static constexpr std::size_t kBudgetFrames = 8;
+    // A copy is at most half the budget (the sky, larger than the view, is two frames), and
+    // no side longer than software renderers draw.
+    static constexpr long kLargestScaledSide = 16384;
+    std::size_t scaledBudget = kLeastScaledBudget;
+    void budgetFor(int outW, int outH) {
+        std::size_t area = static_cast<std::size_t>(std::max(outW, 0)) * static_cast<std::size_t>(std::max(outH, 0));
+        if (SDL_Window* w = SDL_RenderGetWindow(r)) {
+            SDL_DisplayMode mode;
+            const int display = SDL_GetWindowDisplayIndex(w);
+            if (display >= 0 && SDL_GetDesktopDisplayMode(display, &mode) == 0)
+                area = std::max(area, static_cast<std::size_t>(std::max(mode.w, 0)) * static_cast<std::size_t>(std::max(mode.h, 0)));
+        }
+        scaledBudget = std::max(kLeastScaledBudget, area * 4 * kBudgetFrames);
+    }
     // Where a sprite's scaled copy lands: its copy's key and the output pixel of its top
     // left corner; `none` when there is nothing to draw.
     struct Placement {
         ScaledKey key{};
         long left = 0, top = 0;
         bool none = false;
+        bool unscaled = false;  // at the output's scale 1: see drawScaledCopy
     };
     bool placeScaledCopy(const SpriteInfo& info, const SpriteDraw& d, int f, Placement& p) const {
         p.none = true;
@@ -556,10 +810,26 @@ struct SdlRenderer::Impl {
         const double cx = (d.xscale >= 0 ? info.originX : info.width - info.originX) * ax * s;
         const double cy = (d.yscale >= 0 ? info.originY : info.height - info.originY) * ay * s;
         const double left = box.x + d.x * s - cx, top = box.y + d.y * s - cy;
+        if (s == 1) {
+            // Pixel for pixel: a copy only of a picture drawn as it is (not tinted, faded,
+            // scaled or mirrored), at the whole pixel the renderer itself would put it on.
+            if (d.xscale != 1 || d.yscale != 1 || a != 255 || d.colour.r != 255 || d.colour.g != 255 || d.colour.b != 255)
+                return false;
+            const float fl = static_cast<float>(left), ft = static_cast<float>(top);
+            if (!(std::fabs(fl) < 1e6f && std::fabs(ft) < 1e6f)) return false;
+            p.key = ScaledKey{d.sprite.index, f, info.width, info.height, false, false, 0xFFFFFFFFu};
+            p.left = static_cast<int>(fl);
+            p.top = static_cast<int>(ft);
+            p.none = false;
+            p.unscaled = true;
+            return true;
+        }
         const long l = std::lround(left), t = std::lround(top);
         const long w = std::lround(left + info.width * ax * s) - l, h = std::lround(top + info.height * ay * s) - t;
         if (w <= 0 || h <= 0) return true;
-        if (w > kLargestScaledSide || h > kLargestScaledSide) return false;
+        if (w > kLargestScaledSide || h > kLargestScaledSide ||
+            static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4 > scaledBudget / 2)
+            return false;
         const std::uint32_t tint = std::uint32_t{d.colour.r} << 24 | std::uint32_t{d.colour.g} << 16 |
                                    std::uint32_t{d.colour.b} << 8 | a;
         p.key = ScaledKey{d.sprite.index, f, static_cast<int>(w), static_cast<int>(h), d.xscale < 0, d.yscale < 0, tint};
@@ -589,11 +859,27 @@ struct SdlRenderer::Impl {
         const ScaledCopy* copy = scaledCopy(p.key, sheet, src);
         if (!copy) return false;
         const int x = static_cast<int>(p.left), y = static_cast<int>(p.top);
-        if (copy->pieces.empty()) {
+        if (copy->pieces.empty() && (copy->solid || !p.unscaled)) {
             SDL_Rect all{0, 0, p.key.w, p.key.h};
             if (coverRows >= 0 && copy->solid) all.h = std::clamp(clipTop + coverRows - y, 0, all.h);
             SDL_Rect dst{x, y, all.w, all.h};
             if (all.h > 0) SDL_RenderCopy(r, copy->tex, &all, &dst);
+        } else if (p.unscaled) {
+            // Unscaled, what is blended is blended from the sheet itself, as drawing the
+            // sprite whole would: the very pixels through the very same blend.
+            SDL_SetTextureColorMod(sheet.tex, 255, 255, 255);
+            SDL_SetTextureAlphaMod(sheet.tex, 255);
+            if (copy->pieces.empty()) {
+                SDL_Rect dst{x, y, src.w, src.h};
+                SDL_RenderCopy(r, sheet.tex, &src, &dst);
+                return true;
+            }
+            drawPieces(copy->tex, x, y, copy->pieces, true, copy->plain, true);
+            for (const SDL_Rect& piece : copy->pieces.blended) {
+                SDL_Rect from{src.x + piece.x, src.y + piece.y, piece.w, piece.h};
+                SDL_Rect dst{x + piece.x, y + piece.y, piece.w, piece.h};
+                SDL_RenderCopy(r, sheet.tex, &from, &dst);
+            }
         } else {
             drawPieces(copy->tex, x, y, copy->pieces, true, copy->plain);
         }
@@ -603,7 +889,8 @@ struct SdlRenderer::Impl {
     // Draws a blending texture's pieces with their top left corner at (x, y), unscaled; the
     // solid ones as plain copies if asked (right when the texture's opacity is not lowered),
     // from `plain` if given (the same pixels in the output's format, without blending).
-    void drawPieces(SDL_Texture* tex, int x, int y, const Pieces& pieces, bool solidAsCopies, SDL_Texture* plain = nullptr) {
+    void drawPieces(SDL_Texture* tex, int x, int y, const Pieces& pieces, bool solidAsCopies, SDL_Texture* plain = nullptr,
+                    bool solidOnly = false) {
         SDL_Texture* solidFrom = solidAsCopies && plain ? plain : tex;
         const bool toggle = solidAsCopies && !plain && !pieces.solid.empty();
         if (toggle) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_NONE);
@@ -612,6 +899,7 @@ struct SdlRenderer::Impl {
             SDL_RenderCopy(r, solidFrom, &piece, &dst);
         }
         if (toggle) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+        if (solidOnly) return;
         for (const SDL_Rect& piece : pieces.blended) {
             SDL_Rect dst{x + piece.x, y + piece.y, piece.w, piece.h};
             SDL_RenderCopy(r, tex, &piece, &dst);
@@ -758,7 +1046,7 @@ struct SdlRenderer::Impl {
         scaledLru.push_front({key, tex, bytes, solid, std::move(pieces), plain});
         scaledIndex[key] = scaledLru.begin();
         scaledBytes += scaledLru.front().bytes;
-        while (scaledBytes > kScaledBudget && scaledLru.size() > 1) {
+        while (scaledBytes > scaledBudget && scaledLru.size() > 1) {
             ScaledCopy& old = scaledLru.back();
             scaledBytes -= old.bytes;
             destroy(old);
@@ -908,6 +1196,7 @@ void SdlRenderer::setScaledCopies(bool on) {
 
 std::size_t SdlRenderer::scaledCopies() const { return impl_->scaledLru.size(); }
 std::size_t SdlRenderer::scaledCopiesMade() const { return impl_->scaledMade; }
+std::size_t SdlRenderer::scaledCopyBytes() const { return impl_->scaledBytes; }
 
 void SdlRenderer::setOutputFormat(std::uint32_t sdlPixelFormat) { impl_->outputFormat = sdlPixelFormat; }
 
@@ -949,6 +1238,7 @@ void SdlRenderer::begin(int viewW, int viewH, Colour background) {
     m.viewW = viewW;
     m.viewH = viewH;
     m.background = background;
+    m.prints.clear();
     Fingerprint f;
     f.add(viewW);
     f.add(viewH);
@@ -957,34 +1247,34 @@ void SdlRenderer::begin(int viewW, int viewH, Colour background) {
 }
 
 void SdlRenderer::sprite(const SpriteDraw& d) {
-    Fingerprint f{impl_->print};
+    Fingerprint f;
     f.add(0);
     f.add(d.sprite.index);
     f.add(d.frame);
     f.add(d.x), f.add(d.y), f.add(d.xscale), f.add(d.yscale), f.add(d.angle), f.add(d.alpha);
     f.add(d.colour);
-    impl_->print = f.h;
+    impl_->record(f.h);
     impl_->list.emplace_back(d);
 }
 
 void SdlRenderer::rect(const Box& b, Colour colour, double alpha, bool outline) {
-    Fingerprint f{impl_->print};
+    Fingerprint f;
     f.add(1);
     f.add(b.left), f.add(b.top), f.add(b.right), f.add(b.bottom), f.add(alpha), f.add(outline);
     f.add(colour);
-    impl_->print = f.h;
+    impl_->record(f.h);
     impl_->list.emplace_back(Impl::RectDraw{b, colour, alpha, outline});
 }
 
 void SdlRenderer::text(const TextDraw& d) {
-    Fingerprint f{impl_->print};
+    Fingerprint f;
     f.add(2);
     f.add(d.font.index);
     f.add(d.text);
     f.add(d.x), f.add(d.y), f.add(d.xscale), f.add(d.yscale), f.add(d.angle), f.add(d.alpha);
     f.add(d.halign), f.add(d.valign);
     f.add(d.colour);
-    impl_->print = f.h;
+    impl_->record(f.h);
     impl_->list.emplace_back(d);
 }
 
@@ -1001,6 +1291,7 @@ void SdlRenderer::end() {
     }
     const std::uint64_t absentBefore = m.absent;
     m.drawFrame(outW, outH);
+    m.shownPicture = !m.list.empty() && !m.hiddenAtLast();
     m.shownPrint = m.print;
     m.shownOutW = outW;
     m.shownOutH = outH;
@@ -1021,5 +1312,8 @@ std::uint64_t SdlRenderer::framesDrawn() const { return impl_->drawn; }
 std::uint64_t SdlRenderer::framesSkipped() const { return impl_->skipped; }
 void SdlRenderer::setFileArrived(std::function<bool(const std::string&)> arrived) { impl_->fileArrived = std::move(arrived); }
 std::uint64_t SdlRenderer::absentDraws() const { return impl_->absent; }
+bool SdlRenderer::showsPicture() const { return impl_->shownPicture; }
+std::size_t SdlRenderer::stillTextsCopied() const { return impl_->stillTextCopies; }
+std::size_t SdlRenderer::stillPicturesCopied() const { return impl_->prefixCopies; }
 
 }  // namespace rt

@@ -90,6 +90,10 @@ struct DesktopStats {
     double firstFrameSeconds = -1;  // from the start of the process to the first frame shown
     // Processor time by then: of every thread, and of the main thread (the window's).
     double firstFrameCpuMs = -1, firstFrameMainCpuMs = -1;
+    // The same for the first frame that shows a picture (the splash), not the boot's bare
+    // background.
+    double firstPictureSeconds = -1;
+    double firstPictureCpuMs = -1, firstPictureMainCpuMs = -1;
     std::uint64_t frames = 0;  // logic frames run
     std::uint64_t shown = 0;  // frames drawn and presented
     std::string rendererName;  // SDL's name of the renderer in use ("opengl", "software", ...)

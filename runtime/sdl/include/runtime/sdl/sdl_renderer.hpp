@@ -48,6 +48,7 @@ public:
     void setOutputFormat(std::uint32_t sdlPixelFormat);
     std::size_t scaledCopies() const;  // kept now
     std::size_t scaledCopiesMade() const;  // made so far
+    std::size_t scaledCopyBytes() const;  // the bytes of those kept
     ~SdlRenderer() override;
     SdlRenderer(const SdlRenderer&) = delete;
     SdlRenderer& operator=(const SdlRenderer&) = delete;
@@ -85,6 +86,9 @@ public:
     void invalidate();
     std::uint64_t framesDrawn() const;
     std::uint64_t framesSkipped() const;  // ends that found the picture unchanged
+    // What is on show draws something over the background (that a black cover over the
+    // whole view does not hide).
+    bool showsPicture() const;
 
     // The placement of the last begun picture, and its view size.
     const Letterbox& letterbox() const;
@@ -96,6 +100,17 @@ public:
     // kept as textures; a text drawn again in the same font, size and alignment is not
     // rendered again. Least recently drawn ones go first.
     static constexpr std::size_t kTextCacheSize = 96;
+    // With scaled copies, a text (an outlined one is the same text drawn several times in a
+    // row) whose place in the output shows what it showed in an earlier picture, over the
+    // same drawings, is copied back from the pixels it made then instead of being drawn: the
+    // HUD is drawn when a number changes or something passes behind it. Drawings after it go
+    // over it as ever. How many texts were copied back so far:
+    std::size_t stillTextsCopied() const;
+    // Likewise the bottom of a picture: the background and the drawings that came first in
+    // it and stayed the same for two pictures (a menu's backdrop, title and buttons under its
+    // parade) are kept as one picture and copied in while they stay the same, unless a
+    // picture covering the whole view comes after them. How many times so far:
+    std::size_t stillPicturesCopied() const;
     std::size_t textCacheSize() const;
     std::size_t textRenders() const;  // how many text blocks were rendered so far
 
