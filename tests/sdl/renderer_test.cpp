@@ -523,6 +523,55 @@ TEST_F(RendererTest, AStillBottomOfThePictureIsKeptAndCopiedIn) {
     SDL_FreeSurface(out);
 }
 
+// A still bottom or a still text kept while a picture under it had not come yet (a browser
+// page still downloading its sheet) would go on showing it missing: once the file comes,
+// the picture is the one a renderer that had it all along draws.
+TEST_F(RendererTest, NothingKeptStillHidesAPictureWhoseFileCameLate) {
+    const std::string latePath = dir_.file("late.png");
+    std::filesystem::copy_file(sheetPath_, latePath, std::filesystem::copy_options::overwrite_existing);
+    const rt::SpriteId late = assets_.addSprite({.name = "s_late", .sheet = latePath, .sheetX = 0, .sheetY = 0,
+                                                 .width = 4, .height = 4, .frames = 1});
+    auto draw = [&](rt::SdlRenderer& r, double walkerX) {
+        r.begin(200, 100, kGrey);
+        rt::SpriteDraw back;
+        back.sprite = late;
+        back.x = 60;
+        back.y = 30;
+        back.xscale = back.yscale = 12;
+        back.alpha = 0.6;
+        r.sprite(back);
+        r.rect({.left = 10, .top = 10, .right = 60, .bottom = 40}, kBlue, 0.5, false);
+        rt::SpriteDraw button = spriteAt(40, 20);
+        button.xscale = button.yscale = 4;
+        r.sprite(button);
+        if (font_.valid()) {
+            rt::TextDraw t;
+            t.font = font_;
+            t.text = "12";
+            t.x = 70;
+            t.y = 40;
+            r.text(t);
+        }
+        r.sprite(spriteAt(walkerX, 80));
+        r.end();
+    };
+    SDL_Surface* out = windowPicture();
+    SDL_Renderer* sr = SDL_CreateSoftwareRenderer(out);
+    {
+        rt::SdlRenderer kept(sr, assets_, false);
+        asWindow(kept);
+        bool arrived = false;
+        kept.setFileArrived([&](const std::string& file) { return arrived || file != latePath; });
+        for (int n = 0; n < 6; ++n) draw(kept, 10 + n * 5);
+        EXPECT_GT(kept.absentDraws(), 0u);
+        arrived = true;
+        for (int n = 6; n < 10; ++n)
+            EXPECT_TRUE(sameAsFresh(sr, out, kept, [&](rt::SdlRenderer& r) { draw(r, 10 + n * 5); })) << "picture " << n;
+    }
+    SDL_DestroyRenderer(sr);
+    SDL_FreeSurface(out);
+}
+
 // At the view's own size the copies are the frames themselves, cut into pieces: drawn from
 // them, every sprite lands on the very pixels drawing it whole gives, wherever it stands.
 TEST_F(RendererTest, AtTheViewsOwnSizeCopiesDrawEveryPixelAsTheSheetDoes) {
