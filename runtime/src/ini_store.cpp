@@ -342,6 +342,33 @@ bool replaceFile(const std::string& dir, const std::string& target, const std::s
 
 using KeyName = std::pair<std::string, std::string>;  // section, key
 
+// Whether data, about to be saved, is a file the reader takes (readFile, then parseInto)
+// with every key in `keys` as the merged contents hold it. A save never writes one the
+// next start would refuse or read otherwise.
+template <class Keys>
+bool readsBack(const std::string& data, const CSimpleIniA& merged, const Keys& keys, std::string& error) {
+    if (data.size() > kMaxIniFileBytes) {
+        error = "the merged contents would be larger than the file's limit of " + std::to_string(kMaxIniFileBytes) +
+                " bytes";
+        return false;
+    }
+    CSimpleIniA again(false, false, false);
+    if (foreignEncoding(data) || !parseInto(again, data)) {
+        error = "the merged contents would not read back";
+        return false;
+    }
+    for (const auto& entry : keys) {
+        const KeyName& k = entry.first;
+        const char* want = merged.GetValue(k.first.c_str(), k.second.c_str(), nullptr);
+        const char* got = again.GetValue(k.first.c_str(), k.second.c_str(), nullptr);
+        if (want == nullptr || got == nullptr || std::strcmp(want, got) != 0) {
+            error = "the merged contents would not read back " + k.first + "/" + k.second;
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 void setIniStepHook(IniStepHook hook) { stepHook() = std::move(hook); }
@@ -528,6 +555,11 @@ bool FileIniStore::save(const std::string& name, FileState& file) {
             error = "the contents could not be put together";
             return failed();
         }
+        // A damaged file that was read may keep a key outside any section whose name starts
+        // with the bytes of a UTF-16 mark; saved first, it would make the next start refuse
+        // the whole file. A line end before it keeps the file plain text.
+        if (foreignEncoding(data)) data.insert(0, "\n");
+        if (!readsBack(data, ini, file.unsaved, error)) return failed();
         const mode_t mode = exists ? static_cast<mode_t>(now.st.st_mode & 0777) : newFileMode();
         if (!replaceFile(dir_, target, data, mode, exists ? &now.st : nullptr, error)) return failed();
     }

@@ -356,6 +356,56 @@ TEST_F(IniStoreTest, DamagedFileReadsWhatParsesAndTheNextSaveRepairsIt) {
     }
 }
 
+// A damaged file can hold what the reader takes but would refuse once it starts a saved
+// file: a key kept outside any section whose name begins with the bytes of a UTF-16 mark, or
+// enough of them to take the file past its size limit. A save reported done always reads
+// back, and one that could not is not written at all.
+TEST_F(IniStoreTest, ASaveNeverWritesAFileTheReaderRefuses) {
+    struct Case {
+        const char* what;
+        std::string contents;
+        bool saves;  // false: the save must fail and leave the old file
+    };
+    const Case cases[] = {
+        {"FF FE starting a key before the sections", "x\n\xff\xfe=1\n[stats]\nlevels[5]=1\n", true},
+        {"FE FF starting a key before the sections", "\n\xfe\xff=1\n[stats]\nlevels[5]=1\n", true},
+        {"FF FE as a whole line before the sections", " \n\xff\xfe\n[stats]\nlevels[5]=1\n", true},
+        {"just under the size limit",
+         "[stats]\nlevels[5]=1\n[pad]\n" + std::string(rt::kMaxIniFileBytes - 40, 'k') + "=1\n", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+        fs::create_directories(dir);
+        writeFile(file(), c.contents);
+        bool saved = false;
+        {
+            rt::FileIniStore store(dir.string());
+            store.open("veskstats.ini");
+            ASSERT_EQ(store.readNumber("stats", "levels[5]", 0), 1) << "the damaged file is readable";
+            store.writeNumber("stats", "levels[6]", 1);
+            ::testing::internal::CaptureStderr();
+            saved = store.close();
+            const std::string err = ::testing::internal::GetCapturedStderr();
+            EXPECT_EQ(saved, c.saves) << err;
+            if (!saved) {
+                EXPECT_NE(err.find(file().string()), std::string::npos) << err;
+            }
+            ::testing::internal::CaptureStderr();  // the retry when the store closes
+        }
+        ::testing::internal::GetCapturedStderr();
+        ::testing::internal::CaptureStderr();
+        rt::FileIniStore reader(dir.string());
+        reader.open("veskstats.ini");
+        EXPECT_EQ(reader.readNumber("stats", "levels[5]", 0), 1);
+        EXPECT_EQ(reader.readNumber("stats", "levels[6]", 0), saved ? 1 : 0);
+        reader.close();
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(err, "") << "the next start reads the file";
+    }
+}
+
 TEST_F(IniStoreTest, FileNamesCannotLeaveTheDataFolder) {
     fs::create_directories(dir / "sub");
     writeFile(root / "outside.ini", "[settings]\nmusic=0\n");
