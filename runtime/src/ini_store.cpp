@@ -9,7 +9,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -19,6 +21,7 @@
 #include <fstream>
 #include <iostream>
 #include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -240,10 +243,13 @@ void removeLeftovers(const std::string& dir, const std::string& name) {
     }
 }
 
-// The exclusive lock of dir/name, held while the object lives.
+// The exclusive lock of dir/name, held while the object lives. Another game saving holds it
+// for a moment; one held longer than `wait` (a game stopped mid-save, a stray flock) fails
+// the save, which is then tried again later.
 class SaveLock {
 public:
-    SaveLock(const std::string& dir, const std::string& name) : path_(dir + "/" + name + ".lock") {
+    SaveLock(const std::string& dir, const std::string& name, std::chrono::milliseconds wait)
+        : path_(dir + "/" + name + ".lock") {
         fd_ = checked("lock-open", path_,
                       [&] { return ::open(path_.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0644); });
         if (fd_ < 0) {
@@ -252,11 +258,24 @@ public:
         }
         int rc = checked("lock", path_, [&] { return ::flock(fd_, LOCK_EX | LOCK_NB); });
         if (rc != 0 && errno == EWOULDBLOCK) {
-            step("lock-wait", path_);  // another game is saving: wait for it
-            do rc = ::flock(fd_, LOCK_EX);
-            while (rc != 0 && errno == EINTR);
+            // Another game is saving: wait for it, a little at a time, up to the limit.
+            const auto until = std::chrono::steady_clock::now() + wait;
+            for (;;) {
+                step("lock-wait", path_);
+                rc = ::flock(fd_, LOCK_EX | LOCK_NB);
+                if (rc == 0 || errno != EWOULDBLOCK) break;
+                const auto now = std::chrono::steady_clock::now();
+                if (now >= until) break;
+                std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(until - now, std::chrono::milliseconds(5)));
+            }
         }
-        if (rc != 0) {
+        if (rc != 0 && errno == EWOULDBLOCK) {
+            error_ = "cannot lock " + path_ + ": " +
+                     (wait.count() == 0 ? std::string("another game holds it")
+                                        : "another game has held it for more than " + std::to_string(wait.count()) + " ms");
+            ::close(fd_);
+            fd_ = -1;
+        } else if (rc != 0) {
             error_ = "cannot lock " + path_ + ": " + errnoText(errno);
             ::close(fd_);
             fd_ = -1;
@@ -392,8 +411,13 @@ struct FileIniStore::Impl {
     bool refused = false;
     bool dirty = false;
     bool writeRefused = false;
+    std::chrono::milliseconds lockWait = kClosingLockWait;
     std::map<std::string, FileState> files;
 };
+
+void FileIniStore::setLockTimeLimit(std::chrono::milliseconds wait) {
+    impl_->lockWait = std::max(wait, std::chrono::milliseconds(0));
+}
 
 FileIniStore::FileIniStore(std::string dir) : dir_(dir.empty() ? std::string(".") : std::move(dir)), impl_(new Impl) {
     impl_->ini.SetSpaces(false);
@@ -402,7 +426,7 @@ FileIniStore::FileIniStore(std::string dir) : dir_(dir.empty() ? std::string("."
 FileIniStore::~FileIniStore() {
     if (impl_->open && impl_->dirty) close();
     for (auto& [name, file] : impl_->files)
-        if (!file.unsaved.empty() && !file.unreadable) save(name, file);
+        if (!file.unsaved.empty() && !file.unreadable) save(name, file, true);
 }
 
 bool FileIniStore::hasUnsavedWrites(const std::string& fileName) const {
@@ -491,10 +515,10 @@ bool FileIniStore::close() {
     s.dirty = false;
     if (!dirty && file.unsaved.empty()) return true;
     if (file.unreadable) return false;  // said when it was found
-    return save(s.name, file);
+    return save(s.name, file, false);
 }
 
-bool FileIniStore::save(const std::string& name, FileState& file) {
+bool FileIniStore::save(const std::string& name, FileState& file, bool closing) {
     const std::string target = dir_ + "/" + name;
     std::string error;
     auto failed = [&]() {
@@ -513,7 +537,7 @@ bool FileIniStore::save(const std::string& name, FileState& file) {
         error = "cannot create the folder " + dir_ + ": " + ec.message();
         return failed();
     }
-    SaveLock lock(dir_, name);
+    SaveLock lock(dir_, name, closing ? std::max(impl_->lockWait, kClosingLockWait) : impl_->lockWait);
     if (!lock.held()) {
         error = lock.error();
         return failed();
