@@ -3,6 +3,8 @@
 // old file or the new one, never half, and two games saving at once both keep their writes.
 #include "runtime/ini_store.hpp"
 
+#include "runtime/limits.hpp"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -126,15 +128,8 @@ struct ReadResult {
 // Plain text the store can parse: UTF-16 and UTF-32 (with or without a byte order mark,
 // as a Windows editor may save) are refused rather than read as damaged text.
 const char* foreignEncoding(const std::string& d) {
-    auto at = [&](std::size_t i) { return static_cast<unsigned char>(d[i]); };
-    if (d.size() >= 4 && ((at(0) == 0xFF && at(1) == 0xFE && at(2) == 0 && at(3) == 0) ||
-                          (at(0) == 0 && at(1) == 0 && at(2) == 0xFE && at(3) == 0xFF)))
-        return "UTF-32";
-    if (d.size() >= 2 && ((at(0) == 0xFF && at(1) == 0xFE) || (at(0) == 0xFE && at(1) == 0xFF))) return "UTF-16";
-    if (d.size() >= 4 && ((at(0) != 0 && at(1) == 0 && at(2) != 0 && at(3) == 0) ||
-                          (at(0) == 0 && at(1) != 0 && at(2) == 0 && at(3) != 0)))
-        return "UTF-16";
-    return nullptr;
+    const std::string_view enc = wideEncoding(d);
+    return enc.empty() ? nullptr : enc.data();
 }
 
 // Reads a whole regular file of at most kMaxIniFileBytes. A missing file (a first start)
@@ -381,7 +376,7 @@ bool readsBack(const std::string& data, const CSimpleIniA& merged, const Keys& k
         const char* want = merged.GetValue(k.first.c_str(), k.second.c_str(), nullptr);
         const char* got = again.GetValue(k.first.c_str(), k.second.c_str(), nullptr);
         if (want == nullptr || got == nullptr || std::strcmp(want, got) != 0) {
-            error = "the merged contents would not read back " + k.first + "/" + k.second;
+            error = "the merged contents would not read back " + quoteForMessage(k.first + "/" + k.second);
             return false;
         }
     }
@@ -444,7 +439,7 @@ void FileIniStore::open(const std::string& fileName) {
     s.writeRefused = false;
     s.refused = !isPlainFileName(fileName);
     if (s.refused) {
-        std::cerr << "vesk: refusing the settings file name \"" << fileName
+        std::cerr << "vesk: refusing the settings file name \"" << quoteForMessage(fileName)
                   << "\": it must be a plain file name inside " << dir_ << "\n";
         return;
     }
@@ -480,13 +475,13 @@ void FileIniStore::writeNumber(const std::string& section, const std::string& ke
     Impl& s = *impl_;
     if (!s.open || s.refused) {
         s.writeRefused = true;
-        std::cerr << "vesk: refusing to write " << section << "/" << key << ": "
+        std::cerr << "vesk: refusing to write " << quoteForMessage(section + "/" + key) << ": "
                   << (s.open ? "the file name \"" + s.name + "\" is not allowed" : std::string("no file is open"))
                   << "\n";
         return;
     }
     if (!std::isfinite(value) || !isWritableName(section, true) || !isWritableName(key, false)) {
-        std::cerr << "vesk: refusing to write " << section << "/" << key << " to " << s.name << "\n";
+        std::cerr << "vesk: refusing to write " << quoteForMessage(section + "/" + key) << " to " << s.name << "\n";
         return;
     }
     const std::string text = iniNumberText(value);

@@ -54,7 +54,8 @@ json valueToJson(const Value& v) {
 std::vector<ScriptEvent> parseInputScript(const std::string& text, const std::string& name) {
     std::vector<ScriptEvent> out;
     std::unordered_map<long long, std::size_t> perFrame;
-    std::istringstream in(text);
+    // An editor may start the file with a UTF-8 byte order mark.
+    std::istringstream in(text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? text.substr(3) : text);
     std::string line;
     int lineNo = 0;
     while (std::getline(in, line)) {

@@ -79,13 +79,29 @@ std::string describe(const json& v) {
     return quoteForMessage(text, kShown);
 }
 
-// A parse error's message without the text it last read, for files whose content must not
-// be echoed (a tileset may be any file the map names).
-std::string withoutContent(const json::parse_error& e) {
+// What the JSON parser found wrong. Without `quote`, nothing of the text it read is shown,
+// for files whose content must not be echoed (a tileset may be any file the map names).
+std::string parseErrorText(const json::exception& e, bool quote) {
+    if (dynamic_cast<const json::out_of_range*>(&e) != nullptr) {
+        // A number beyond a double ("1e400"): the parser's own text quotes it.
+        std::string what = e.what();
+        const auto at = what.find('\'');
+        return "a number is beyond the range of a double" +
+               (quote && at != std::string::npos ? " (" + quoteForMessage(what.substr(at)) + ")" : std::string());
+    }
     std::string what = e.what();
     auto cut = what.find("; last read");
-    if (cut != std::string::npos) what.erase(cut);
+    if (!quote && cut != std::string::npos) what.erase(cut);
     return quoteForMessage(what, 200);
+}
+
+// A file that holds no text the game reads: empty, or saved as UTF-16 or UTF-32.
+void refuseUnreadableText(const std::string& where, const std::string& text, const char* what) {
+    if (text.empty()) fail(where, std::string("the ") + what + " file is empty");
+    const std::string_view enc = wideEncoding(text);
+    if (!enc.empty())
+        fail(where, std::string("the ") + what + " file is " + std::string(enc) +
+                        " text; the game reads it saved as UTF-8, as Tiled saves it");
 }
 
 std::string trim(const std::string& s) {
@@ -252,6 +268,7 @@ public:
     RoomDef read(const std::string& text) {
         if (text.size() > limits::kMapFileBytes)
             fail(path_, "the map is larger than the limit of " + std::to_string(limits::kMapFileBytes) + " bytes");
+        refuseUnreadableText(path_, text, "map");
         if (looksLikeXml(text)) {
             // Tiled's XML map (.tmx), read as the JSON map Tiled saves for it.
             const json doc = tiledXmlToJson(text, path_);
@@ -268,8 +285,8 @@ public:
         json doc;
         try {
             doc = json::parse(text);
-        } catch (const json::parse_error& e) {
-            fail(path_, "not a JSON map: " + quoteForMessage(e.what(), 200));
+        } catch (const json::exception& e) {
+            fail(path_, "not a JSON map: " + parseErrorText(e, true));
         }
         try {
             return readMap(doc);
@@ -565,6 +582,7 @@ private:
             if (tilesetBytes_ > limits::kTilesetBytesPerMap)
                 fail(where, "the map's tilesets are larger than the limit of " +
                                 std::to_string(limits::kTilesetBytesPerMap) + " bytes in all");
+            refuseUnreadableText(where, text, "tileset");
             if (ext == ".tsx" || ext == ".xml" || looksLikeXml(text)) {
                 external = tiledXmlToJson(text, where);
                 if (external.value("type", "") != "tileset") fail(where, "not a Tiled tileset");
@@ -575,8 +593,8 @@ private:
                                     std::to_string(limits::kJsonDepth) + " levels");
                 try {
                     external = json::parse(text);
-                } catch (const json::parse_error& e) {
-                    fail(where, "not a JSON tileset: " + withoutContent(e));
+                } catch (const json::exception& e) {
+                    fail(where, "not a JSON tileset: " + parseErrorText(e, false));
                 }
                 if (!external.is_object()) fail(where, "not a JSON tileset");
             }
@@ -786,6 +804,10 @@ private:
             std::int64_t id = Node(o, layer.where() + ": object #" + std::to_string(i + 1)).integer("id");
             std::string name = Node(o, layer.where() + ": object " + std::to_string(id)).text("name");
             std::string where = path_ + ": " + label("object", id, name);
+            // Findings and messages name objects by their ids, which Tiled keeps unique.
+            if (!objectIds_.insert(id).second)
+                fail(where + " in " + layerLabel, "two objects with id " + std::to_string(id) +
+                                                      "; give each its own (Tiled does)");
             readObject(Node(o, where + " in " + layerLabel), where, name, ox, oy);
         }
     }
@@ -880,6 +902,7 @@ private:
     std::vector<Tileset> tilesets_;
     std::unordered_map<std::uint32_t, CellTemplate> cells_;
     std::unordered_set<std::string> pathNames_;
+    std::unordered_set<std::int64_t> objectIds_;
     RoomDef* room_ = nullptr;
 };
 

@@ -63,8 +63,13 @@ bool readLimitedFile(const std::string& path, std::size_t maxBytes, std::string&
 bool jsonDepthWithin(std::string_view text, int maxDepth, std::size_t& offset);
 
 // text, cut to at most maxChars bytes (with "..." when cut, never inside a UTF-8 character),
-// with line breaks and other control characters shown as '?', so a message stays one short
-// line whatever a file holds.
+// with line breaks and other control characters shown as '?', and bytes that are not UTF-8
+// or characters that would not show (a byte order mark, zero-width and direction marks) as
+// \xNN, so a message stays one short, readable line whatever a file holds.
 std::string quoteForMessage(std::string_view text, std::size_t maxChars = limits::kQuote);
+
+// "UTF-16" or "UTF-32" for text saved in one of them (with or without a byte order mark, as a
+// Windows editor may save it), else empty: files the game reads are UTF-8.
+std::string_view wideEncoding(std::string_view text);
 
 }  // namespace rt
