@@ -6,6 +6,8 @@
 #include "runtime/limits.hpp"
 
 #include <dirent.h>
+#include <csignal>
+#include <ctime>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -238,6 +240,65 @@ void removeLeftovers(const std::string& dir, const std::string& name) {
     }
 }
 
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+// The signal that ends a wait for the lock: it only interrupts the call, on the waiting thread.
+int lockTimerSignal() {
+    static const int sig = [] {
+        struct sigaction sa {};
+        sa.sa_handler = [](int) {};
+        sigemptyset(&sa.sa_mask);
+        sa.sa_flags = 0;  // no SA_RESTART: the blocked flock returns EINTR
+        const int s = SIGRTMIN + 5;
+        ::sigaction(s, &sa, nullptr);
+        return s;
+    }();
+    return sig;
+}
+#endif
+
+// Takes the exclusive lock on fd, waiting in the kernel's queue as a plain blocking flock
+// does (so a game saving over and over cannot starve another), for at most `wait`. Returns
+// flock's result; EWOULDBLOCK when the time ran out.
+int lockWithin(int fd, std::chrono::milliseconds wait) {
+    const auto until = std::chrono::steady_clock::now() + wait;
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+    struct sigevent sev {};
+    sev.sigev_notify = SIGEV_THREAD_ID;
+    sev.sigev_signo = lockTimerSignal();
+    sev._sigev_un._tid = ::gettid();  // sigev_notify_thread_id, which this C library does not name
+    timer_t timer{};
+    if (::timer_create(CLOCK_MONOTONIC, &sev, &timer) == 0) {
+        int rc = -1, err = 0;
+        for (;;) {
+            const auto left = until - std::chrono::steady_clock::now();
+            if (left <= std::chrono::steady_clock::duration::zero()) {
+                err = EWOULDBLOCK;
+                break;
+            }
+            const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
+            struct itimerspec its {};
+            its.it_value.tv_sec = static_cast<time_t>(ns / 1000000000);
+            its.it_value.tv_nsec = static_cast<long>(ns % 1000000000);
+            ::timer_settime(timer, 0, &its, nullptr);
+            rc = ::flock(fd, LOCK_EX);
+            err = errno;
+            if (rc == 0 || err != EINTR) break;
+        }
+        ::timer_delete(timer);
+        errno = err;
+        return rc == 0 ? 0 : -1;
+    }
+#endif
+    // No timer: try again a little at a time.
+    for (;;) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return 0;
+        if (errno != EWOULDBLOCK) return -1;
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= until) return -1;
+        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(until - now, std::chrono::milliseconds(2)));
+    }
+}
+
 // The exclusive lock of dir/name, held while the object lives. Another game saving holds it
 // for a moment; one held longer than `wait` (a game stopped mid-save, a stray flock) fails
 // the save, which is then tried again later.
@@ -252,17 +313,9 @@ public:
             return;
         }
         int rc = checked("lock", path_, [&] { return ::flock(fd_, LOCK_EX | LOCK_NB); });
-        if (rc != 0 && errno == EWOULDBLOCK) {
-            // Another game is saving: wait for it, a little at a time, up to the limit.
-            const auto until = std::chrono::steady_clock::now() + wait;
-            for (;;) {
-                step("lock-wait", path_);
-                rc = ::flock(fd_, LOCK_EX | LOCK_NB);
-                if (rc == 0 || errno != EWOULDBLOCK) break;
-                const auto now = std::chrono::steady_clock::now();
-                if (now >= until) break;
-                std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(until - now, std::chrono::milliseconds(5)));
-            }
+        if (rc != 0 && errno == EWOULDBLOCK && wait.count() > 0) {
+            step("lock-wait", path_);  // another game is saving: wait for it, up to the limit
+            rc = lockWithin(fd_, wait);
         }
         if (rc != 0 && errno == EWOULDBLOCK) {
             error_ = "cannot lock " + path_ + ": " +

@@ -11,6 +11,26 @@
 
 namespace rt {
 
+void ReadingBudget::take(std::size_t bytes) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    freed_.wait(lock, [&] { return taken_ == 0 || taken_ + bytes <= budget_; });
+    taken_ += bytes;
+    peak_ = std::max(peak_, taken_);
+}
+
+void ReadingBudget::give(std::size_t bytes) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        taken_ -= std::min(bytes, taken_);
+    }
+    freed_.notify_all();
+}
+
+std::size_t ReadingBudget::peak() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return peak_;
+}
+
 bool readLimitedFile(const std::string& path, std::size_t maxBytes, std::string& out, std::string& why) {
     out.clear();
     // O_NONBLOCK: opening a FIFO with no writer would otherwise wait for ever.
@@ -52,6 +72,23 @@ bool readLimitedFile(const std::string& path, std::size_t maxBytes, std::string&
     ::close(fd);
     if (!ok) out.clear();
     return ok;
+}
+
+std::size_t jsonObjectCount(std::string_view text) {
+    std::size_t n = 0;
+    bool inString = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\') ++i;
+            else if (c == '"') inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '{') {
+            ++n;
+        }
+    }
+    return n;
 }
 
 bool jsonDepthWithin(std::string_view text, int maxDepth, std::size_t& offset) {

@@ -271,7 +271,7 @@ public:
         refuseUnreadableText(path_, text, "map");
         if (looksLikeXml(text)) {
             // Tiled's XML map (.tmx), read as the JSON map Tiled saves for it.
-            const json doc = tiledXmlToJson(text, path_);
+            const json doc = tiledXmlToJson(text, path_, objects_);
             try {
                 return readMap(doc);
             } catch (const json::exception& e) {
@@ -284,7 +284,7 @@ public:
                             " levels (at byte " + std::to_string(deep) + ")");
         json doc;
         try {
-            doc = json::parse(text);
+            doc = parseCounted(text, path_);
         } catch (const json::exception& e) {
             fail(path_, "not a JSON map: " + parseErrorText(e, true));
         }
@@ -297,6 +297,16 @@ public:
     }
 
 private:
+    // JSON text parsed, its objects counted first: a map and its tilesets hold at most
+    // limits::kMapObjects in all, refused before they take the memory.
+    json parseCounted(const std::string& text, const std::string& where) {
+        objects_ += jsonObjectCount(text);
+        if (objects_ > limits::kMapObjects)
+            fail(where, "the map holds more than the limit of " + std::to_string(limits::kMapObjects) +
+                            " objects (Tiled objects, properties, tiles, layers and chunks in all)");
+        return json::parse(text);
+    }
+
     RoomDef readMap(const json& doc) {
         if (!doc.is_object()) fail(path_, "not a Tiled map: the file holds " + describe(doc) + ", not a JSON object");
         Node map(doc, path_);
@@ -584,7 +594,7 @@ private:
                                 std::to_string(limits::kTilesetBytesPerMap) + " bytes in all");
             refuseUnreadableText(where, text, "tileset");
             if (ext == ".tsx" || ext == ".xml" || looksLikeXml(text)) {
-                external = tiledXmlToJson(text, where);
+                external = tiledXmlToJson(text, where, objects_);
                 if (external.value("type", "") != "tileset") fail(where, "not a Tiled tileset");
             } else {
                 std::size_t deep = 0;
@@ -592,7 +602,7 @@ private:
                     fail(where, "not a JSON tileset: arrays and objects nest deeper than the limit of " +
                                     std::to_string(limits::kJsonDepth) + " levels");
                 try {
-                    external = json::parse(text);
+                    external = parseCounted(text, where);
                 } catch (const json::exception& e) {
                     fail(where, "not a JSON tileset: " + parseErrorText(e, false));
                 }
@@ -709,6 +719,11 @@ private:
             y0 > limits::kMapSideTiles)
             owner.fail("starts at tile " + sizeText(x0, y0) + ", beyond the limit of +-" +
                        std::to_string(limits::kMapSideTiles) + " tiles");
+        // Every layer and chunk counts, empty or not: unpacking cells takes time of its own.
+        cellsRead_ += w * h;
+        if (cellsRead_ > limits::kMapCells)
+            owner.fail("brings the map to more cells than the limit of " + std::to_string(limits::kMapCells) +
+                       " in all its tile layers and chunks");
         const std::string encoding = layer.text("encoding", "csv"), compression = layer.text("compression");
         std::vector<std::uint32_t> gids;
         if (encoding == "base64") {
@@ -903,6 +918,8 @@ private:
     std::unordered_map<std::uint32_t, CellTemplate> cells_;
     std::unordered_set<std::string> pathNames_;
     std::unordered_set<std::int64_t> objectIds_;
+    std::size_t objects_ = 0;             // JSON objects or XML elements read so far
+    mutable std::int64_t cellsRead_ = 0;  // cells of the tile layers and chunks read so far
     RoomDef* room_ = nullptr;
 };
 

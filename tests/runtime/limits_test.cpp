@@ -74,6 +74,7 @@ TEST(JsonDepth, CountsBracketsOutsideStrings) {
     EXPECT_TRUE(rt::jsonDepthWithin("]]]]][", 1, at)) << "stray closers do not underflow";
     EXPECT_FALSE(rt::jsonDepthWithin(std::string(100000, '['), rt::limits::kJsonDepth, at));
     EXPECT_EQ(at, static_cast<std::size_t>(rt::limits::kJsonDepth));
+    EXPECT_EQ(rt::jsonObjectCount("{\"a\":\"{\\\"{\",\"b\":[{},{\"c\":{}}]}"), 4u) << "braces in strings do not count";
 }
 
 TEST(QuoteForMessage, IsOneShortLine) {

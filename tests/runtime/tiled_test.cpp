@@ -18,6 +18,7 @@
 #include "runtime/instance.hpp"
 #include "runtime/limits.hpp"
 #include "runtime/tiled.hpp"
+#include "tiled_data.hpp"
 
 namespace {
 
@@ -734,6 +735,32 @@ TEST_F(TiledMap, MapsBeyondTheLimitsAreCleanErrors) {
          {hero5 + "unknown kind 'kkkk", "...'"}},
         {"a huge value where a number goes", edited([](json& m) { hero(m)["y"] = std::string(1 << 20, 'y'); }),
          {hero5 + "\"y\" must be a number, not \"yyyy"}},
+        // Small files that would take long or much memory to read: empty cells packed tight
+        // in many layers, and many empty objects.
+        {"five layers of 2000 x 2000 empty cells, zstd", [] {
+             json m = goodMap();
+             m["width"] = m["height"] = 2000;
+             m["tilewidth"] = m["tileheight"] = 1;
+             const std::string packed = rt::encodeTileData(std::vector<std::uint32_t>(2000 * 2000, 0), "zstd");
+             for (int i = 0; i < 5; ++i)
+                 m["layers"].push_back({{"type", "tilelayer"}, {"id", 10 + i}, {"name", "empty"}, {"width", 2000},
+                                        {"height", 2000}, {"encoding", "base64"}, {"compression", "zstd"}, {"data", packed}});
+             return m.dump();
+         },
+         {"layer 13 (empty)", "more cells than the limit of 16000000"}},
+        {"250,001 empty objects", [] {
+             std::string text = goodMap().dump();
+             std::string pad = ",\"padding\":[{}";
+             for (int i = 0; i < 250000; ++i) pad += ",{}";
+             return text.insert(text.size() - 1, pad + "]");
+         },
+         {"more than the limit of 250000 objects"}},
+        {"250,001 empty XML elements", [] {
+             std::string text = "<map orientation=\"orthogonal\" width=\"2\" height=\"2\" tilewidth=\"40\" tileheight=\"40\">";
+             for (int i = 0; i < 250001; ++i) text += "<x/>";
+             return text + "</map>";
+         },
+         {"more than the limit of 250000 objects"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
