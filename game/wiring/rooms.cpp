@@ -151,7 +151,8 @@ std::vector<rt::RoomDef> gameRooms(const rt::KindRegistry& kinds, const rt::Mani
             // within the budget (a larger one is read alone).
             std::error_code ec;
             const auto bytes = std::filesystem::file_size(levels[i].path, ec);
-            const std::size_t cost = ec ? rt::limits::kMapFileBytes : std::min<std::size_t>(bytes, rt::limits::kMapFileBytes);
+            const std::size_t cost =
+                ec || bytes > rt::limits::kMapFileBytes ? rt::limits::kMapFileBytes : static_cast<std::size_t>(bytes);
             reading.take(cost);
             try {
                 levels[i].room = levelHeader(readLevel(levels[i].path, levels[i].name, kinds, assets), levels[i].path,

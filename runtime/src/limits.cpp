@@ -74,8 +74,11 @@ bool readLimitedFile(const std::string& path, std::size_t maxBytes, std::string&
     return ok;
 }
 
-std::size_t jsonObjectCount(std::string_view text) {
-    std::size_t n = 0;
+namespace {
+
+// Calls f(c, offset) for each character of JSON text outside its strings, until f returns false.
+template <class F>
+void outsideStrings(std::string_view text, F&& f) {
     bool inString = false;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
@@ -84,35 +87,38 @@ std::size_t jsonObjectCount(std::string_view text) {
             else if (c == '"') inString = false;
         } else if (c == '"') {
             inString = true;
-        } else if (c == '{') {
-            ++n;
+        } else if (!f(c, i)) {
+            return;
         }
     }
+}
+
+}  // namespace
+
+std::size_t jsonObjectCount(std::string_view text) {
+    std::size_t n = 0;
+    outsideStrings(text, [&](char c, std::size_t) {
+        n += c == '{';
+        return true;
+    });
     return n;
 }
 
 bool jsonDepthWithin(std::string_view text, int maxDepth, std::size_t& offset) {
     int depth = 0;
-    bool inString = false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (inString) {
-            if (c == '\\') ++i;
-            else if (c == '"') inString = false;
-            continue;
-        }
-        if (c == '"') {
-            inString = true;
-        } else if (c == '[' || c == '{') {
+    bool within = true;
+    outsideStrings(text, [&](char c, std::size_t i) {
+        if (c == '[' || c == '{') {
             if (++depth > maxDepth) {
                 offset = i;
-                return false;
+                within = false;
             }
         } else if ((c == ']' || c == '}') && depth > 0) {
             --depth;
         }
-    }
-    return true;
+        return within;
+    });
+    return within;
 }
 
 namespace {
