@@ -109,6 +109,12 @@ TEST_F(Binary, BadFilesExitWithOneAndNameTheFile) {
         EXPECT_EQ(r.exitCode, 1) << c.args;
         EXPECT_NE(r.err.find(c.says), std::string::npos) << c.args << "\n" << r.err;
     }
+    // The environment's folders are checked as the options' are.
+    ::setenv("VESK_LEVELS", "/nonexistent/levels", 1);
+    Result levels = run("--headless --frames 2");
+    ::unsetenv("VESK_LEVELS");
+    EXPECT_EQ(levels.exitCode, 1);
+    EXPECT_NE(levels.err.find("VESK_LEVELS: /nonexistent/levels is not a folder"), std::string::npos) << levels.err;
 }
 
 // Files built to crash, hang or fool the simulator, and outputs that cannot be written: each
