@@ -23,7 +23,11 @@ std::string programDir(const char* argv0) {
 std::string findDataDir(const std::string& name, const std::string& option, const char* env,
                         const std::string& programDir) {
     if (!option.empty()) return option;
-    if (const char* e = env ? std::getenv(env) : nullptr; e && *e) return e;
+    if (const char* e = env ? std::getenv(env) : nullptr; e && *e) {
+        std::error_code ec;
+        if (!fs::is_directory(e, ec)) throw std::runtime_error(std::string(env) + ": " + e + " is not a folder");
+        return e;
+    }
     // The install keeps its data one level up from the program's folder (bin/ or games/).
     const fs::path candidates[] = {fs::path(programDir) / name,
                                    fs::path(programDir) / ".." / VESK_INSTALL_DATADIR / name};

@@ -1,5 +1,6 @@
 // vesk: the desktop game, and with --headless the simulator (same binary, same game).
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -136,6 +137,10 @@ int run(const vesk::Options& opt, const std::string& programDir) {
     } else {
         ini = std::make_unique<rt::FileIniStore>(rt::userDataFolder(kProgressDirName, kProgressDirName));
     }
+    // In a window no frame waits for another game's lock: a save that finds it held is
+    // tried again at the next save, and when the game closes.
+    if (auto* files = dynamic_cast<rt::FileIniStore*>(ini.get()); files && !opt.headless)
+        files->setLockTimeLimit(std::chrono::milliseconds(0));
     rt::FixedConnectivity connectivity(deviceOnline(opt));
     std::unique_ptr<rt::Audio> audio;
     rt::RecordingAudio* recording = nullptr;

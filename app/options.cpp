@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 
 namespace vesk {
 
@@ -168,6 +170,15 @@ Options parseOptions(const std::vector<std::string>& args) {
     bool simOnly = !o.trace.empty() || !o.screenshots.empty() || !o.overview.empty() || o.adLoadFrames;
     if (simOnly && !o.headless) throw UsageError("--trace, --screenshot, --overview and --ad-load need --headless");
     if (!o.overview.empty() && o.room.empty() && o.map.empty()) throw UsageError("--overview needs --room or --map");
+    for (const auto& [frame, file] : o.screenshots)
+        if (frame >= o.frames)
+            throw UsageError("--screenshot " + std::to_string(frame) + ":" + file + ": frame " + std::to_string(frame) +
+                             " is beyond the run's " + std::to_string(o.frames) + " frames (--frames)");
+    for (const auto& [flag, dir] : {std::pair{"--levels", &o.levelsDir}, std::pair{"--assets", &o.assetsDir}}) {
+        std::error_code ec;
+        if (!dir->empty() && !std::filesystem::is_directory(*dir, ec))
+            throw UsageError(std::string(flag) + ": " + *dir + " is not a folder");
+    }
     return o;
 }
 

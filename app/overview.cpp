@@ -7,6 +7,7 @@
 #include "runtime/ads.hpp"
 #include "runtime/ini_store.hpp"
 #include "runtime/recording.hpp"
+#include "runtime/simulator.hpp"
 #include "runtime/sdl/screenshot.hpp"
 #include "wiring/host.hpp"
 
@@ -79,11 +80,13 @@ int Overview::width(double scale) const { return scaled(world_.rooms()[roomIndex
 int Overview::height(double scale) const { return scaled(world_.rooms()[roomIndex()].height, scale); }
 
 void Overview::write(const std::string& file, double scale) const {
+    rt::checkPictureTarget(file, "--overview");
     rt::ScreenshotRenderer out(world_.assets(), width(scale), height(scale));
     out.begin(width(scale), height(scale), rt::colours::black);
     drawInto(out, scale, 0, 0);
     out.end();
     out.savePng(file);
+    rt::checkPictureWritten(file, "overview");
 }
 
 void Overview::drawInto(rt::ScreenshotRenderer& out, double scale, double left, double top) const {

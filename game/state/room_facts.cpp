@@ -24,13 +24,16 @@ constexpr FrontEndRoom kFrontEnd[] = {
 
 constexpr int kLevelsPerWorld = 10;
 
-// The digits of a room name ("rlevel12" is 12); 0 without digits.
+// The number of a level room named rlevelN ("rlevel12" is 12); 0 for any other name, so
+// that digits elsewhere in a name ("fld_oenemy1_hspd_0") make no level.
 int numberInName(const std::string& name) {
+    static const std::string kPrefix = "rlevel";
+    if (name.size() <= kPrefix.size() || name.size() > kPrefix.size() + 6 || name.compare(0, kPrefix.size(), kPrefix) != 0)
+        return 0;
     int n = 0;
-    for (char c : name) {
-        if (!std::isdigit(static_cast<unsigned char>(c))) continue;
-        n = n * 10 + (c - '0');
-        if (n > 1000000) return 0;
+    for (std::size_t i = kPrefix.size(); i < name.size(); ++i) {
+        if (!std::isdigit(static_cast<unsigned char>(name[i]))) return 0;
+        n = n * 10 + (name[i] - '0');
     }
     return n;
 }

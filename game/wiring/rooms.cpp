@@ -129,7 +129,9 @@ rt::RoomDef levelHeader(rt::RoomDef full, const std::string& path, const rt::Kin
 }  // namespace
 
 std::vector<rt::RoomDef> gameRooms(const rt::KindRegistry& kinds, const rt::Manifest& assets,
-                                   const std::string& levelsDir) {
+                                   const std::string& levelsDir, rt::ReadingBudget* budget) {
+    rt::ReadingBudget ownBudget(rt::limits::kMapBytesAtOnce);
+    rt::ReadingBudget& reading = budget ? *budget : ownBudget;
     struct Level {
         std::string name, path;
         rt::RoomDef room;
@@ -146,12 +148,20 @@ std::vector<rt::RoomDef> gameRooms(const rt::KindRegistry& kinds, const rt::Mani
     std::atomic<std::size_t> next{0};
     auto work = [&]() {
         for (std::size_t i; (i = next.fetch_add(1)) < levels.size();) {
+            // What reading a map takes grows with its file: the files read at once stay
+            // within the budget (a larger one is read alone).
+            std::error_code ec;
+            const auto bytes = std::filesystem::file_size(levels[i].path, ec);
+            const std::size_t cost =
+                ec || bytes > rt::limits::kMapFileBytes ? rt::limits::kMapFileBytes : static_cast<std::size_t>(bytes);
+            reading.take(cost);
             try {
                 levels[i].room = levelHeader(readLevel(levels[i].path, levels[i].name, kinds, assets), levels[i].path,
                                              kinds, assets);
             } catch (...) {
                 levels[i].error = std::current_exception();
             }
+            reading.give(cost);
         }
     };
 #if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)

@@ -6,6 +6,7 @@
 
 #include "runtime/assets.hpp"
 #include "runtime/kind.hpp"
+#include "runtime/limits.hpp"
 #include "runtime/room.hpp"
 
 namespace vesk {
@@ -14,9 +15,11 @@ namespace vesk {
 // A level whose map does not exist yet is left out of the order; a map that lacks what a
 // level needs is an rt::MapError naming the file. Every map is read and checked here, but a
 // level room holds its instances only while it is entered (rt::RoomDef::loadContents reads
-// the map again; kinds and assets must outlive the rooms).
+// the map again; kinds and assets must outlive the rooms). The maps are read on several
+// threads, as many at once as their files fit in `budget` (by default
+// rt::limits::kMapBytesAtOnce), so the memory it takes is bounded whatever the folder holds.
 std::vector<rt::RoomDef> gameRooms(const rt::KindRegistry& kinds, const rt::Manifest& assets,
-                                   const std::string& levelsDir);
+                                   const std::string& levelsDir, rt::ReadingBudget* budget = nullptr);
 
 // The boot, splash and menu rooms, in order.
 std::vector<rt::RoomDef> frontEndRooms();

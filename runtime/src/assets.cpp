@@ -92,7 +92,7 @@ Manifest Manifest::parse(const std::string& jsonText, const std::string& baseDir
     json root;
     try {
         root = json::parse(jsonText);
-    } catch (const json::parse_error& e) {
+    } catch (const json::exception& e) {
         throw AssetError(nameForErrors + ": not valid JSON: " + quoteForMessage(e.what(), 200));
     }
     if (!root.is_object()) throw AssetError(nameForErrors + ": the manifest must be a JSON object");

@@ -3,13 +3,19 @@
 // old file or the new one, never half, and two games saving at once both keep their writes.
 #include "runtime/ini_store.hpp"
 
+#include "runtime/limits.hpp"
+
 #include <dirent.h>
+#include <csignal>
+#include <ctime>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -19,6 +25,7 @@
 #include <fstream>
 #include <iostream>
 #include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -123,15 +130,8 @@ struct ReadResult {
 // Plain text the store can parse: UTF-16 and UTF-32 (with or without a byte order mark,
 // as a Windows editor may save) are refused rather than read as damaged text.
 const char* foreignEncoding(const std::string& d) {
-    auto at = [&](std::size_t i) { return static_cast<unsigned char>(d[i]); };
-    if (d.size() >= 4 && ((at(0) == 0xFF && at(1) == 0xFE && at(2) == 0 && at(3) == 0) ||
-                          (at(0) == 0 && at(1) == 0 && at(2) == 0xFE && at(3) == 0xFF)))
-        return "UTF-32";
-    if (d.size() >= 2 && ((at(0) == 0xFF && at(1) == 0xFE) || (at(0) == 0xFE && at(1) == 0xFF))) return "UTF-16";
-    if (d.size() >= 4 && ((at(0) != 0 && at(1) == 0 && at(2) != 0 && at(3) == 0) ||
-                          (at(0) == 0 && at(1) != 0 && at(2) == 0 && at(3) != 0)))
-        return "UTF-16";
-    return nullptr;
+    const std::string_view enc = wideEncoding(d);
+    return enc.empty() ? nullptr : enc.data();
 }
 
 // Reads a whole regular file of at most kMaxIniFileBytes. A missing file (a first start)
@@ -240,10 +240,72 @@ void removeLeftovers(const std::string& dir, const std::string& name) {
     }
 }
 
-// The exclusive lock of dir/name, held while the object lives.
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+// The signal that ends a wait for the lock: it only interrupts the call, on the waiting thread.
+int lockTimerSignal() {
+    static const int sig = [] {
+        struct sigaction sa {};
+        sa.sa_handler = [](int) {};
+        sigemptyset(&sa.sa_mask);
+        sa.sa_flags = 0;  // no SA_RESTART: the blocked flock returns EINTR
+        const int s = SIGRTMIN + 5;
+        ::sigaction(s, &sa, nullptr);
+        return s;
+    }();
+    return sig;
+}
+#endif
+
+// Takes the exclusive lock on fd, waiting in the kernel's queue as a plain blocking flock
+// does (so a game saving over and over cannot starve another), for at most `wait`. Returns
+// flock's result; EWOULDBLOCK when the time ran out.
+int lockWithin(int fd, std::chrono::milliseconds wait) {
+    const auto until = std::chrono::steady_clock::now() + wait;
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+    struct sigevent sev {};
+    sev.sigev_notify = SIGEV_THREAD_ID;
+    sev.sigev_signo = lockTimerSignal();
+    sev._sigev_un._tid = ::gettid();  // sigev_notify_thread_id, which this C library does not name
+    timer_t timer{};
+    if (::timer_create(CLOCK_MONOTONIC, &sev, &timer) == 0) {
+        int rc = -1, err = 0;
+        for (;;) {
+            const auto left = until - std::chrono::steady_clock::now();
+            if (left <= std::chrono::steady_clock::duration::zero()) {
+                err = EWOULDBLOCK;
+                break;
+            }
+            const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
+            struct itimerspec its {};
+            its.it_value.tv_sec = static_cast<time_t>(ns / 1000000000);
+            its.it_value.tv_nsec = static_cast<long>(ns % 1000000000);
+            ::timer_settime(timer, 0, &its, nullptr);
+            rc = ::flock(fd, LOCK_EX);
+            err = errno;
+            if (rc == 0 || err != EINTR) break;
+        }
+        ::timer_delete(timer);
+        errno = err;
+        return rc == 0 ? 0 : -1;
+    }
+#endif
+    // No timer: try again a little at a time.
+    for (;;) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return 0;
+        if (errno != EWOULDBLOCK) return -1;
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= until) return -1;
+        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(until - now, std::chrono::milliseconds(2)));
+    }
+}
+
+// The exclusive lock of dir/name, held while the object lives. Another game saving holds it
+// for a moment; one held longer than `wait` (a game stopped mid-save, a stray flock) fails
+// the save, which is then tried again later.
 class SaveLock {
 public:
-    SaveLock(const std::string& dir, const std::string& name) : path_(dir + "/" + name + ".lock") {
+    SaveLock(const std::string& dir, const std::string& name, std::chrono::milliseconds wait)
+        : path_(dir + "/" + name + ".lock") {
         fd_ = checked("lock-open", path_,
                       [&] { return ::open(path_.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0644); });
         if (fd_ < 0) {
@@ -251,12 +313,17 @@ public:
             return;
         }
         int rc = checked("lock", path_, [&] { return ::flock(fd_, LOCK_EX | LOCK_NB); });
-        if (rc != 0 && errno == EWOULDBLOCK) {
-            step("lock-wait", path_);  // another game is saving: wait for it
-            do rc = ::flock(fd_, LOCK_EX);
-            while (rc != 0 && errno == EINTR);
+        if (rc != 0 && errno == EWOULDBLOCK && wait.count() > 0) {
+            step("lock-wait", path_);  // another game is saving: wait for it, up to the limit
+            rc = lockWithin(fd_, wait);
         }
-        if (rc != 0) {
+        if (rc != 0 && errno == EWOULDBLOCK) {
+            error_ = "cannot lock " + path_ + ": " +
+                     (wait.count() == 0 ? std::string("another game holds it")
+                                        : "another game has held it for more than " + std::to_string(wait.count()) + " ms");
+            ::close(fd_);
+            fd_ = -1;
+        } else if (rc != 0) {
             error_ = "cannot lock " + path_ + ": " + errnoText(errno);
             ::close(fd_);
             fd_ = -1;
@@ -342,6 +409,33 @@ bool replaceFile(const std::string& dir, const std::string& target, const std::s
 
 using KeyName = std::pair<std::string, std::string>;  // section, key
 
+// Whether data, about to be saved, is a file the reader takes (readFile, then parseInto)
+// with every key in `keys` as the merged contents hold it. A save never writes one the
+// next start would refuse or read otherwise.
+template <class Keys>
+bool readsBack(const std::string& data, const CSimpleIniA& merged, const Keys& keys, std::string& error) {
+    if (data.size() > kMaxIniFileBytes) {
+        error = "the merged contents would be larger than the file's limit of " + std::to_string(kMaxIniFileBytes) +
+                " bytes";
+        return false;
+    }
+    CSimpleIniA again(false, false, false);
+    if (foreignEncoding(data) || !parseInto(again, data)) {
+        error = "the merged contents would not read back";
+        return false;
+    }
+    for (const auto& entry : keys) {
+        const KeyName& k = entry.first;
+        const char* want = merged.GetValue(k.first.c_str(), k.second.c_str(), nullptr);
+        const char* got = again.GetValue(k.first.c_str(), k.second.c_str(), nullptr);
+        if (want == nullptr || got == nullptr || std::strcmp(want, got) != 0) {
+            error = "the merged contents would not read back " + quoteForMessage(k.first + "/" + k.second);
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 void setIniStepHook(IniStepHook hook) { stepHook() = std::move(hook); }
@@ -365,8 +459,13 @@ struct FileIniStore::Impl {
     bool refused = false;
     bool dirty = false;
     bool writeRefused = false;
+    std::chrono::milliseconds lockWait = kClosingLockWait;
     std::map<std::string, FileState> files;
 };
+
+void FileIniStore::setLockTimeLimit(std::chrono::milliseconds wait) {
+    impl_->lockWait = std::max(wait, std::chrono::milliseconds(0));
+}
 
 FileIniStore::FileIniStore(std::string dir) : dir_(dir.empty() ? std::string(".") : std::move(dir)), impl_(new Impl) {
     impl_->ini.SetSpaces(false);
@@ -375,7 +474,7 @@ FileIniStore::FileIniStore(std::string dir) : dir_(dir.empty() ? std::string("."
 FileIniStore::~FileIniStore() {
     if (impl_->open && impl_->dirty) close();
     for (auto& [name, file] : impl_->files)
-        if (!file.unsaved.empty() && !file.unreadable) save(name, file);
+        if (!file.unsaved.empty() && !file.unreadable) save(name, file, true);
 }
 
 bool FileIniStore::hasUnsavedWrites(const std::string& fileName) const {
@@ -393,7 +492,7 @@ void FileIniStore::open(const std::string& fileName) {
     s.writeRefused = false;
     s.refused = !isPlainFileName(fileName);
     if (s.refused) {
-        std::cerr << "vesk: refusing the settings file name \"" << fileName
+        std::cerr << "vesk: refusing the settings file name \"" << quoteForMessage(fileName)
                   << "\": it must be a plain file name inside " << dir_ << "\n";
         return;
     }
@@ -429,13 +528,13 @@ void FileIniStore::writeNumber(const std::string& section, const std::string& ke
     Impl& s = *impl_;
     if (!s.open || s.refused) {
         s.writeRefused = true;
-        std::cerr << "vesk: refusing to write " << section << "/" << key << ": "
+        std::cerr << "vesk: refusing to write " << quoteForMessage(section + "/" + key) << ": "
                   << (s.open ? "the file name \"" + s.name + "\" is not allowed" : std::string("no file is open"))
                   << "\n";
         return;
     }
     if (!std::isfinite(value) || !isWritableName(section, true) || !isWritableName(key, false)) {
-        std::cerr << "vesk: refusing to write " << section << "/" << key << " to " << s.name << "\n";
+        std::cerr << "vesk: refusing to write " << quoteForMessage(section + "/" + key) << " to " << s.name << "\n";
         return;
     }
     const std::string text = iniNumberText(value);
@@ -464,10 +563,10 @@ bool FileIniStore::close() {
     s.dirty = false;
     if (!dirty && file.unsaved.empty()) return true;
     if (file.unreadable) return false;  // said when it was found
-    return save(s.name, file);
+    return save(s.name, file, false);
 }
 
-bool FileIniStore::save(const std::string& name, FileState& file) {
+bool FileIniStore::save(const std::string& name, FileState& file, bool closing) {
     const std::string target = dir_ + "/" + name;
     std::string error;
     auto failed = [&]() {
@@ -486,7 +585,7 @@ bool FileIniStore::save(const std::string& name, FileState& file) {
         error = "cannot create the folder " + dir_ + ": " + ec.message();
         return failed();
     }
-    SaveLock lock(dir_, name);
+    SaveLock lock(dir_, name, closing ? std::max(impl_->lockWait, kClosingLockWait) : impl_->lockWait);
     if (!lock.held()) {
         error = lock.error();
         return failed();
@@ -528,6 +627,11 @@ bool FileIniStore::save(const std::string& name, FileState& file) {
             error = "the contents could not be put together";
             return failed();
         }
+        // A damaged file that was read may keep a key outside any section whose name starts
+        // with the bytes of a UTF-16 mark; saved first, it would make the next start refuse
+        // the whole file. A line end before it keeps the file plain text.
+        if (foreignEncoding(data)) data.insert(0, "\n");
+        if (!readsBack(data, ini, file.unsaved, error)) return failed();
         const mode_t mode = exists ? static_cast<mode_t>(now.st.st_mode & 0777) : newFileMode();
         if (!replaceFile(dir_, target, data, mode, exists ? &now.st : nullptr, error)) return failed();
     }

@@ -54,7 +54,8 @@ json valueToJson(const Value& v) {
 std::vector<ScriptEvent> parseInputScript(const std::string& text, const std::string& name) {
     std::vector<ScriptEvent> out;
     std::unordered_map<long long, std::size_t> perFrame;
-    std::istringstream in(text);
+    // An editor may start the file with a UTF-8 byte order mark.
+    std::istringstream in(text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? text.substr(3) : text);
     std::string line;
     int lineNo = 0;
     while (std::getline(in, line)) {
@@ -228,24 +229,20 @@ std::string Simulator::traceLine(long long frame) const {
     return line.dump();
 }
 
-namespace {
-
-// A screenshot goes to a new or regular file in a folder that exists; anything else (a
-// device, a folder, a FIFO) is refused before the first frame runs.
-void checkScreenshotTarget(const std::string& path) {
+void checkPictureTarget(const std::string& path, const std::string& what) {
     namespace fs = std::filesystem;
     std::error_code ec;
     const fs::file_status st = fs::status(path, ec);
     if (fs::exists(st) && !fs::is_regular_file(st))
-        throw ScriptError("--screenshot: " + path + " is not a regular file");
+        throw ScriptError(what + ": " + path + " is not a regular file");
     const fs::path folder = fs::path(path).parent_path();
     if (!folder.empty() && !fs::is_directory(folder, ec))
-        throw ScriptError("--screenshot: the folder of " + path + " does not exist");
+        throw ScriptError(what + ": the folder of " + path + " does not exist");
 }
 
 // A PNG file written whole ends with its IEND chunk. The image writer does not report a
 // write that failed on close (a full disk), so the file itself is checked.
-void checkScreenshotWritten(const std::string& path) {
+void checkPictureWritten(const std::string& path, const std::string& what) {
     static const unsigned char kEnd[12] = {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
     std::string text, why;
     bool whole = readLimitedFile(path, std::size_t{1} << 30, text, why);
@@ -256,20 +253,19 @@ void checkScreenshotWritten(const std::string& path) {
     }
     if (!whole) {
         std::remove(path.c_str());
-        throw ScriptError("cannot write the screenshot " + path + ": " + why);
+        throw ScriptError("cannot write the " + what + " " + path + ": " + why);
     }
 }
 
-}  // namespace
-
 int Simulator::run(std::ostream& out) {
     validateTrace();
-    for (const auto& shot : opt_.screenshots) checkScreenshotTarget(shot.second);
+    for (const auto& shot : opt_.screenshots) checkPictureTarget(shot.second, "--screenshot");
     auto checkOutput = [&out]() {
         if (!out) throw ScriptError("cannot write the trace to standard output");
     };
     std::size_t next = 0;
-    for (long long f = 0; f < opt_.frames && !world_.ended(); ++f) {
+    long long ran = 0;
+    for (long long f = 0; f < opt_.frames && !world_.ended(); ++f, ran = f) {
         for (; next < opt_.script.size() && opt_.script[next].frame <= f; ++next) {
             const ScriptEvent& e = opt_.script[next];
             if (e.frame < f) continue;
@@ -286,7 +282,7 @@ int Simulator::run(std::ostream& out) {
             world_.draw(*target);
             for (const std::string& file : files) {
                 target->save(file);
-                checkScreenshotWritten(file);
+                checkPictureWritten(file, "screenshot");
             }
             world_.finishFrame();
         }
@@ -298,6 +294,11 @@ int Simulator::run(std::ostream& out) {
     }
     out.flush();
     checkOutput();
+    // A picture asked for is never left out without a word: the game ended before its frame.
+    for (const auto& [sf, file] : opt_.screenshots)
+        if (sf >= ran)
+            throw ScriptError("--screenshot " + std::to_string(sf) + ":" + file + ": the run ended after " +
+                              std::to_string(ran) + " frames, before frame " + std::to_string(sf));
     return 0;
 }
 

@@ -79,13 +79,29 @@ std::string describe(const json& v) {
     return quoteForMessage(text, kShown);
 }
 
-// A parse error's message without the text it last read, for files whose content must not
-// be echoed (a tileset may be any file the map names).
-std::string withoutContent(const json::parse_error& e) {
+// What the JSON parser found wrong. Without `quote`, nothing of the text it read is shown,
+// for files whose content must not be echoed (a tileset may be any file the map names).
+std::string parseErrorText(const json::exception& e, bool quote) {
+    if (dynamic_cast<const json::out_of_range*>(&e) != nullptr) {
+        // A number beyond a double ("1e400"): the parser's own text quotes it.
+        std::string what = e.what();
+        const auto at = what.find('\'');
+        return "a number is beyond the range of a double" +
+               (quote && at != std::string::npos ? " (" + quoteForMessage(what.substr(at)) + ")" : std::string());
+    }
     std::string what = e.what();
     auto cut = what.find("; last read");
-    if (cut != std::string::npos) what.erase(cut);
+    if (!quote && cut != std::string::npos) what.erase(cut);
     return quoteForMessage(what, 200);
+}
+
+// A file that holds no text the game reads: empty, or saved as UTF-16 or UTF-32.
+void refuseUnreadableText(const std::string& where, const std::string& text, const char* what) {
+    if (text.empty()) fail(where, std::string("the ") + what + " file is empty");
+    const std::string_view enc = wideEncoding(text);
+    if (!enc.empty())
+        fail(where, std::string("the ") + what + " file is " + std::string(enc) +
+                        " text; the game reads it saved as UTF-8, as Tiled saves it");
 }
 
 std::string trim(const std::string& s) {
@@ -257,9 +273,10 @@ public:
     RoomDef read(const std::string& text) {
         if (text.size() > limits::kMapFileBytes)
             fail(path_, "the map is larger than the limit of " + std::to_string(limits::kMapFileBytes) + " bytes");
+        refuseUnreadableText(path_, text, "map");
         if (looksLikeXml(text)) {
             // Tiled's XML map (.tmx), read as the JSON map Tiled saves for it.
-            const json doc = tiledXmlToJson(text, path_);
+            const json doc = tiledXmlToJson(text, path_, objects_);
             try {
                 return readMap(doc);
             } catch (const json::exception& e) {
@@ -272,9 +289,9 @@ public:
                             " levels (at byte " + std::to_string(deep) + ")");
         json doc;
         try {
-            doc = json::parse(text);
-        } catch (const json::parse_error& e) {
-            fail(path_, "not a JSON map: " + quoteForMessage(e.what(), 200));
+            doc = parseCounted(text, path_);
+        } catch (const json::exception& e) {
+            fail(path_, "not a JSON map: " + parseErrorText(e, true));
         }
         try {
             return readMap(doc);
@@ -285,6 +302,16 @@ public:
     }
 
 private:
+    // JSON text parsed, its objects counted first: a map and its tilesets hold at most
+    // limits::kMapObjects in all, refused before they take the memory.
+    json parseCounted(const std::string& text, const std::string& where) {
+        objects_ += jsonObjectCount(text);
+        if (objects_ > limits::kMapObjects)
+            fail(where, "the map holds more than the limit of " + std::to_string(limits::kMapObjects) +
+                            " objects (Tiled objects, properties, tiles, layers and chunks in all)");
+        return json::parse(text);
+    }
+
     RoomDef readMap(const json& doc) {
         if (!doc.is_object()) fail(path_, "not a Tiled map: the file holds " + describe(doc) + ", not a JSON object");
         Node map(doc, path_);
@@ -570,8 +597,9 @@ private:
             if (tilesetBytes_ > limits::kTilesetBytesPerMap)
                 fail(where, "the map's tilesets are larger than the limit of " +
                                 std::to_string(limits::kTilesetBytesPerMap) + " bytes in all");
+            refuseUnreadableText(where, text, "tileset");
             if (ext == ".tsx" || ext == ".xml" || looksLikeXml(text)) {
-                external = tiledXmlToJson(text, where);
+                external = tiledXmlToJson(text, where, objects_);
                 if (external.value("type", "") != "tileset") fail(where, "not a Tiled tileset");
             } else {
                 std::size_t deep = 0;
@@ -579,9 +607,9 @@ private:
                     fail(where, "not a JSON tileset: arrays and objects nest deeper than the limit of " +
                                     std::to_string(limits::kJsonDepth) + " levels");
                 try {
-                    external = json::parse(text);
-                } catch (const json::parse_error& e) {
-                    fail(where, "not a JSON tileset: " + withoutContent(e));
+                    external = parseCounted(text, where);
+                } catch (const json::exception& e) {
+                    fail(where, "not a JSON tileset: " + parseErrorText(e, false));
                 }
                 if (!external.is_object()) fail(where, "not a JSON tileset");
             }
@@ -717,6 +745,11 @@ private:
             y0 > limits::kMapSideTiles)
             owner.fail("starts at tile " + sizeText(x0, y0) + ", beyond the limit of +-" +
                        std::to_string(limits::kMapSideTiles) + " tiles");
+        // Every layer and chunk counts, empty or not: unpacking cells takes time of its own.
+        cellsRead_ += w * h;
+        if (cellsRead_ > limits::kMapCells)
+            owner.fail("brings the map to more cells than the limit of " + std::to_string(limits::kMapCells) +
+                       " in all its tile layers and chunks");
         const std::string encoding = layer.text("encoding", "csv"), compression = layer.text("compression");
         std::vector<std::uint32_t> gids;
         if (encoding == "base64") {
@@ -812,6 +845,10 @@ private:
             std::int64_t id = Node(o, layer.where() + ": object #" + std::to_string(i + 1)).integer("id");
             std::string name = Node(o, layer.where() + ": object " + std::to_string(id)).text("name");
             std::string where = path_ + ": " + label("object", id, name);
+            // Findings and messages name objects by their ids, which Tiled keeps unique.
+            if (!objectIds_.insert(id).second)
+                fail(where + " in " + layerLabel, "two objects with id " + std::to_string(id) +
+                                                      "; give each its own (Tiled does)");
             readObject(Node(o, where + " in " + layerLabel), where, name, ox, oy);
         }
     }
@@ -911,6 +948,9 @@ private:
     std::vector<Tileset> tilesets_;
     std::unordered_map<std::uint32_t, CellTemplate> cells_;
     std::unordered_set<std::string> pathNames_;
+    std::unordered_set<std::int64_t> objectIds_;
+    std::size_t objects_ = 0;             // JSON objects or XML elements read so far
+    mutable std::int64_t cellsRead_ = 0;  // cells of the tile layers and chunks read so far
     RoomDef* room_ = nullptr;
 };
 

@@ -26,7 +26,7 @@ bool looksLikeXml(const std::string& text) {
     return false;
 }
 
-nlohmann::json tiledXmlToJson(const std::string&, const std::string& where) {
+nlohmann::json tiledXmlToJson(const std::string&, const std::string& where, std::size_t&) {
     throw std::runtime_error(where + ": this build reads JSON maps (.tmj, .tsj) only");
 }
 

@@ -225,11 +225,23 @@ bool looksLikeXml(const std::string& text) {
     return i < text.size() && text[i] == '<';
 }
 
-json tiledXmlToJson(const std::string& text, const std::string& where) {
+json tiledXmlToJson(const std::string& text, const std::string& where, std::size_t& elements) {
     pugi::xml_document doc;
     // No entity expansion beyond XML's own five; nothing is fetched from anywhere.
     const pugi::xml_parse_result r = doc.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8);
     if (!r) fail(where, std::string("not a Tiled XML file: ") + r.description() + " at byte " + std::to_string(r.offset));
+    // Each element becomes a JSON object or more: count them before any is made.
+    struct Counter : pugi::xml_tree_walker {
+        std::size_t& n;
+        explicit Counter(std::size_t& count) : n(count) {}
+        bool for_each(pugi::xml_node& node) override {
+            return node.type() != pugi::node_element || ++n <= limits::kMapObjects;
+        }
+    } counter(elements);
+    doc.traverse(counter);
+    if (elements > limits::kMapObjects)
+        fail(where, "the map holds more than the limit of " + std::to_string(limits::kMapObjects) +
+                        " objects (Tiled objects, properties, tiles, layers and chunks in all)");
     const pugi::xml_node root = doc.document_element();
     const std::string name = root.name();
     if (name == "tileset") {

@@ -14,6 +14,8 @@ bool looksLikeXml(const std::string& text);
 
 // A .tmx map (or, for tilesets, a .tsx file) as the JSON document Tiled would have saved.
 // Throws MapError starting with `where`; messages about a tileset quote nothing of it.
-nlohmann::json tiledXmlToJson(const std::string& text, const std::string& where);
+// `elements` counts the XML elements read for one map (its own and its tilesets'), which
+// may be no more than limits::kMapObjects.
+nlohmann::json tiledXmlToJson(const std::string& text, const std::string& where, std::size_t& elements);
 
 }  // namespace rt

@@ -78,6 +78,9 @@ TEST_F(Binary, BadCommandLinesExitWithTwoAndSayWhy) {
         {"--trace camera.x", "need --headless"},
         {"--headless --room rlevel1 --map x.tmj", "cannot be used together"},
         {"--headless --trace-every 0", "at least 1"},
+        {"--headless --frames 5 --screenshot 100:x.png", "frame 100"},
+        {"--headless --levels /nonexistent", "/nonexistent"},
+        {"--headless --assets /nonexistent/assets", "/nonexistent/assets"},
     };
     for (const auto& c : cases) {
         Result r = run(c.args);
@@ -106,6 +109,12 @@ TEST_F(Binary, BadFilesExitWithOneAndNameTheFile) {
         EXPECT_EQ(r.exitCode, 1) << c.args;
         EXPECT_NE(r.err.find(c.says), std::string::npos) << c.args << "\n" << r.err;
     }
+    // The environment's folders are checked as the options' are.
+    ::setenv("VESK_LEVELS", "/nonexistent/levels", 1);
+    Result levels = run("--headless --frames 2");
+    ::unsetenv("VESK_LEVELS");
+    EXPECT_EQ(levels.exitCode, 1);
+    EXPECT_NE(levels.err.find("VESK_LEVELS: /nonexistent/levels is not a folder"), std::string::npos) << levels.err;
 }
 
 // Files built to crash, hang or fool the simulator, and outputs that cannot be written: each
@@ -138,6 +147,9 @@ TEST_F(Binary, HostileFilesAndFailedOutputsExitWithOne) {
         {"--headless --frames 2 --input /dev/zero", {"/dev/zero", "not a regular file"}},
         {"--headless --frames 2 --input '" + crowd.string() + "'", {"crowd.txt:1001", "more than 1000 events"}},
         {"--headless --frames 3 --screenshot 1:/dev/full", {"/dev/full", "not a regular file"}},
+        {"--headless --room rlevel1 --frames 2 --overview /dev/full", {"/dev/full", "not a regular file"}},
+        {"--headless --room rlevel1 --frames 2 --overview '" + (dir_ / "no" / "such.png").string() + "'",
+         {"such.png", "does not exist"}},
         {"--headless --frames 2 --assets '" + (dir_ / "nosprites").string() + "'", {"manifest.json", "no sprites"}},
     };
     for (const auto& c : cases) {

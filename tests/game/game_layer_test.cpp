@@ -91,6 +91,11 @@ TEST(RoomFacts, FromTheTableUnlessTheMapSaysOtherwise) {
         {"rlevel20", {}, 20, 2, true, false, "rmenu4"},
         {"rlevel30", {}, 30, 3, true, true, "rmenu4"},
         {"rbonus", {}, 0, 0, false, false, "rmenu4"},
+        // Only an rlevelN name gives its number: digits elsewhere in a name are not a level.
+        {"fld_oenemy1_hspd_0", {}, 0, 0, false, false, "rmenu4"},
+        {"rlevel10b", {}, 0, 0, false, false, "rmenu4"},
+        {"my2ndlevel", {}, 0, 0, false, false, "rmenu4"},
+        {"rlevel3", {{"level", rt::Value(10.0)}}, 10, 1, true, false, "rlevel11"},
         {"rbonus", {{"level", rt::Value(11.0)}, {"banner", rt::Value(0.0)}}, 11, 2, false, false, "rmenu4"},
         {"rlevel9", {{"boss", rt::Value(1.0)}, {"next", rt::Value(std::string("rlevel20"))}}, 9, 1, true, true, "rlevel20"},
     };

@@ -2,6 +2,8 @@
 // is entered.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -54,6 +56,27 @@ struct LevelsFolder {
 
 std::vector<rt::RoomDef> levelRooms(std::vector<rt::RoomDef> all) {
     return std::vector<rt::RoomDef>(std::make_move_iterator(all.begin() + 7), std::make_move_iterator(all.end()));
+}
+
+// The maps read at once on the start-up threads add up to no more than the budget, whatever
+// the folder holds; a map larger than the budget is read alone.
+TEST(LevelMaps, TheMapsReadAtOnceStayWithinTheBudget) {
+    GameWorld g;
+    LevelsFolder levels;
+    for (int n = 3; n <= 9; ++n) levels.write(n);
+    std::size_t largest = 0, smallest = SIZE_MAX;
+    for (const auto& e : fs::directory_iterator(levels.dir)) {
+        largest = std::max<std::size_t>(largest, fs::file_size(e.path()));
+        smallest = std::min<std::size_t>(smallest, fs::file_size(e.path()));
+    }
+    for (const std::size_t budget : {largest + smallest, largest / 2}) {
+        SCOPED_TRACE(budget);
+        rt::ReadingBudget reading(budget);
+        const auto rooms = levelRooms(vesk::gameRooms(g.kinds, g.assets, levels.dir.string(), &reading));
+        EXPECT_EQ(rooms.size(), 9u);
+        EXPECT_LE(reading.peak(), std::max(budget, largest));
+        EXPECT_GE(reading.peak(), smallest);
+    }
 }
 
 TEST(LevelMaps, EveryMapIsCheckedAtStartUpAndTheFirstBrokenOneIsNamed) {

@@ -2,10 +2,13 @@
 // file names that cannot leave the data folder.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
@@ -356,6 +359,56 @@ TEST_F(IniStoreTest, DamagedFileReadsWhatParsesAndTheNextSaveRepairsIt) {
     }
 }
 
+// A damaged file can hold what the reader takes but would refuse once it starts a saved
+// file: a key kept outside any section whose name begins with the bytes of a UTF-16 mark, or
+// enough of them to take the file past its size limit. A save reported done always reads
+// back, and one that could not is not written at all.
+TEST_F(IniStoreTest, ASaveNeverWritesAFileTheReaderRefuses) {
+    struct Case {
+        const char* what;
+        std::string contents;
+        bool saves;  // false: the save must fail and leave the old file
+    };
+    const Case cases[] = {
+        {"FF FE starting a key before the sections", "x\n\xff\xfe=1\n[stats]\nlevels[5]=1\n", true},
+        {"FE FF starting a key before the sections", "\n\xfe\xff=1\n[stats]\nlevels[5]=1\n", true},
+        {"FF FE as a whole line before the sections", " \n\xff\xfe\n[stats]\nlevels[5]=1\n", true},
+        {"just under the size limit",
+         "[stats]\nlevels[5]=1\n[pad]\n" + std::string(rt::kMaxIniFileBytes - 40, 'k') + "=1\n", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+        fs::create_directories(dir);
+        writeFile(file(), c.contents);
+        bool saved = false;
+        {
+            rt::FileIniStore store(dir.string());
+            store.open("veskstats.ini");
+            ASSERT_EQ(store.readNumber("stats", "levels[5]", 0), 1) << "the damaged file is readable";
+            store.writeNumber("stats", "levels[6]", 1);
+            ::testing::internal::CaptureStderr();
+            saved = store.close();
+            const std::string err = ::testing::internal::GetCapturedStderr();
+            EXPECT_EQ(saved, c.saves) << err;
+            if (!saved) {
+                EXPECT_NE(err.find(file().string()), std::string::npos) << err;
+            }
+            ::testing::internal::CaptureStderr();  // the retry when the store closes
+        }
+        ::testing::internal::GetCapturedStderr();
+        ::testing::internal::CaptureStderr();
+        rt::FileIniStore reader(dir.string());
+        reader.open("veskstats.ini");
+        EXPECT_EQ(reader.readNumber("stats", "levels[5]", 0), 1);
+        EXPECT_EQ(reader.readNumber("stats", "levels[6]", 0), saved ? 1 : 0);
+        reader.close();
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(err, "") << "the next start reads the file";
+    }
+}
+
 TEST_F(IniStoreTest, FileNamesCannotLeaveTheDataFolder) {
     fs::create_directories(dir / "sub");
     writeFile(root / "outside.ini", "[settings]\nmusic=0\n");
@@ -610,6 +663,52 @@ TEST_F(IniStoreTest, AKillAtAnySystemCallLeavesTheOldOrTheNewFile) {
     }
     EXPECT_GE(kills, 10);
     std::cout << "[ figures  ] the save was killed at each of its " << kills << " system calls\n";
+}
+
+// The lock held by another game (here by the test itself): a save waits for it no longer
+// than the store's time limit, and one that could not take it is said once and tried again
+// at the next save and when the store closes, as a failed save is.
+TEST_F(IniStoreTest, ASaveDoesNotWaitForALockHeldTooLong) {
+    saveGoodFile();
+    const fs::path lockPath = file("veskstats.ini.lock");
+    const int held = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+    {
+        rt::FileIniStore store(dir.string());
+        store.setLockTimeLimit(std::chrono::milliseconds(0));
+        ::testing::internal::CaptureStderr();
+        for (const char* key : {"levels[4]", "levels[5]"}) {
+            store.open("veskstats.ini");
+            store.writeNumber("stats", key, 1);
+            EXPECT_FALSE(store.close()) << key;
+        }
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find(lockPath.string()), std::string::npos) << err;
+        EXPECT_NE(err.find("tried again"), std::string::npos) << err;
+        EXPECT_EQ(err.find('\n'), err.size() - 1) << "said once: " << err;
+        EXPECT_TRUE(store.hasUnsavedWrites("veskstats.ini"));
+        ASSERT_EQ(::flock(held, LOCK_UN), 0);
+    }  // closing: the writes go out now that the lock is free
+    rt::FileIniStore reader(dir.string());
+    reader.open("veskstats.ini");
+    for (const char* k : {"levels[4]", "levels[5]", "levelstars[2,1]"}) EXPECT_EQ(reader.readNumber("stats", k, 0), 1) << k;
+    reader.close();
+
+    // Held only for a moment (let go while the save waits): the save takes it and succeeds.
+    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+    int waits = 0;
+    rt::setIniStepHook([&](const char* step, const std::string&) {
+        if (std::string(step) == "lock-wait" && ++waits == 1) ::flock(held, LOCK_UN);
+        return 0;
+    });
+    rt::FileIniStore store(dir.string());
+    store.open("veskstats.ini");
+    store.writeNumber("stats", "levels[7]", 1);
+    EXPECT_TRUE(store.close());
+    rt::setIniStepHook(nullptr);
+    EXPECT_EQ(waits, 1);
+    ::close(held);
 }
 
 // Two processes saving a thousand times each, every save with a key of its own and a key

@@ -74,6 +74,7 @@ TEST(JsonDepth, CountsBracketsOutsideStrings) {
     EXPECT_TRUE(rt::jsonDepthWithin("]]]]][", 1, at)) << "stray closers do not underflow";
     EXPECT_FALSE(rt::jsonDepthWithin(std::string(100000, '['), rt::limits::kJsonDepth, at));
     EXPECT_EQ(at, static_cast<std::size_t>(rt::limits::kJsonDepth));
+    EXPECT_EQ(rt::jsonObjectCount("{\"a\":\"{\\\"{\",\"b\":[{},{\"c\":{}}]}"), 4u) << "braces in strings do not count";
 }
 
 TEST(QuoteForMessage, IsOneShortLine) {
@@ -84,6 +85,14 @@ TEST(QuoteForMessage, IsOneShortLine) {
     EXPECT_EQ(rt::quoteForMessage("aaaaaaü", 10), "aaaaaaü");
     EXPECT_EQ(rt::quoteForMessage("aaaaaaüü!", 10), "aaaaaa...") << "a character is never cut in two";
     EXPECT_EQ(rt::quoteForMessage(std::string(1 << 20, 'y')).size(), rt::limits::kQuote);
+    // Bytes that are not UTF-8 (a stray byte, a cut character, an overlong form) are shown
+    // by their value.
+    EXPECT_EQ(rt::quoteForMessage("a\xff\xfe" "b"), "a\\xff\\xfeb");
+    EXPECT_EQ(rt::quoteForMessage("cut \xc3"), "cut \\xc3");
+    EXPECT_EQ(rt::quoteForMessage("\xc0\xaf"), "\\xc0\\xaf");
+    EXPECT_EQ(rt::quoteForMessage("\xed\xa0\x80"), "\\xed\\xa0\\x80") << "a UTF-16 surrogate";
+    EXPECT_EQ(rt::quoteForMessage("\xf0\x9f\x99\x82"), "\xf0\x9f\x99\x82");
+    EXPECT_LE(rt::quoteForMessage(std::string(1000, '\xff'), 20).size(), 20u);
 }
 
 // ---- the asset manifest ---------------------------------------------------------------

@@ -100,6 +100,17 @@ TEST(Simulator, BadScriptsAndTracesAreErrorsThatSayWhere) {
             EXPECT_NE(std::string(e.what()).find(c.expect), std::string::npos) << e.what();
         }
     }
+    // A script saved by an editor that starts it with a UTF-8 byte order mark reads as without.
+    const auto marked = rt::parseInputScript("\xef\xbb\xbf" "0 key-down 39\n3 key-up 39\n", "marked.txt");
+    ASSERT_EQ(marked.size(), 2u);
+    EXPECT_EQ(marked[0].frame, 0);
+    EXPECT_EQ(marked[1].frame, 3);
+    try {
+        rt::parseInputScript("0 key-down 39\n\xef\xbb\xbf" "1 key-up 39\n", "late.txt");
+        ADD_FAILURE() << "a mark past the start is a stray character";
+    } catch (const rt::ScriptError& e) {
+        EXPECT_NE(std::string(e.what()).find("late.txt:2: \"\\xef\\xbb\\xbf1\""), std::string::npos) << e.what();
+    }
     SimFixture f;
     for (const char* item : {"orunner.nofield", "onokind.x", "onokind.count", "global.lifes", "nodot"}) {
         EXPECT_THROW(f.run("", {item}, 1), rt::ScriptError) << item;

@@ -18,6 +18,7 @@
 #include "runtime/instance.hpp"
 #include "runtime/limits.hpp"
 #include "runtime/tiled.hpp"
+#include "tiled_data.hpp"
 
 namespace {
 
@@ -591,10 +592,67 @@ TEST_F(TiledMap, BrokenMapsGiveErrorsNamingTheFileAndThePlace) {
 }
 
 TEST_F(TiledMap, TextThatIsNotJsonIsAnError) {
-    for (const char* text : {"", "{ \"width\": 10,", "\xff\xfe"}) {
+    for (const char* text : {"{ \"width\": 10,", "\xfe\xfa", "\xef\xbb\xbf{"}) {
         std::string msg = errorOf(text);
         EXPECT_EQ(msg.rfind(std::string(kFile) + ": not a JSON map", 0), 0u) << msg;
     }
+}
+
+// What a file that is no map at all is, said plainly and naming the file; a number beyond a
+// double names the file it is in, a map or its external tileset; two objects of one id and
+// bytes that are not UTF-8 are said so, the bytes shown escaped.
+TEST_F(TiledMap, MessagesSayWhatTheFileIsAndNameIt) {
+    namespace fs = std::filesystem;
+    std::string pattern = (fs::path(::testing::TempDir()) / "vesk-messages-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    const fs::path dir = pattern;
+    auto write = [&](const std::string& name, const std::string& text) {
+        std::ofstream(dir / name, std::ios::binary) << text;
+        return (dir / name).string();
+    };
+    json withTileset = mapWith({});
+    withTileset["tilesets"] = json::array({{{"firstgid", 1}, {"source", "far.tsj"}}});
+    write("far.tsj", "{\"type\":\"tileset\",\"name\":\"far\",\"tilewidth\":1e400}");
+    json twice = goodMap();
+    twice["layers"][1]["objects"][1]["id"] = 5;
+    std::string badKindText = goodMap().dump();
+    badKindText.replace(badKindText.find("tt_hero"), 7, "tt_\xff\xfe");
+    const std::string utf16("\xff\xfe<\0m\0a\0p\0/\0>\0", 14);
+    struct Case {
+        const char* what;
+        std::string file, text;
+        std::vector<std::string> mentions;
+    };
+    const Case cases[] = {
+        {"an empty .tmx", "empty.tmx", "", {"empty.tmx: the map file is empty"}},
+        {"an empty .tmj", "empty.tmj", "", {"empty.tmj: the map file is empty"}},
+        {"a UTF-16 .tmx", "wide.tmx", utf16, {"wide.tmx: ", "UTF-16", "UTF-8"}},
+        {"a UTF-16 .tmx without its mark", "bare.tmx", utf16.substr(2), {"bare.tmx: ", "UTF-16"}},
+        {"a number beyond a double", "huge.tmj", "{\"type\":\"map\",\"width\":1e400}", {"huge.tmj: ", "1e400"}},
+        {"a number beyond a double in a tileset", "far.tmj", withTileset.dump(), {"far.tmj: tileset 'far.tsj'", "beyond the range of a double"}},
+        {"two objects with one id", "twice.tmj", twice.dump(), {"twice.tmj: object 5", "two objects with id 5"}},
+        {"bytes that are not UTF-8", "bytes.tmj", badKindText, {"bytes.tmj: ", "tt_\\xff"}},
+        {"bytes that are not UTF-8 in XML", "bytes.tmx",
+         "<map orientation=\"orthogonal\" width=\"2\" height=\"2\" tilewidth=\"40\" tileheight=\"40\">"
+         "<objectgroup id=\"2\" name=\"o\"><object id=\"1\" type=\"tt_\xff\xfe\" x=\"0\" y=\"0\"/></objectgroup></map>",
+         {"bytes.tmx: object 1", "unknown kind 'tt_\\xff\\xfe'"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = write(c.file, c.text);
+        std::string msg;
+        try {
+            rt::loadTiledMap(path, kinds, assets);
+            ADD_FAILURE() << "no MapError";
+        } catch (const rt::MapError& e) {
+            msg = e.what();
+        }
+        EXPECT_EQ(msg.rfind(dir.string() + "/", 0), 0u) << msg;
+        for (const std::string& m : c.mentions) EXPECT_NE(msg.find(m), std::string::npos) << "wanted \"" << m << "\" in: " << msg;
+        EXPECT_EQ(msg.find("\xff"), std::string::npos) << "no raw bytes: " << msg;
+    }
+    std::error_code ec;
+    fs::remove_all(dir, ec);
 }
 
 // ---- hostile maps ------------------------------------------------------------------------
@@ -677,6 +735,32 @@ TEST_F(TiledMap, MapsBeyondTheLimitsAreCleanErrors) {
          {hero5 + "unknown kind 'kkkk", "...'"}},
         {"a huge value where a number goes", edited([](json& m) { hero(m)["y"] = std::string(1 << 20, 'y'); }),
          {hero5 + "\"y\" must be a number, not \"yyyy"}},
+        // Small files that would take long or much memory to read: empty cells packed tight
+        // in many layers, and many empty objects.
+        {"five layers of 2000 x 2000 empty cells, zstd", [] {
+             json m = goodMap();
+             m["width"] = m["height"] = 2000;
+             m["tilewidth"] = m["tileheight"] = 1;
+             const std::string packed = rt::encodeTileData(std::vector<std::uint32_t>(2000 * 2000, 0), "zstd");
+             for (int i = 0; i < 5; ++i)
+                 m["layers"].push_back({{"type", "tilelayer"}, {"id", 10 + i}, {"name", "empty"}, {"width", 2000},
+                                        {"height", 2000}, {"encoding", "base64"}, {"compression", "zstd"}, {"data", packed}});
+             return m.dump();
+         },
+         {"layer 13 (empty)", "more cells than the limit of 16000000"}},
+        {"250,001 empty objects", [] {
+             std::string text = goodMap().dump();
+             std::string pad = ",\"padding\":[{}";
+             for (int i = 0; i < 250000; ++i) pad += ",{}";
+             return text.insert(text.size() - 1, pad + "]");
+         },
+         {"more than the limit of 250000 objects"}},
+        {"250,001 empty XML elements", [] {
+             std::string text = "<map orientation=\"orthogonal\" width=\"2\" height=\"2\" tilewidth=\"40\" tileheight=\"40\">";
+             for (int i = 0; i < 250001; ++i) text += "<x/>";
+             return text + "</map>";
+         },
+         {"more than the limit of 250000 objects"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -4,8 +4,9 @@
 //
 //   build/tests/soak/vesk_soak [--frames N] [--seed S] [--levels DIR]
 //
-// N (default 1,000,000) frames in all, shared out over the level maps of DIR (default the
-// game's levels folder). Same seed, same run. Exits 1 when a level does not load.
+// N (default 1,000,000) frames shared out over the level maps of DIR (default the game's
+// levels folder), each map played for its share (the menus between attempts come on top).
+// Same seed, same run. Exits 1 when a level does not load or did not get its share.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -115,13 +116,14 @@ int main(int argc, char** argv) {
                     maps.size(), seed, startKiB);
         std::fflush(stdout);
         const auto t0 = std::chrono::steady_clock::now();
+        const auto count = static_cast<long long>(maps.size());
+        auto shareOf = [&](std::size_t m) { return frames / count + (static_cast<long long>(m) < frames % count ? 1 : 0); };
         std::map<std::string, long long> framesIn;
         std::map<std::string, double> farthest;  // the hero's largest x in each level
         long long done = 0, restarts = 0, fallOuts = 0;
         long warmKiB = 0;  // after the first frames, once the allocator holds what a game uses
         for (std::size_t m = 0; m < maps.size(); ++m) {
-            const long long share = frames / static_cast<long long>(maps.size()) +
-                                    (static_cast<long long>(m) < frames % static_cast<long long>(maps.size()) ? 1 : 0);
+            const long long share = shareOf(m);
             Player player(seed * 1000003 + m);
             long long left = share;
             while (left > 0) {
@@ -134,12 +136,17 @@ int main(int argc, char** argv) {
                 while (left > 0 && !run.world->ended()) {
                     player.step(run.world->input());
                     run.frames(1);
-                    --left;
                     if (++done == 10000) warmKiB = residentKiB();
-                    ++framesIn[run.world->roomName()];
+                    const std::string& room = run.world->roomName();
+                    ++framesIn[room];
+                    // Only frames in this map count toward its share: the menus a death or a
+                    // tap leads to start level 1 or the next level, which have shares of their own.
+                    if (room == maps[m]) --left;
                     if (rt::Instance* h = run.world->first(hero)) {
-                        double& far = farthest[maps[m]];
-                        if (isLevel(run.world->roomName()) && h->x > far) far = h->x;
+                        if (isLevel(room)) {
+                            double& far = farthest[room];
+                            if (h->x > far) far = h->x;
+                        }
                         // A hero that fell out of the level falls on for ever (nothing ends
                         // the attempt yet): start afresh.
                         if (h->y > run.world->roomHeight() + 2000) {
@@ -147,9 +154,9 @@ int main(int argc, char** argv) {
                             break;
                         }
                     }
-                    // Back into the level after a while in the menus.
-                    outside = isLevel(run.world->roomName()) ? 0 : outside + 1;
-                    if (outside > 600) break;
+                    // Back into this map after a while in the menus, at once from another level.
+                    outside = room == maps[m] ? 0 : outside + 1;
+                    if (outside > 600 || (outside > 0 && isLevel(room))) break;
                 }
             }
         }
@@ -160,11 +167,21 @@ int main(int argc, char** argv) {
         for (const auto& [room, n] : framesIn) std::printf(" %s %lld", room.c_str(), n);
         std::printf("\nsoak: farthest the hero got:");
         for (const auto& [room, x] : farthest) std::printf(" %s x %.0f", room.c_str(), x);
+        // Each map had its share of the frames (the rest were in the menus).
+        int short_ = 0;
+        for (std::size_t m = 0; m < maps.size(); ++m) {
+            const long long share = shareOf(m);
+            if (framesIn[maps[m]] < share) {
+                std::fprintf(stderr, "vesk_soak: %s played %lld frames, not its share of %lld\n", maps[m].c_str(),
+                             framesIn[maps[m]], share);
+                ++short_;
+            }
+        }
         const long endKiB = residentKiB();
         std::printf("\nsoak: resident memory at the end %ld KiB (%+ld KiB since the start", endKiB, endKiB - startKiB);
         if (warmKiB > 0) std::printf(", %+ld KiB since frame 10000", endKiB - warmKiB);
         std::printf(")\n");
-        return 0;
+        return short_ == 0 ? 0 : 1;
     } catch (const std::exception& e) {
         std::cerr << "vesk_soak: " << e.what() << "\n";
         return 1;

@@ -38,6 +38,19 @@ export function pngColours(page, png, points) {
   }, { data: png.toString("base64"), points });
 }
 
+// The progress file as IndexedDB holds it for the page, or null.
+export function storedProgress(page) {
+  return page.evaluate(() => new Promise((ok, fail) => {
+    const open = indexedDB.open("/data");
+    open.onerror = () => fail(open.error);
+    open.onsuccess = () => {
+      const get = open.result.transaction("FILE_DATA").objectStore("FILE_DATA").get("/data/veskstats.ini");
+      get.onsuccess = () => ok(get.result ? new TextDecoder().decode(get.result.contents) : null);
+      get.onerror = () => fail(get.error);
+    };
+  }));
+}
+
 export class Game {
   constructor(page, cdp) {
     this.page = page;

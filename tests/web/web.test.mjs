@@ -15,7 +15,7 @@ import { fileURLToPath } from "node:url";
 import { chromium } from "playwright-core";
 
 import { firstDownload, serve, sizes } from "../../web/serve.mjs";
-import { Game, chromiumArgs, findChromium, pngColours } from "./game.mjs";
+import { Game, chromiumArgs, findChromium, pngColours, storedProgress } from "./game.mjs";
 import { LEVEL_ONE, MAIN_MENU, SPLASH, advertReady, backOnMainMenuWorks, hurryThroughSplash, leavesOnTheNextBack,
          startLevelOne, tapPlay, toMainMenu } from "./flow.mjs";
 
@@ -271,15 +271,7 @@ describe("the web build in a phone's browser", () => {
     assert.equal(after.room, SPLASH);
     assert.equal(after["global.levels"][1], 1, "the unlock survived the reload");
     assert.deepEqual(after["global.levelstars"].slice(0, 3), [1, 0, 1], "the stars survived the reload");
-    const file = await game.page.evaluate(() => new Promise((ok, fail) => {
-      const open = indexedDB.open("/data");
-      open.onerror = () => fail(open.error);
-      open.onsuccess = () => {
-        const get = open.result.transaction("FILE_DATA").objectStore("FILE_DATA").get("/data/veskstats.ini");
-        get.onsuccess = () => ok(get.result ? new TextDecoder().decode(get.result.contents) : null);
-        get.onerror = () => fail(get.error);
-      };
-    }));
+    const file = await storedProgress(game.page);
     assert.match(file ?? "", /levels\[1\]=1/, "the progress file in IndexedDB");
   });
 

@@ -19,6 +19,10 @@
 //   exclusively, never through a symlink) with FILE's permission bits, reach the disk
 //   (fsync), replace FILE by a rename, and the folder is synced. A crash at any point leaves
 //   the old file or the new one, never half; a later save removes leftover temporary files;
+// - the lock is waited for at most the store's time limit (2 s unless set lower; when the
+//   store is destroyed, at least 2 s): a lock held longer, by a game stopped mid-save or
+//   anything else, fails the save as below. A windowed game sets the limit to 0, so that
+//   no frame waits on another game;
 // - a save that fails keeps its writes: they are tried again at the next save of the file
 //   and when the store is destroyed (the game closing). The failure is said once on standard
 //   error, until a save succeeds again;
@@ -28,6 +32,7 @@
 //   read-only file (no write permission bit) is not replaced either.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <map>
@@ -72,6 +77,11 @@ public:
     void writeNumber(const std::string& section, const std::string& key, double value) override;
     bool close() override;
 
+    // The longest a save waits for another game's lock (at least kClosingLockWait when the
+    // store is destroyed). 0: a lock held by another game fails the save at once.
+    void setLockTimeLimit(std::chrono::milliseconds wait);
+    static constexpr std::chrono::milliseconds kClosingLockWait{2000};
+
     const std::string& directory() const { return dir_; }
     // True while some writes to the file wait for a save that succeeds.
     bool hasUnsavedWrites(const std::string& fileName) const;
@@ -79,7 +89,7 @@ public:
 private:
     struct Impl;
     struct FileState;
-    bool save(const std::string& name, FileState& file);
+    bool save(const std::string& name, FileState& file, bool closing);
     std::string dir_;
     std::unique_ptr<Impl> impl_;
 };

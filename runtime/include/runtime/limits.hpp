@@ -4,8 +4,10 @@
 // the limit. README.md ("Limits") lists them for level designers.
 #pragma once
 
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -17,6 +19,7 @@ inline constexpr std::size_t kTilesetFileBytes = 4u << 20;    // one external ti
 inline constexpr std::size_t kTilesetBytesPerMap = 16u << 20; // all external tilesets of one map
 inline constexpr std::size_t kScriptFileBytes = 16u << 20;    // an input script
 inline constexpr std::size_t kManifestFileBytes = 4u << 20;   // the asset manifest
+inline constexpr std::size_t kMapBytesAtOnce = 16u << 20;     // level maps read at once at start-up, in all
 
 // JSON files: arrays and objects nested at most this deep.
 inline constexpr int kJsonDepth = 64;
@@ -28,6 +31,9 @@ inline constexpr std::int64_t kRoomSide = 1000000;            // room width or h
 inline constexpr std::int64_t kRoomArea = 1000000000;         // room width x height, in square pixels
 inline constexpr std::int64_t kLayerCells = 4000000;          // cells of one tile layer or chunk
 inline constexpr std::int64_t kPlacedInstances = 100000;      // instances one map places
+inline constexpr std::int64_t kMapCells = 16000000;           // cells of all tile layers and chunks of one map
+inline constexpr std::size_t kMapObjects = 250000;            // JSON objects (XML elements) of a map and its tilesets:
+                                                              // its Tiled objects, properties, tiles, layers, chunks
 inline constexpr std::size_t kTilesets = 256;                 // tilesets of one map
 inline constexpr double kMapNumber = 10000000;                // any position, size, offset or number value: |v| at most this
 inline constexpr std::size_t kNameLength = 256;               // names: of layers, objects, tilesets, kinds, properties
@@ -52,6 +58,24 @@ inline constexpr std::size_t kQuote = 60;
 
 namespace rt {
 
+// Files read at once on several threads add up to at most `bytes`; a file larger than that
+// is read alone. What reading a file takes in memory grows with its size, so this bounds the
+// memory of reading a whole folder whatever it holds (the level maps at start-up).
+class ReadingBudget {
+public:
+    explicit ReadingBudget(std::size_t bytes) : budget_(bytes) {}
+    // Waits until `bytes` more fit within the budget, or until nothing else is being read.
+    void take(std::size_t bytes);
+    void give(std::size_t bytes);
+    // The most bytes taken at once so far.
+    std::size_t peak() const;
+
+private:
+    mutable std::mutex mutex_;
+    std::condition_variable freed_;
+    std::size_t budget_, taken_ = 0, peak_ = 0;
+};
+
 // Reads the regular file at path, of at most maxBytes. On failure returns false and says why
 // in why ("cannot open it: No such file or directory", "it is not a regular file", "it is
 // larger than the limit of 16777216 bytes"). Never blocks on a FIFO or a device.
@@ -62,9 +86,17 @@ bool readLimitedFile(const std::string& path, std::size_t maxBytes, std::string&
 // bracket that goes too deep.
 bool jsonDepthWithin(std::string_view text, int maxDepth, std::size_t& offset);
 
+// The number of objects in JSON text: its '{' outside strings.
+std::size_t jsonObjectCount(std::string_view text);
+
 // text, cut to at most maxChars bytes (with "..." when cut, never inside a UTF-8 character),
-// with line breaks and other control characters shown as '?', so a message stays one short
-// line whatever a file holds.
+// with line breaks and other control characters shown as '?', and bytes that are not UTF-8
+// or characters that would not show (a byte order mark, zero-width and direction marks) as
+// \xNN, so a message stays one short, readable line whatever a file holds.
 std::string quoteForMessage(std::string_view text, std::size_t maxChars = limits::kQuote);
+
+// "UTF-16" or "UTF-32" for text saved in one of them (with or without a byte order mark, as a
+// Windows editor may save it), else empty: files the game reads are UTF-8.
+std::string_view wideEncoding(std::string_view text);
 
 }  // namespace rt

@@ -77,6 +77,14 @@ struct SimulatorOptions {
     HostTrace hostTrace;
 };
 
+// A picture (a screenshot, the room's overview) goes to a new or regular file in a folder
+// that exists; anything else (a device, a folder, a FIFO) is refused before it is drawn.
+// `what` names the output in the message ("--screenshot"). Throws ScriptError.
+void checkPictureTarget(const std::string& path, const std::string& what);
+// After the picture was written: the file must be a whole PNG file (a full disk leaves it cut
+// short), else it is removed and ScriptError says so.
+void checkPictureWritten(const std::string& path, const std::string& what);
+
 // Names of the sounds started during the last frame, for the "sounds" trace item.
 using SoundsThisFrame = std::function<std::vector<std::string>()>;
 

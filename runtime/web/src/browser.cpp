@@ -2,6 +2,8 @@
 
 #include <emscripten.h>
 
+#include <cmath>
+#include <iterator>
 #include <utility>
 
 // The page's side of these calls is Module.page, set up by web/page.js, and Module.flushStorage,
@@ -37,20 +39,38 @@ extern "C" void vesk_keep_audio_helpers();
 
 namespace rt {
 
-BrowserIniStore::BrowserIniStore(std::string dir) : files_(std::move(dir)) {}
+namespace {
+BrowserIniStore* theStore = nullptr;  // the page's store, for the flush's calls
+}  // namespace
+
+BrowserIniStore::BrowserIniStore(std::string dir) : files_(std::move(dir)) { theStore = this; }
+
+BrowserIniStore::~BrowserIniStore() {
+    if (theStore == this) theStore = nullptr;
+}
 
 void BrowserIniStore::open(const std::string& fileName) {
     wrote_ = false;
+    name_ = fileName;
     files_.open(fileName);
 }
 
 double BrowserIniStore::readNumber(const std::string& section, const std::string& key, double def) {
-    return files_.readNumber(section, key, def);
+    const double v = files_.readNumber(section, key, def);
+    seen_[{name_, section, key}] = v;
+    return v;
 }
 
 void BrowserIniStore::writeNumber(const std::string& section, const std::string& key, double value) {
     wrote_ = true;
     files_.writeNumber(section, key, value);
+    const Key k{name_, section, key};
+    auto seen = seen_.find(k);
+    Write& w = unstored_[k];
+    w.changed = w.changed || seen == seen_.end() || seen->second != value;
+    w.value = value;
+    w.mark = ++writes_;
+    seen_[k] = value;
 }
 
 bool BrowserIniStore::close() {
@@ -60,6 +80,25 @@ bool BrowserIniStore::close() {
     if (wrote_) flushBrowserStorage();
     wrote_ = false;
     return saved;
+}
+
+bool BrowserIniStore::mergeAgain(const std::string& fileName) {
+    // A store of its own reads the file as it now stands, as a second game on a desktop would.
+    FileIniStore fresh(files_.directory());
+    fresh.open(fileName);
+    for (const auto& [k, w] : unstored_) {
+        const auto& [file, section, key] = k;
+        if (file != fileName) continue;
+        // A value written again as it was read yields to a valid one stored since.
+        if (!w.changed && !std::isnan(fresh.readNumber(section, key, std::nan("")))) continue;
+        fresh.writeNumber(section, key, w.value);
+    }
+    return fresh.close();
+}
+
+void BrowserIniStore::stored(std::uint64_t mark) {
+    for (auto it = unstored_.begin(); it != unstored_.end();)
+        it = it->second.mark <= mark ? unstored_.erase(it) : std::next(it);
 }
 
 void flushBrowserStorage() { vesk_page_flush(); }
@@ -116,3 +155,21 @@ void runInBrowser(DesktopShell& shell, DesktopGame& game, std::function<void()> 
 DesktopShell* browserShell() { return running ? running->shell : nullptr; }
 
 }  // namespace rt
+
+// ---- what the page's flush calls (web/pre.js) ------------------------------------------------
+
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE double vesk_storage_mark() {
+    return rt::theStore ? static_cast<double>(rt::theStore->writeMark()) : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE int vesk_storage_merge(const char* fileName) {
+    return rt::theStore == nullptr || rt::theStore->mergeAgain(fileName) ? 1 : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE void vesk_storage_stored(double mark) {
+    if (rt::theStore) rt::theStore->stored(static_cast<std::uint64_t>(mark));
+}
+
+}  // extern "C"

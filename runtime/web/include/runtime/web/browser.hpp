@@ -10,9 +10,12 @@
 //     rt::runInBrowser(shell, game, afterPass);       // never returns
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 
 #include "runtime/ini_store.hpp"
 #include "runtime/services.hpp"
@@ -25,9 +28,18 @@ namespace rt {
 // new temporary file renamed over the old, see ini_store.hpp), and every save is followed by
 // a flush of the folder to IndexedDB, which writes the changes in one transaction: a page
 // closed at any moment keeps the old file or the new one. A file only read is not flushed.
+//
+// Two pages of the game open at once (two tabs) share the stored files as two desktop games
+// share theirs: the flush reads the stored file again inside its transaction, and when
+// another page saved it since this one last read or wrote it, this page's writes not yet
+// stored are merged into that file again (by the same rules as a desktop save: a key this
+// page changed gets its value, one it only wrote again as it had read it keeps the stored
+// one) before it is written back. So an unlock saved in one tab survives a music switch in
+// another.
 class BrowserIniStore : public IniStore {
 public:
     explicit BrowserIniStore(std::string dir);
+    ~BrowserIniStore() override;
 
     void open(const std::string& fileName) override;
     double readNumber(const std::string& section, const std::string& key, double def) override;
@@ -36,9 +48,28 @@ public:
 
     const std::string& directory() const { return files_.directory(); }
 
+    // For the flush (web/pre.js), through the calls below. The count of writes so far:
+    std::uint64_t writeMark() const { return writes_; }
+    // The file, just replaced by the one stored by another page, with this page's writes not
+    // yet stored merged in again; false when it cannot be saved so (the flush then writes
+    // nothing).
+    bool mergeAgain(const std::string& fileName);
+    // IndexedDB holds every write up to `mark`.
+    void stored(std::uint64_t mark);
+
 private:
+    using Key = std::tuple<std::string, std::string, std::string>;  // file, section, key
+    struct Write {
+        double value = 0;
+        bool changed = false;   // changed from the value read, not only written again
+        std::uint64_t mark = 0;
+    };
     FileIniStore files_;
+    std::string name_;
     bool wrote_ = false;  // since the file was opened
+    std::map<Key, double> seen_;    // what the game last read or wrote
+    std::map<Key, Write> unstored_;  // writes IndexedDB does not hold yet
+    std::uint64_t writes_ = 0;
 };
 
 // Asks the page to write the emscripten folders it keeps in IndexedDB now. Flushes run one
