@@ -110,10 +110,9 @@ void Boss::turnAtGate() {
     vspeed = -vspeed;
 }
 
-void Boss::onOverlap(rt::Instance& other) {
+void Boss::touchHero(Hero& hero) {
     // A blinking boss ignores the hero, and so does a beaten one.
-    if (die != State::Fighting || blinking() || !other.is<Hero>()) return;
-    Hero& hero = static_cast<Hero&>(other);
+    if (die != State::Fighting || blinking()) return;
     if (hero.falling() && hero.y < y - spriteHeight() / 2.0) {
         stompedBy(hero);
         return;
@@ -154,16 +153,9 @@ void Boss::tumbleAway() {
     destroySelf();
 }
 
-void BossFire::onOverlap(rt::Instance& other) {
-    if (other.is<Terrain>()) {
-        destroySelf();
-        return;
-    }
+void BossFire::touchHero(Hero& hero) {
     // It flies on through the hero, and hurts without a sound of its own.
-    if (other.is<Hero>()) {
-        Hero& hero = static_cast<Hero&>(other);
-        if (hero.vulnerable()) hero.heartHit();
-    }
+    if (hero.vulnerable()) hero.heartHit();
 }
 
 void BossFire::freeze(rt::Freeze why) {
@@ -183,8 +175,12 @@ void registerBossKinds(rt::KindRegistry& kinds) {
         .field("timelife", &Boss::timelife)
         .field("angle", &Boss::angle)
         .field("life", &Boss::life)
-        .partners({Hero::kKind});
-    kinds.add<BossFire>(BossFire::kKind).sprite("sbossfire").freezes().partners({Terrain::kKind, Hero::kKind});
+        .touches<Hero>(&Boss::touchHero);
+    kinds.add<BossFire>(BossFire::kKind)
+        .sprite("sbossfire")
+        .freezes()
+        .touches<Terrain>(&BossFire::burnOut)
+        .touches<Hero>(&BossFire::touchHero);
 }
 
 }  // namespace vesk

@@ -15,6 +15,8 @@
 namespace vesk {
 
 class Hero;
+class Shell;
+class TurnMarker;
 
 class Walker : public Enemy {
 public:
@@ -28,16 +30,17 @@ public:
 
     void create() override;
     void step() override;
-    void onOverlap(rt::Instance& other) override;
     void onPointerPressed() override;
 
     // The hero is above when its origin is higher than this enemy's top half.
     bool heroAbove(const Hero& hero) const;
 
-protected:
-    virtual bool walksInTheAir() const { return true; }
+    // Its contacts: the hero, and the turn markers.
     virtual void touchHero(Hero& hero) = 0;
     virtual void turnAtMarker() { turn = -turn; }
+
+protected:
+    virtual bool walksInTheAir() const { return true; }
     // Replaced by what it leaves (it is destroyed right after).
     virtual void leaveRemains() = 0;
 
@@ -47,8 +50,6 @@ protected:
     void stompOrHurt(Hero& hero, rt::SoundId stompSound);
     // The heart hit every walking enemy deals, while the hero can be hurt and the game runs.
     void hurt(Hero& hero);
-    // Burnt by a fireball: a pop coin, once, and knocked out.
-    void burn();
 
 private:
     void walk();
@@ -77,11 +78,18 @@ protected:
     void leaveRemains() override;
 };
 
-// Registers a walking enemy kind of the family with the fields every walker publishes.
+// Registers a walking enemy kind of the family with the fields and the contacts every walker
+// has: it hurts (or is stomped by) the hero, turns at the markers and is knocked out by a
+// sliding shell (those classes are complete where the kinds are registered).
 template <class T>
 rt::KindBuilder<T> addWalker(rt::KindRegistry& kinds, const char* sprite) {
     rt::KindBuilder<T> b = kinds.add<T>(T::kKind, Enemy::kKind);
-    b.sprite(sprite).field("turn", &T::turn).field("spd", &T::spd);
+    b.sprite(sprite)
+        .field("turn", &T::turn)
+        .field("spd", &T::spd)
+        .template touches<Hero>(&Walker::touchHero)
+        .template touches<TurnMarker>(&Walker::turnAtMarker)
+        .template hitBy<Shell>();
     return b;
 }
 

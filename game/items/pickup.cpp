@@ -6,10 +6,6 @@
 
 namespace vesk {
 
-void Pickup::onOverlap(rt::Instance& other) {
-    if (other.is<Hero>()) collect(static_cast<Hero&>(other));
-}
-
 void Pickup::pulse(double& angle) {
     const double s = std::fabs(std::sin(angle)) * 0.1 + 1.2;
     setScale(s, s);

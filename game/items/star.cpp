@@ -35,7 +35,7 @@ void registerStarKinds(rt::KindRegistry& kinds) {
         .field("number", &Star::number)
         .field("start", &Star::start)
         .field("angle", &Star::angle)
-        .partners({Hero::kKind});
+        .touches<Hero>(&Star::collect);
 }
 
 }  // namespace vesk

@@ -10,9 +10,7 @@ namespace vesk {
 
 void Spring::step() { fallOrStand(*this, kGravity); }
 
-void Spring::onOverlap(rt::Instance& other) {
-    if (!other.is<Hero>()) return;
-    auto& hero = static_cast<Hero&>(other);
+void Spring::touchHero(Hero& hero) {
     if (!(y > hero.y) || !hero.falling()) return;
     hero.bounce(kThrow);
     rt::Context& w = world();
@@ -33,9 +31,7 @@ void FireBar::step() {
     setImageAngle(std::fmod(imageAngle() + spd, 360.0));
 }
 
-void FireBar::onOverlap(rt::Instance& other) {
-    if (!other.is<Hero>()) return;
-    auto& hero = static_cast<Hero&>(other);
+void FireBar::touchHero(Hero& hero) {
     if (hero.shielded()) return;
     hero.heartHit();
     playSound(world(), res(world()).snd.sndhit1);

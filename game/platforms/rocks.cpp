@@ -148,9 +148,7 @@ void Boulder::fall() {
     }
 }
 
-void Boulder::onOverlap(rt::Instance& other) {
-    if (!other.is<Hero>()) return;
-    auto& h = static_cast<Hero&>(other);
+void Boulder::touchHero(Hero& h) {
     if (!(y + kHeadroom < h.y) || h.shielded()) return;
     h.lifeHit();
     // The hero comes out on top of the rock.

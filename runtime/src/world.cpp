@@ -1042,7 +1042,7 @@ void World::overlapPhase() {
     // itself in the meantime (its memory lives until the end of the frame).
     for (const Contact& c : contacts) {
         Instance* self = get(c.self);
-        if (self) self->onOverlap(*handOut(c.other));
+        if (self) kinds_.dispatchContact(*self, *handOut(c.other));
     }
 }
 
