@@ -118,10 +118,7 @@ void Boss::touchHero(Hero& hero) {
         return;
     }
     // Any other touch hurts, also from above while the hero is not falling.
-    if (!hero.vulnerable()) return;
-    rt::Context& w = world();
-    hero.heartHit();
-    playSound(w, res(w).snd.sndhit1);
+    hero.hurt(Hazard::Boss);
 }
 
 // The pause holds its motion; the death freeze leaves it fighting on.
@@ -154,8 +151,8 @@ void Boss::tumbleAway() {
 }
 
 void BossFire::touchHero(Hero& hero) {
-    // It flies on through the hero, and hurts without a sound of its own.
-    if (hero.vulnerable()) hero.heartHit();
+    // It flies on through the hero.
+    hero.hurt(Hazard::BossFire);
 }
 
 void BossFire::freeze(rt::Freeze why) {

@@ -77,10 +77,7 @@ void Fish::meetShell() {
 
 void Fish::touchHero(Hero& hero) {
     // A waiting fish hurts too.
-    if (dead() || !hero.vulnerable()) return;
-    rt::Context& w = world();
-    hero.heartHit();
-    playSound(w, res(w).snd.sndhit1);
+    if (!dead()) hero.hurt(Hazard::Fish);
 }
 
 void Fish::freeze(rt::Freeze why) {

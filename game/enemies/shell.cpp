@@ -68,10 +68,8 @@ void Shell::slideInto(Hero& hero) {
         timer = kGuard;
         stop = 0;
         playSound(w, res(w).snd.sndturtle);
-    } else if (hero.vulnerable()) {
-        // Only the shell's own pause guards this hit, not the level's.
-        hero.heartHit();
-        playSound(w, res(w).snd.sndhit1);
+    } else {
+        hero.hurt(Hazard::SlidingShell);
     }
 }
 

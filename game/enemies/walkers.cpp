@@ -69,12 +69,7 @@ void Walker::stompOrHurt(Hero& hero, rt::SoundId stompSound) {
     }
 }
 
-void Walker::hurt(Hero& hero) {
-    rt::Context& w = world();
-    if (!hero.vulnerable() || w.paused()) return;
-    hero.heartHit();
-    playSound(w, res(w).snd.sndhit1);
-}
+void Walker::hurt(Hero& hero) { hero.hurt(hazard()); }
 
 // ---- oenemy1 ----------------------------------------------------------------------------------
 

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "enemies/enemy.hpp"
+#include "player/hurt_rules.hpp"
 
 namespace vesk {
 
@@ -41,6 +42,8 @@ public:
 
 protected:
     virtual bool walksInTheAir() const { return true; }
+    // Its row of the hurt rules.
+    virtual Hazard hazard() const = 0;
     // Replaced by what it leaves (it is destroyed right after).
     virtual void leaveRemains() = 0;
 
@@ -48,7 +51,7 @@ protected:
     // Falling onto it from above stomps it (the hero bounces, `stompSound` plays); resting on
     // it does nothing; any other touch hurts.
     void stompOrHurt(Hero& hero, rt::SoundId stompSound);
-    // The heart hit every walking enemy deals, while the hero can be hurt and the game runs.
+    // Its hit on the hero (its row of the hurt rules).
     void hurt(Hero& hero);
 
 private:
@@ -63,6 +66,7 @@ public:
 
 protected:
     bool walksInTheAir() const override { return false; }
+    Hazard hazard() const override { return Hazard::Beetle; }
     void touchHero(Hero& hero) override;
     void turnAtMarker() override;
     void leaveRemains() override;
@@ -74,6 +78,7 @@ public:
     void create() override;
 
 protected:
+    Hazard hazard() const override { return Hazard::SpikyBall; }
     void touchHero(Hero& hero) override { hurt(hero); }
     void leaveRemains() override;
 };

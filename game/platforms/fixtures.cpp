@@ -32,9 +32,7 @@ void FireBar::step() {
 }
 
 void FireBar::touchHero(Hero& hero) {
-    if (hero.shielded()) return;
-    hero.heartHit();
-    playSound(world(), res(world()).snd.sndhit1);
+    hero.hurt(Hazard::FireBar);
 }
 
 }  // namespace vesk
