@@ -18,11 +18,15 @@ void Spring::touchHero(Hero& hero) {
     if (!soundPlaying(w, boing)) playSound(w, boing);
 }
 
+void FireBar::setUp() {
+    // The length is creation data, which comes after Create.
+    const Sprites& s = res(world()).spr;
+    setSprite(len == 2 ? s.sfirecastle2 : len == 1 ? s.sfirecastle1 : s.sfirecastle0);
+}
+
 void FireBar::step() {
+    // It does not turn in its first frame.
     if (start == 0) {
-        // The length is creation data, which comes after Create: the picture is chosen here.
-        const Sprites& s = res(world()).spr;
-        setSprite(len == 2 ? s.sfirecastle2 : len == 1 ? s.sfirecastle1 : s.sfirecastle0);
         start = 1;
         return;
     }

@@ -29,9 +29,10 @@ class FireBar : public rt::Instance {
 public:
     static constexpr const char* kKind = "ofirecastle";
     int len = 0;
-    double start = 0;  // 1 once the picture has been chosen
+    double start = 0;  // 1 once its first Step has run
     double spd = 1;
 
+    void setUp() override;  // the picture of its length
     void step() override;
     void touchHero(Hero& hero);
 };
