@@ -1,19 +1,25 @@
 // vesk in a browser: the game on the page's canvas (the web build, web/CMakeLists.txt).
 //
 // The files come packed with the page: the assets in /game/assets, the level maps in
-// /game/levels and the fonts at the paths the manifest names. The progress file lives in
-// /data, which the page keeps in IndexedDB (web/pre.js). The page reaches the game through
+// /game/levels and the fonts at the paths the manifest names, in the pieces of
+// /game/pieces.json (web/pieces.json): the first before main() runs, the others while the
+// game runs (vesk_piece_arrived), a room waiting until its pieces have come
+// (app/piece_wait.hpp). The progress file lives in /data, which the page keeps in IndexedDB
+// (web/pre.js). The page reaches the game through
 // the functions at the end of this file (web/page.js wraps them as window.vesk).
 #include <emscripten.h>
 
 #include <cstdio>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "app/piece_wait.hpp"
 #include "runtime/ads.hpp"
+#include "runtime/piece_plan.hpp"
 #include "runtime/recording.hpp"
 #include "runtime/simulator.hpp"
 #include "runtime/world.hpp"
@@ -22,13 +28,25 @@
 #include "runtime/sdl/sdl_platform.hpp"
 #include "runtime/web/browser.hpp"
 #include "state/context.hpp"
-#include "wiring/game.hpp"
+#include "app/page_host.hpp"
+#include "state/room_facts.hpp"
+#include "wiring/host.hpp"
 
 namespace {
 
 constexpr const char* kAssetsDir = "/game/assets";
 constexpr const char* kLevelsDir = "/game/levels";
 constexpr const char* kDataDir = "/data";
+constexpr const char* kPiecePlan = "/game/pieces.json";
+
+// Bytes of piece i the page has received so far (web/page.js).
+EM_JS(double, vesk_page_piece_received, (int i), {
+    const p = typeof vesk !== "undefined" && vesk.pieces && vesk.pieces[i];
+    return p ? p.received : 0;
+});
+EM_JS(void, vesk_page_level_completed, (), {
+    if (Module.page && Module.page.levelCompleted) Module.page.levelCompleted();
+});
 
 // What the page's state query reports, beside the frame and the room.
 const std::vector<std::string> kStateItems = {"o_char.x",      "o_char.y",          "o_char.vspd", "camera.x",
@@ -39,7 +57,7 @@ const std::vector<std::string> kStateItems = {"o_char.x",      "o_char.y",      
 // format, frames counted from the room's first frame).
 class PageGame : public rt::DesktopGame {
 public:
-    explicit PageGame(rt::World& w) : world_(w), room_(w.roomName()) {}
+    PageGame(rt::World& w, const rt::SimulatedAdService& ads) : world_(w), ads_(ads), room_(w.roomName()) {}
 
     rt::Input& input() override { return world_.input(); }
     double viewWidth() const override { return world_.view().w; }
@@ -49,7 +67,17 @@ public:
     bool ended() const override { return world_.ended(); }
     void focusChanged(bool focused) override { world_.setFocus(focused); }
 
+    // Draws the picture shown while a room waits for its pieces.
+    std::function<void(rt::Renderer&)> drawWaiting;
+
     void frame(rt::Renderer& r) override {
+        if (world_.waitingForRoom()) {
+            if (!world_.enterHeldRoom()) {
+                if (drawWaiting) drawWaiting(r);
+                return;
+            }
+            entered();
+        }
         for (; next_ < script_.size() && script_[next_].frame <= roomFrame_; ++next_)
             if (script_[next_].frame == roomFrame_) rt::applyScriptEvent(world_, script_[next_]);
         world_.frame(r);
@@ -59,7 +87,7 @@ public:
     }
 
     // The state as one JSON object: the simulator's trace line of the state items and of the
-    // extra ones asked for (its --trace items: KIND.FIELD, global.FIELD, ...), with the room's
+    // extra ones asked for (its --trace items: KIND.FIELD, global.FIELD, ads.status, ...), with the room's
     // own frame count, the screen-space layer's size, the view's and the touch regions
     // ([key, x, y, width, height] in layer coordinates). Throws rt::ScriptError naming an
     // extra item that does not exist.
@@ -68,11 +96,14 @@ public:
         so.frames = 0;
         so.trace = kStateItems;
         so.trace.insert(so.trace.end(), extra.begin(), extra.end());
+        so.hostTrace = [this](const std::string& item) { return rt::adTraceItem(ads_, item); };
         rt::Simulator query(world_, so, null_, nullptr, nullptr);
         std::ostringstream none;
         query.run(none);  // no frames: only checks the items
         std::string line = query.traceLine(frames_);
         std::ostringstream more;
+        const rt::RoomDef* held = world_.heldRoom();
+        more << "\"waiting\":" << (held ? "\"" + held->name + "\"" : std::string("null")) << ',';
         more << "\"roomFrame\":" << roomFrame_ << ",\"layer\":[" << world_.guiWidth() << ',' << world_.guiHeight()
              << "],\"view\":[" << world_.view().w << ',' << world_.view().h << "],\"regions\":[";
         const char* comma = "";
@@ -100,6 +131,13 @@ public:
 
 private:
     void entered() {
+        // A level left for the room its completion leads to: the page asks for its storage
+        // to be kept (the progress is now worth it).
+        for (const rt::RoomDef& r : world_.rooms()) {
+            if (r.name != room_) continue;
+            const vesk::RoomFacts left = vesk::roomFacts(r, world_.rooms());
+            if (left.isLevel() && left.next == world_.roomName()) vesk_page_level_completed();
+        }
         room_ = world_.roomName();
         roomFrame_ = 0;
         script_.clear();
@@ -113,6 +151,7 @@ private:
     }
 
     rt::World& world_;
+    const rt::SimulatedAdService& ads_;
     rt::NullRenderer null_;
     std::string room_;
     long long frames_ = 0, roomFrame_ = 0;
@@ -124,26 +163,57 @@ private:
 // Everything the page keeps for as long as it is open.
 struct WebGame {
     std::unique_ptr<rt::Manifest> assets;
-    std::unique_ptr<vesk::GameSetup> game;
+    std::unique_ptr<vesk::PieceWait> pieces;  // none: every file came with the page
     rt::KindRegistry kinds;
     std::unique_ptr<rt::DesktopShell> shell;
     std::unique_ptr<rt::BrowserIniStore> ini;
     rt::BrowserConnectivity connectivity;
     std::unique_ptr<rt::SdlAudio> audio;
-    std::unique_ptr<rt::SimulatedAdService> ads;
     rt::SdlUrlOpener urls;
     rt::SdlDevice device;
-    std::unique_ptr<rt::World> world;
+    std::unique_ptr<vesk::PageHost> host;
     std::unique_ptr<PageGame> page;
     bool firstShown = false, artLoaded = false;
 };
 
 WebGame* theGame = nullptr;
+std::vector<int> piecesBeforeStart;  // pieces that came before the game started
+
+bool fileArrived(const WebGame& g, const std::string& file) { return !g.pieces || g.pieces->plan().hasArrived(file); }
+
+// The page's own services for the host builder.
+vesk::HostServices webServices(WebGame& g) {
+    vesk::HostServices services;
+    services.audio = g.audio.get();
+    services.ini = g.ini.get();
+    services.connectivity = &g.connectivity;
+    services.url = &g.urls;
+    services.device = &g.device;
+    return services;
+}
+
+vesk::HostConfig webConfig() {
+    vesk::HostConfig config;
+    config.adUnit = VESK_AD_UNIT;
+    config.storeUrl = VESK_STORE_URL;
+    config.seed = static_cast<std::uint64_t>(emscripten_random() * 1e9) + 1;
+    return config;
+}
 
 void start() {
     auto* g = new WebGame();  // lives as long as the page: main() never returns to free it
+    if (std::FILE* plan = std::fopen(kPiecePlan, "rb")) {
+        std::fclose(plan);
+        g->pieces = std::make_unique<vesk::PieceWait>(rt::PiecePlan::load(kPiecePlan));
+        g->pieces->plan().arrived(0);  // it came with the program
+        for (int i : piecesBeforeStart) g->pieces->plan().arrived(i);
+    }
     g->assets = std::make_unique<rt::Manifest>(rt::Manifest::load(std::string(kAssetsDir) + "/manifest.json"));
-    if (auto missing = g->assets->missingFiles(); !missing.empty())
+    // A file of a piece still to come is not missing.
+    std::vector<std::string> missing;
+    for (const std::string& m : g->assets->missingFiles())
+        if (fileArrived(*g, m.substr(m.find(": ") + 2))) missing.push_back(m);
+    if (!missing.empty())
         throw rt::AssetError("missing asset file " + missing.front() + " (and " + std::to_string(missing.size() - 1) +
                              " more) in the page's packed files");
 
@@ -154,34 +224,29 @@ void start() {
     dopt.touchOnly = rt::browserTouchOnly();
     dopt.iconSprite.clear();  // a page has no window icon to set (the manifest names the icons)
     g->shell = std::make_unique<rt::DesktopShell>(*g->assets, dopt);
+    g->shell->renderer().setFileArrived([g](const std::string& file) { return fileArrived(*g, file); });
 
-    g->game = vesk::makeGame();
-    g->game->registerKinds(g->kinds);
-    g->kinds.seal();
-    std::vector<rt::RoomDef> rooms = g->game->rooms(g->kinds, *g->assets, kLevelsDir);
-    g->game->checkRooms(rooms);
+    vesk::registerGameKinds(g->kinds);
+    vesk::HostRooms rooms = vesk::hostRooms(g->kinds, *g->assets, kLevelsDir);
 
     g->ini = std::make_unique<rt::BrowserIniStore>(kDataDir);
-    g->audio = std::make_unique<rt::SdlAudio>(*g->assets);
-    rt::AdOptions adOptions;
-    adOptions.mode = rt::AdMode::Frames;  // no threads: loading advances with the frames
-    g->ads = std::make_unique<rt::SimulatedAdService>(&g->connectivity, adOptions);
+    g->audio = std::make_unique<rt::SdlAudio>(*g->assets, rt::SdlAudio::Options{},
+                                              [g](const std::string& file) { return fileArrived(*g, file); });
 
-    rt::Services services;
-    services.audio = g->audio.get();
-    services.ini = g->ini.get();
-    services.ads = g->ads.get();
-    services.connectivity = &g->connectivity;
-    services.url = &g->urls;
-    services.device = &g->device;
-
-    g->world = std::make_unique<rt::World>(g->kinds, *g->assets, services, static_cast<std::uint64_t>(emscripten_random() * 1e9) + 1);
-    g->world->setGame(&g->game->hooks());
-    g->world->setConfig("ad_unit", VESK_AD_UNIT);
-    g->world->setConfig("store_url", VESK_STORE_URL);
-    g->world->setRooms(std::move(rooms));
-    g->world->start();
-    g->page = std::make_unique<PageGame>(*g->world);
+    g->host = std::make_unique<vesk::PageHost>(g->kinds, *g->assets, webServices(*g), webConfig());
+    rt::World& world = g->host->start(std::move(rooms.rooms));
+    if (g->pieces)
+        world.setRoomGate([g, &world](const rt::RoomDef& room) { return g->pieces->ready(room, world.rooms()); });
+    g->page = std::make_unique<PageGame>(world, g->host->ads());
+    if (g->pieces) {
+        g->page->drawWaiting = [g, &world](rt::Renderer& r) {
+            const rt::RoomDef* room = world.heldRoom();
+            const double done = room ? g->pieces->progress(*room, world.rooms(), [](int i) {
+                return static_cast<std::uint64_t>(vesk_page_piece_received(i));
+            }) : 0.0;
+            vesk::PieceWait::draw(r, static_cast<int>(world.view().w), static_cast<int>(world.view().h), done);
+        };
+    }
     g->page->tellPage();
     theGame = g;
 
@@ -233,6 +298,37 @@ EMSCRIPTEN_KEEPALIVE const char* vesk_state(const char* extraItems) {
     } catch (const std::exception& e) {
         text = e.what();
     }
+    return text.c_str();
+}
+
+// Piece i of the game's files is in the file system now (web/page.js wrote it).
+EMSCRIPTEN_KEEPALIVE void vesk_piece_arrived(int i) {
+    if (!theGame) {
+        piecesBeforeStart.push_back(i);
+        return;
+    }
+    if (theGame->pieces) theGame->pieces->plan().arrived(i);
+    if (theGame->audio) theGame->audio->loadArrived();
+}
+
+// Pictures drawn and sounds played before their files had come: none, if the rooms waited.
+// With a sound device, "unheard" names the looped sounds the game plays that are not heard.
+EMSCRIPTEN_KEEPALIVE const char* vesk_missing() {
+    static std::string text;
+    if (!theGame) return "null";
+    const rt::SdlAudio& audio = *theGame->audio;
+    text = "{\"pictures\":" + std::to_string(theGame->shell->renderer().absentDraws()) +
+           ",\"sounds\":" + std::to_string(audio.absentPlays()) + ",\"device\":" + (audio.hasDevice() ? "true" : "false") +
+           ",\"unheard\":[";
+    const char* comma = "";
+    for (std::size_t i = 0; i < theGame->assets->sounds().size(); ++i) {
+        const rt::SoundId id(static_cast<int>(i));
+        if (audio.hasDevice() && audio.isPlaying(id) && !audio.isLoaded(id)) {
+            text += comma + ("\"" + theGame->assets->sounds()[i].name + "\"");
+            comma = ",";
+        }
+    }
+    text += "]}";
     return text.c_str();
 }
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the web version of the game into build-web/: index.html and page.js, the program
-# (vesk.js, vesk.wasm), the packed assets and levels (vesk.data, vesk-data.js), the service
+# (vesk.js, vesk.wasm), the packed assets and levels (pieces/*.bin, pieces.js), the service
 # worker and the web app manifest with its icons. scripts/serve-web.sh serves it.
 #
 # The first run installs Debian's emscripten and builds the browser's libraries from Debian's

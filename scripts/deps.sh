@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Vesk needs to build, run and test, when any is missing.
-# With --web, those of the web build and its browser test instead (scripts/web-deps.sh).
+# With --web, those of the web build and its browser test instead (scripts/web-deps.sh); with
+# --package, those that make and check the Debian package (tests/app/package_test.sh).
 set -euo pipefail
 
 PACKAGES=(
@@ -17,7 +18,13 @@ WEB_PACKAGES=(
   emscripten dpkg-dev cmake ninja-build
   chromium chromium-driver
 )
+# The desktop package: CPack's dependency list (dpkg-shlibdeps, file), its checkers, and a
+# display for starting the installed game in a window.
+PACKAGE_PACKAGES=(
+  dpkg-dev file lintian appstream xvfb xauth
+)
 if [ "${1:-}" = "--web" ]; then PACKAGES=("${WEB_PACKAGES[@]}"); fi
+if [ "${1:-}" = "--package" ]; then PACKAGES=("${PACKAGE_PACKAGES[@]}"); fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do

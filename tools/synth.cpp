@@ -3,6 +3,8 @@
 //   vesk_synth sfx LOUDNESS.json SOUNDS.json OUTDIR      every effect, as OUTDIR/<name>.wav
 //   vesk_synth music LOUDNESS.json SONG.score OUT.ogg    one music loop, stereo Ogg Vorbis
 //   vesk_synth measure FILE...                           loudness, peak, DC and brightness
+//   vesk_synth ogg QUALITY OUTDIR FILE.wav...            each file as OUTDIR/<name>.ogg (the
+//                                                        web build's effects, a tenth the size)
 //
 // Everything is made at 44.1 kHz from band-limited oscillators (tools/synth/oscillator.hpp),
 // centred and faded so nothing clicks, and set to the loudness of its class (LOUDNESS.json:
@@ -61,6 +63,19 @@ int main(int argc, char** argv) {
             synth::renderEffects(argv[3], synth::Levels::load(argv[2]), argv[4]);
             return 0;
         }
+        if (argc > 4 && mode == "ogg") {
+            const double quality = std::stod(argv[2]);
+            for (int i = 4; i < argc; ++i) {
+                const std::string in = argv[i];
+                const std::size_t slash = in.find_last_of('/'), dot = in.find_last_of('.');
+                const std::string base = in.substr(slash == std::string::npos ? 0 : slash + 1,
+                                                   dot == std::string::npos || (slash != std::string::npos && dot < slash)
+                                                       ? std::string::npos
+                                                       : dot - (slash == std::string::npos ? 0 : slash + 1));
+                synth::writeOgg(std::string(argv[3]) + "/" + base + ".ogg", synth::readSound(in), quality);
+            }
+            return 0;
+        }
         if (argc == 5 && mode == "music") {
             synth::MusicOptions options;
             const synth::Sound s = synth::renderMusic(argv[3], synth::Levels::load(argv[2]), options);
@@ -75,7 +90,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr,
                  "usage: %s sfx LOUDNESS.json SOUNDS.json OUTDIR\n"
                  "       %s music LOUDNESS.json SONG.score OUT.ogg\n"
-                 "       %s measure FILE...\n",
-                 argv[0], argv[0], argv[0]);
+                 "       %s measure FILE...\n"
+                 "       %s ogg QUALITY OUTDIR FILE.wav...\n",
+                 argv[0], argv[0], argv[0], argv[0]);
     return 2;
 }

@@ -1,5 +1,9 @@
 # Writes sw.js from sw.js.in: the cache is named after the contents of the files it keeps.
 # cmake -DOUT=folder -DTEMPLATE=sw.js.in -DFILES="a;b;c" -P service_worker.cmake
+# The pieces of the packed files (pieces/*.bin, named by their contents) are kept too.
+file(GLOB _pieces RELATIVE "${OUT}" "${OUT}/pieces/*.bin")
+list(SORT _pieces)
+list(APPEND FILES ${_pieces})
 set(_all "")
 set(_list "")
 foreach(f ${FILES})

@@ -43,6 +43,11 @@ bool hasRoom(const std::vector<rt::RoomDef>& rooms, const std::string& name) {
 
 }  // namespace
 
+const char* worldName(int world) {
+    static constexpr const char* kNames[] = {"MEADOWVALE", "SALTWIND COAST", "CINDER SPANS"};
+    return world >= 1 && world <= 3 ? kNames[world - 1] : "";
+}
+
 void declareRoomProperties(rt::KindRegistry& kinds) {
     for (const char* p : {"level", "boss", "banner", "backdrop", "music", "next"}) kinds.addRoomProperty(p);
 }
@@ -119,6 +124,19 @@ RoomFacts roomFacts(const rt::RoomDef& room, const std::vector<rt::RoomDef>& roo
     // closing page, as after the last level.
     if (!rooms.empty() && !hasRoom(rooms, f.next)) f.next = kClosingRoom;
     return f;
+}
+
+std::vector<std::string> roomKinds(const RoomFacts& facts) {
+    switch (facts.role) {
+        case RoomRole::Boot:
+        case RoomRole::Splash: return {"splash"};
+        case RoomRole::Menu:
+        case RoomRole::LevelSelect:
+        case RoomRole::Closing: return {"menu"};
+        case RoomRole::Level: break;
+    }
+    if (facts.music == Music::Boss || facts.backdrop == Backdrop::Boss) return {"level", "boss"};
+    return {"level"};
 }
 
 }  // namespace vesk

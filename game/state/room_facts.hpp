@@ -42,6 +42,17 @@ RoomFacts levelFacts(int level);
 // rt::MapError naming the room's file for a property of the wrong type or out of range.
 RoomFacts roomFacts(const rt::RoomDef& room, const std::vector<rt::RoomDef>& rooms);
 
+// The kinds of room a download plan names (web/pieces.json: a room waits for the pieces of
+// its kinds): "splash" for the boot room and the splash, "menu" for the main menu, the level
+// select pages and the closing page, "level" for a level, with "boss" for one that has the
+// boss's theme or backdrop.
+std::vector<std::string> roomKinds(const RoomFacts& facts);
+
 inline constexpr const char* kClosingRoom = "rmenu4";
+
+// The worlds' names, as the title card at a level's start shows them: 1 the grassland that
+// ends in a castle, 2 the sea and the sky over it, 3 the bridges over fire. Empty for a
+// world outside the three.
+const char* worldName(int world);
 
 }  // namespace vesk

@@ -270,6 +270,66 @@ TEST(Rooms, ChangesTakeEffectAtTheEndOfTheFrameAndKeepPersistentInstances) {
     EXPECT_THROW(w.gotoRoom("rnowhere"), rt::KindError);
 }
 
+// A room whose files have not arrived: the change waits, the old room runs nothing meanwhile,
+// and once the gate opens the room is entered and plays on from its first frame.
+TEST(Rooms, AGatedRoomChangeWaitsWithTheOldRoomStillAndEntersOnceReady) {
+    Fixture f;
+    rt::RoomDef a, b;
+    a.name = "ra";
+    a.instances.push_back({"ofaller", 0, 0, {}, "a"});
+    b.name = "rb";
+    b.instances.push_back({"ofaller", 50, 0, {}, "b"});
+    f.build({a, b});
+    rt::World& w = *f.world;
+    bool ready = false;
+    std::vector<std::string> asked;
+    w.setRoomGate([&](const rt::RoomDef& r) {
+        asked.push_back(r.name);
+        return ready;
+    });
+    w.first<Faller>()->vspeed = 2;
+    f.frames(1);
+    EXPECT_FALSE(w.waitingForRoom()) << "no change asked for: the gate is not asked";
+    EXPECT_TRUE(asked.empty());
+
+    w.gotoNextRoom();
+    f.frames(1);  // the old room's last frame runs; its change waits
+    ASSERT_TRUE(w.waitingForRoom());
+    ASSERT_NE(w.heldRoom(), nullptr);
+    EXPECT_EQ(w.heldRoom()->name, "rb");
+    EXPECT_EQ(w.roomName(), "ra");
+    const double y = w.first<Faller>()->y;
+    const std::uint64_t frames = w.frameCount();
+    f.frames(5);
+    EXPECT_EQ(w.roomName(), "ra");
+    EXPECT_EQ(w.first<Faller>()->y, y) << "nothing runs while the room waits";
+    EXPECT_EQ(w.frameCount(), frames);
+    EXPECT_FALSE(w.enterHeldRoom());
+    EXPECT_EQ(asked, std::vector<std::string>(7, "rb")) << "asked when due, by each frame and by enterHeldRoom";
+
+    ready = true;
+    EXPECT_TRUE(w.enterHeldRoom());
+    EXPECT_FALSE(w.waitingForRoom());
+    EXPECT_EQ(w.heldRoom(), nullptr);
+    EXPECT_EQ(w.roomName(), "rb");
+    EXPECT_EQ(w.first<Faller>()->x, 50);
+    EXPECT_EQ(w.frameCount(), frames) << "entered before its first frame";
+    f.frames(1);
+    EXPECT_EQ(w.frameCount(), frames + 1);
+
+    // A restart from boot waits for the first room the same way; a frame() enters it itself.
+    ready = false;
+    w.restartGame();
+    f.frames(2);
+    EXPECT_EQ(w.roomName(), "rb");
+    EXPECT_EQ(w.heldRoom()->name, "ra");
+    ready = true;
+    f.frames(1);
+    EXPECT_EQ(w.roomName(), "ra");
+    EXPECT_EQ(w.frameCount(), frames + 3) << "the frame that entered it ran in it";
+    EXPECT_TRUE(w.enterHeldRoom()) << "nothing waits";
+}
+
 TEST(Rooms, UnknownKindsAndFieldsInCreationDataNameThePlace) {
     for (auto [kind, field, text] : {std::tuple{"onothing", "hp", "unknown kind"},
                                       std::tuple{"omember", "nofield", "has no field"},

@@ -501,6 +501,53 @@ TEST_F(RendererTest, SheetsBecomeTexturesAFewAtATimeAndABrokenOneIsNamed) {
     SDL_FreeSurface(s);
 }
 
+// A sheet whose file has not come yet (a browser page still downloading it): its sprites draw
+// nothing and are counted, preload and the sheet-a-frame loading leave it, nothing is
+// reported, and it is read and drawn once it has come.
+TEST_F(RendererTest, ASheetNotYetArrivedDrawsNothingIsCountedAndIsReadOnceItComes) {
+    rt::Manifest m;
+    const rt::SpriteId id = m.addSprite({.name = "s_late", .sheet = sheetPath_, .width = 4, .height = 4});
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 16, 16, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* sr = SDL_CreateSoftwareRenderer(s);
+    ASSERT_NE(sr, nullptr);
+    {
+        rt::SdlRenderer r(sr, m, false);
+        bool arrived = false;
+        std::vector<std::string> asked;
+        r.setFileArrived([&](const std::string& file) {
+            asked.push_back(file);
+            return arrived;
+        });
+        EXPECT_NO_THROW(r.preload());
+        EXPECT_EQ(r.loadFinishedSheets(1), 0u);
+        EXPECT_FALSE(r.allSheetsLoaded());
+        auto drawOnce = [&] {
+            r.begin(16, 16, kGrey);
+            rt::SpriteDraw d;
+            d.sprite = id;
+            d.x = 4;
+            d.y = 4;
+            r.sprite(d);
+            r.end();
+            const Uint32 v = static_cast<const Uint32*>(s->pixels)[5 * s->pitch / 4 + 5];
+            Uint8 cr = 0, cg = 0, cb = 0;
+            SDL_GetRGB(v, s->format, &cr, &cg, &cb);
+            return cr > 200 && cg < 50 && cb < 50;  // the sprite's red
+        };
+        EXPECT_FALSE(drawOnce());
+        EXPECT_EQ(r.absentDraws(), 1u);
+        EXPECT_FALSE(asked.empty());
+        EXPECT_EQ(asked.front(), sheetPath_);
+        arrived = true;
+        EXPECT_EQ(r.loadFinishedSheets(1), 1u);
+        EXPECT_TRUE(r.allSheetsLoaded());
+        EXPECT_TRUE(drawOnce()) << "the same picture as before, drawn now that its sheet is there";
+        EXPECT_EQ(r.absentDraws(), 1u);
+    }
+    SDL_DestroyRenderer(sr);
+    SDL_FreeSurface(s);
+}
+
 TEST_F(RendererTest, ScreenshotFollowsTheViewSizeAndNamesAnUnwritablePath) {
     rt::ScreenshotRenderer r(assets_, 40, 30);
     r.begin(64, 48, kBlue);  // a room with a bigger view

@@ -2,15 +2,17 @@
 // the rendering. Kinds never see this face; they get the Context (runtime/context.hpp).
 //
 // One frame, in this order (World::frame):
-//   input: this frame's keys; pointer pressed / released / left on instances
+//   input: this frame's keys; pointer pressed / released / left on instances, then the
+//     kinds that read the keys at that same moment (Instance::onInput)
 //   the BeforeStep phase, then Step of every instance that was alive when the phase began
 //   automatic motion: vspeed += gravity, then x += hspeed, y += vspeed; animation advances
 //   the AfterMotion phase
 //   overlap handlers of every overlapping pair found at the start of the phase; both
 //     partners' handlers run for the same contact, whatever the first one did to itself
 //   the camera moves, then the BeforeDraw phase
-//   Draw of the room through the camera in depth order, sparks, then the screen-space layer,
-//     then the host's overlay (runtime/overlay.hpp)
+//   Draw of the room through the camera (shifted by the game's view shake) in depth order,
+//     sparks, then the screen-space layer, the game's drawOver, then the host's overlay
+//     (runtime/overlay.hpp)
 //   a room change asked for during the frame takes effect
 #pragma once
 
@@ -39,6 +41,17 @@ public:
     void draw(Renderer& renderer);
     void finishFrame();  // a pending room change, and reclaiming destroyed instances
 
+    // A host whose files arrive while the game runs (a page in a browser) holds a room change
+    // until the room's pictures and sounds are there: ready(room) is asked when a change into
+    // the room is due. Refused, the change waits: frame() runs nothing (the old room is left
+    // as it was, its instances unchanged) until enterHeldRoom() or a later frame() finds the
+    // room ready, enters it and plays on. No gate (the default): changes are never held.
+    void setRoomGate(std::function<bool(const RoomDef&)> ready) { roomGate_ = std::move(ready); }
+    bool waitingForRoom() const { return roomHeld_; }
+    const RoomDef* heldRoom() const;  // the room waited for, or nullptr
+    // Asks the gate again; true (and the room entered) once it is ready, or when no room waits.
+    bool enterHeldRoom();
+
     void setConfig(const std::string& key, const std::string& value) { config_[key] = value; }
 
     // Every live instance in creation order, to look at only: unlike the Context's walks,
@@ -64,6 +77,7 @@ public:
 
 private:
     void dispatchPointer();
+    void readInput();
     void stepPhase();
     void collectDue();  // the still instances whose kinds' view lines the view moved across
     void prepareDrawing();  // the always-drawn list, the screen-space list and the band
@@ -75,6 +89,8 @@ private:
     void applyFocus();
 
     Overlay* overlay_ = nullptr;
+    std::function<bool(const RoomDef&)> roomGate_;
+    bool roomHeld_ = false;
     bool windowFocused_ = true;
     bool covered_ = false;  // by the overlay, as of the start of this frame
 };

@@ -165,6 +165,10 @@ struct SdlRenderer::Impl {
     // Each loader throws AssetError; the drawing paths catch it, report once and skip.
 
     SheetDecoder* decoder = nullptr;  // pictures decoded ahead, on worker threads
+    std::function<bool(const std::string&)> fileArrived;  // unset: every file is there
+    std::uint64_t absent = 0;
+
+    bool arrived(std::size_t sprite) const { return !fileArrived || fileArrived(assets.sprites()[sprite].sheet); }
 
     Sheet& loadSheet(const std::string& file, const std::string& entry) {
         auto it = sheets.find(file);
@@ -221,6 +225,10 @@ struct SdlRenderer::Impl {
         if (!id.valid() || static_cast<std::size_t>(id.index) >= spriteState.size()) return nullptr;
         auto i = static_cast<std::size_t>(id.index);
         if (spriteState[i] == State::Unknown) {
+            if (!arrived(i)) {
+                ++absent;
+                return nullptr;
+            }
             try {
                 loadSprite(i);
             } catch (const AssetError& e) {
@@ -861,7 +869,7 @@ void SdlRenderer::useDecoder(SheetDecoder* decoder) { impl_->decoder = decoder; 
 
 void SdlRenderer::preload() {
     for (std::size_t i = 0; i < impl_->spriteState.size(); ++i)
-        if (impl_->spriteState[i] != Impl::State::Ready) impl_->loadSprite(i);
+        if (impl_->spriteState[i] != Impl::State::Ready && impl_->arrived(i)) impl_->loadSprite(i);
     for (std::size_t i = 0; i < impl_->fontState.size(); ++i)
         if (impl_->fontState[i] != Impl::State::Ready) impl_->loadFont(i);
 }
@@ -873,7 +881,7 @@ std::size_t SdlRenderer::loadFinishedSheets(std::size_t limit) {
         files = m.decoder->finished();
     } else {
         for (std::size_t i = 0; i < m.spriteState.size(); ++i)
-            if (m.spriteState[i] == Impl::State::Unknown &&
+            if (m.spriteState[i] == Impl::State::Unknown && m.arrived(i) &&
                 std::find(files.begin(), files.end(), m.assets.sprites()[i].sheet) == files.end())
                 files.push_back(m.assets.sprites()[i].sheet);
     }
@@ -991,11 +999,12 @@ void SdlRenderer::end() {
         ++m.skipped;
         return;
     }
+    const std::uint64_t absentBefore = m.absent;
     m.drawFrame(outW, outH);
     m.shownPrint = m.print;
     m.shownOutW = outW;
     m.shownOutH = outH;
-    m.stale = false;
+    m.stale = m.absent != absentBefore;  // a sheet still to come: the same picture is not yet what it will be
     ++m.drawn;
     if (m.present)
         SDL_RenderPresent(m.r);
@@ -1010,5 +1019,7 @@ std::size_t SdlRenderer::textCacheSize() const { return impl_->textLru.size(); }
 std::size_t SdlRenderer::textRenders() const { return impl_->textRenders; }
 std::uint64_t SdlRenderer::framesDrawn() const { return impl_->drawn; }
 std::uint64_t SdlRenderer::framesSkipped() const { return impl_->skipped; }
+void SdlRenderer::setFileArrived(std::function<bool(const std::string&)> arrived) { impl_->fileArrived = std::move(arrived); }
+std::uint64_t SdlRenderer::absentDraws() const { return impl_->absent; }
 
 }  // namespace rt

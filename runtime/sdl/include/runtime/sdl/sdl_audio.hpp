@@ -1,11 +1,12 @@
-// The game's sound through SDL_mixer.
+// The game's sound through SDL_mixer's device, mixed by the game itself (sound_mix.hpp).
 //
-// Effects are decoded chunks played on mixer channels. Music in Ogg Vorbis is streamed: kept
-// compressed in memory and decoded as it plays, on the mixer's own thread, looping without a
-// seam; so a two-minute piece costs neither a pause at start-up nor tens of megabytes. (A
-// music file in WAV plays as a chunk on channels of its own that effects never take.) Each
-// sound can be asked "still playing?" on its own: the title theme and the boss theme are
-// switched by exactly that question.
+// Effects are decoded into memory. Music in Ogg Vorbis is streamed: kept compressed in
+// memory and decoded as it plays, on the mixer's own thread, looping without a seam; so a
+// two-minute piece costs neither a pause at start-up nor tens of megabytes. Everything that
+// plays is summed in one mix that passes a limiter, so no pile of sounds clips, and a sound
+// started more than once in a frame (between two tick() calls) plays once. Each sound can
+// be asked "still playing?" on its own: the title theme and the boss theme are switched by
+// exactly that question.
 //
 // Every sound is loaded when the service starts. The mixer runs at the sounds' own format
 // (16-bit stereo at 44.1 kHz; SDL converts for a device that wants otherwise), and the files
@@ -18,7 +19,10 @@
 // headless audio does, so the game behaves the same with and without speakers.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <memory>
+#include <string>
 
 #include "runtime/assets.hpp"
 #include "runtime/services.hpp"
@@ -33,9 +37,14 @@ public:
         int frequency = 44100;
         int bufferFrames = 1024;  // mixer buffer; about 23 ms at 44.1 kHz
     };
+    // Says which files have come, for a host whose files arrive while the game runs (a
+    // browser page): a sound whose file is not there yet is left unread, without an error,
+    // until loadArrived(). Unset, every file is there.
+    using FileArrived = std::function<bool(const std::string& file)>;
 
     explicit SdlAudio(const Manifest& assets);
     SdlAudio(const Manifest& assets, Options options);
+    SdlAudio(const Manifest& assets, Options options, FileArrived fileArrived);
     ~SdlAudio() override;
     SdlAudio(const SdlAudio&) = delete;
     SdlAudio& operator=(const SdlAudio&) = delete;
@@ -50,6 +59,12 @@ public:
     // be decoded). Without preload such a sound is reported once on stderr when first played,
     // and stays silent.
     void preload();
+
+    // Reads the sounds whose files have come since (FileArrived). A looped sound
+    // asked for while its file was away (the music) starts now, as the game believes it
+    // plays; a short one asked for then was not heard, and is counted in absentPlays().
+    void loadArrived();
+    std::uint64_t absentPlays() const;
 
     void play(SoundId id, bool loop) override;
     void stop(SoundId id) override;

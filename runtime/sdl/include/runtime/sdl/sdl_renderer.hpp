@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -63,6 +64,12 @@ public:
     // decoder, loads the next `limit` sheets itself.
     std::size_t loadFinishedSheets(std::size_t limit);
     bool allSheetsLoaded() const;
+
+    // A host whose files arrive while the game runs (a browser page) says which have: a
+    // sheet not there yet is neither read nor reported, its sprites draw nothing and each
+    // such drawing is counted, and it is read once it has come. Unset, every file is there.
+    void setFileArrived(std::function<bool(const std::string& file)> arrived);
+    std::uint64_t absentDraws() const;  // sprites not drawn because their sheet had not come
 
     // The view is letterboxed into the renderer's output (see letterbox.hpp); the bars are black.
     // A picture is recorded from begin() and drawn at end(); when it is exactly the picture
