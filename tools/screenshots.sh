@@ -81,4 +81,20 @@ moment rlevel10 2868  # a stomp on the boss
 "$(dirname "$BIN")/tools/vesk-worldview" --replays levels/replays --out "$OUT/world1.png" \
   $(for n in $(seq 1 10); do [ -f "levels/rlevel$n.tmj" ] && echo "levels/rlevel$n.tmj"; done)
 
+# One moment of each level of world 2 along its replay.
+moment rlevel11 1247  # a platform to and fro over the sea, the big fish below
+moment rlevel12 483   # the pier, a turtle on its planks, the high deck of planks over it
+moment rlevel13 371   # rocks hanging under the cliff's overhang
+moment rlevel14 360   # a row of crumbling planks over the sea, a fish leaping over them
+moment rlevel15 1050  # a platform going round a loop, a lift beyond
+moment rlevel16 265   # a spring's throw over the sea
+moment rlevel17 261   # islands three wide, a walker on one
+moment rlevel18 1899  # a loop path with a fish leaping through it
+moment rlevel19 171   # islands two wide over gaps of four
+moment rlevel20 2950  # the boss on the bridge, the fish leaping through its gaps
+
+# World 2 whole, each level with the route of its replay.
+"$(dirname "$BIN")/tools/vesk-worldview" --replays levels/replays --out "$OUT/world2.png" \
+  $(for n in $(seq 11 20); do [ -f "levels/rlevel$n.tmj" ] && echo "levels/rlevel$n.tmj"; done)
+
 for f in level1 ledge slope plank hud; do echo "wrote $OUT/$f.png"; done
