@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "app/data_dirs.hpp"
+#include "app/level_reload.hpp"
 #include "wiring/game.hpp"
 #include "wiring/rooms.hpp"
 #include "app/options.hpp"
@@ -202,6 +203,11 @@ int run(const vesk::Options& opt, const std::string& programDir) {
         addMapRoom(rooms, std::move(r));
     }
     game->checkRooms(rooms);
+    // --start: the hero starts the level there (each time the room is entered).
+    auto startAt = [&opt, &startRoom](rt::RoomDef& r) {
+        if (opt.start && r.name == startRoom) vesk::startHeroAt(r, opt.start->first, opt.start->second);
+    };
+    for (rt::RoomDef& r : rooms) startAt(r);
 
     rt::World world(kinds, assets, services, opt.seed);
     world.setGame(&game->hooks());
@@ -248,7 +254,12 @@ int run(const vesk::Options& opt, const std::string& programDir) {
         ScriptedWindowGame scripted(world, rt::loadInputScript(opt.inputScript), opt.frames);
         code = shell->run(scripted);
     } else {
-        code = shell->run(world);
+        // F5, and a changed map file with --watch, read the level being played again.
+        vesk::LevelReload reload(
+            world, [&](const std::string& path) { return game->mapRoom(rt::loadTiledMap(path, kinds, assets, ldir)); }, startAt,
+            opt.watch, std::cerr);
+        vesk::ReloadingWindowGame reloading(world, reload);
+        code = shell->run(reloading);
     }
     // Closing the sound device waits for its thread, which can sit for up to two seconds in a
     // blocking write to the sound server; the system closes the device when the process ends,

@@ -47,6 +47,10 @@ const char* usageText() {
            "  --assets DIR            read assets from DIR (default: beside the program, or its\n"
            "                          installed share folder; the environment's VESK_ASSETS)\n"
            "  --levels DIR            read the level maps from DIR (likewise; VESK_LEVELS)\n"
+           "  --start X,Y             with --room or --map: the hero starts the level at X, Y (room\n"
+           "                          pixels, as o_char is placed), to try a part of a level\n"
+           "  --watch                 in a window: read the level's map again when its file changes,\n"
+           "                          as F5 does, and restart the room (no life is lost)\n"
            "  --verbose               say which levels have no map yet, and other notes for developers\n"
            "  --online / --offline    the device's connectivity, for the adverts (default: the\n"
            "                          environment's VESK_ONLINE, 1 or 0; else online)\n"
@@ -82,6 +86,24 @@ Options parseOptions(const std::vector<std::string>& args) {
             o.room = value();
         } else if (a == "--map") {
             o.map = value();
+        } else if (a == "--start") {
+            const std::string& v = value();
+            const auto comma = v.find(',');
+            auto number = [&](const std::string& part, double& out) {
+                std::size_t pos = 0;
+                try {
+                    out = std::stod(part, &pos);
+                } catch (...) {
+                    pos = 0;
+                }
+                return !part.empty() && pos == part.size() && std::isfinite(out);
+            };
+            double x = 0, y = 0;
+            if (comma == std::string::npos || !number(v.substr(0, comma), x) || !number(v.substr(comma + 1), y))
+                throw UsageError("--start: \"" + v + "\" is not X,Y (room pixels, e.g. 2400,370)");
+            o.start = std::make_pair(x, y);
+        } else if (a == "--watch") {
+            o.watch = true;
         } else if (a == "--frames") {
             o.frames = wholeNumber(a, value(), 0);
         } else if (a == "--seed") {
@@ -141,6 +163,8 @@ Options parseOptions(const std::vector<std::string>& args) {
         }
     }
     if (!o.room.empty() && !o.map.empty()) throw UsageError("--room and --map cannot be used together");
+    if (o.start && o.room.empty() && o.map.empty()) throw UsageError("--start needs --room or --map (the level to start in)");
+    if (o.watch && o.headless) throw UsageError("--watch is for a window; the simulator reads the map once");
     bool simOnly = !o.trace.empty() || !o.screenshots.empty() || !o.overview.empty() || o.adLoadFrames;
     if (simOnly && !o.headless) throw UsageError("--trace, --screenshot, --overview and --ad-load need --headless");
     if (!o.overview.empty() && o.room.empty() && o.map.empty()) throw UsageError("--overview needs --room or --map");

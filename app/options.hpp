@@ -19,6 +19,8 @@ struct Options {
     bool headless = false;
     std::string room;  // --room NAME
     std::string map;  // --map FILE.tmj
+    std::optional<std::pair<double, double>> start;  // --start X,Y: where the hero starts the level
+    bool watch = false;  // --watch: a window reads the level's map again when the file changes
     long long frames = 600;
     unsigned long long seed = 1;
     std::optional<std::string> dataDir;

@@ -29,27 +29,25 @@ const char* kUsage =
     "  --replays DIR        also play DIR/NAME.txt for every map (a map without one is a finding)\n"
     "  --levels DIR         the game's levels folder (default: the folder of each map)\n"
     "  --assets DIR         the built assets (default: beside the program; VESK_ASSETS)\n"
+    "  --known FILE         findings the maps are known to have until rebuilt (shown, not counted;\n"
+    "                       a listed one that is gone is a finding: take its line out)\n"
     "  --rules              list the rules and exit\n"
     "  --write-tiled-project FILE\n"
     "                       write the Tiled project with every kind as a class (and the\n"
     "                       object types beside it, for Tiled 1.8) and exit\n";
 
-bool isMap(const fs::path& p) {
-    const std::string e = p.extension().string();
-    return e == ".tmj" || e == ".tmx";
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     std::vector<std::string> inputs;
-    std::string replays, levelsDir, assetsDir, projectOut;
+    std::string replays, levelsDir, assetsDir, projectOut, knownFile;
     try {
         vtools::CommandLine args(argc, argv);
         for (std::string a; args.next(a);) {
             if (a == "--replays") replays = args.value(a);
             else if (a == "--levels") levelsDir = args.value(a);
             else if (a == "--assets") assetsDir = args.value(a);
+            else if (a == "--known") knownFile = args.value(a);
             else if (a == "--write-tiled-project") projectOut = args.value(a);
             else if (a == "--rules") {
                 for (const vtools::RuleInfo& r : vtools::levelRules()) std::printf("%-10s %s\n", r.name, r.says);
@@ -79,43 +77,30 @@ int main(int argc, char** argv) {
             }
             if (inputs.empty()) return 0;
         }
-        std::vector<std::string> maps;
-        for (const std::string& in : inputs) {
-            if (fs::is_directory(in)) {
-                std::vector<std::string> found;
-                for (const auto& entry : fs::directory_iterator(in))
-                    if (entry.is_regular_file() && isMap(entry.path())) found.push_back(entry.path().string());
-                std::sort(found.begin(), found.end());
-                maps.insert(maps.end(), found.begin(), found.end());
-            } else {
-                maps.push_back(in);
-            }
-        }
-        int findings = 0;
+        const std::vector<std::string> maps = vtools::mapsOf(inputs);
+        vtools::KnownFindings known;
+        if (!knownFile.empty()) known = vtools::KnownFindings::load(knownFile);
+        int findings = 0, listed = 0;
         for (const std::string& map : maps) {
             const std::string ldir = levelsDir.empty() ? vtools::folderOf(map) : levelsDir;
-            std::vector<vtools::Finding> out = vtools::checkLevelMap(data, map, ldir);
-            for (const vtools::Finding& f : out) std::cout << f.text() << '\n';
-            findings += static_cast<int>(out.size());
-            if (replays.empty() || !out.empty()) continue;
-            rt::RoomDef room = data.loadMap(map, ldir);
-            const std::string level = room.name;
-            const std::string script = (fs::path(replays) / (level + ".txt")).string();
-            if (!fs::exists(script)) {
-                std::cout << map << " [replay]: no replay " << script
-                          << "; make one with vesk-solve " << map << " --out " << script << '\n';
+            std::string played;
+            std::vector<vtools::Finding> out = vtools::checkLevelAndReplay(data, map, ldir, replays, &played);
+            for (const vtools::Finding& f : out) {
+                if (known.take(f)) {
+                    std::cerr << "known: " << f.text() << '\n';
+                    ++listed;
+                    continue;
+                }
+                std::cout << f.text() << '\n';
                 ++findings;
-                continue;
             }
-            std::vector<rt::RoomDef> rooms = data.roomsWith(std::move(room), ldir);
-            vtools::ReplayVerdict v = vtools::checkReplay(data, rooms, level, rt::loadInputScript(script));
-            if (!v.ok) {
-                std::cout << vtools::verdictText(v, script, level) << '\n';
+            for (const vtools::Finding& f : known.stale(map)) {
+                std::cout << f.text() << '\n';
                 ++findings;
-            } else {
-                std::cerr << vtools::verdictText(v, script, level) << '\n';
             }
+            if (!played.empty()) std::cerr << played << '\n';
         }
+        if (listed > 0) std::cerr << "vesk-levelcheck: " << listed << " known findings of maps still to be rebuilt, listed in " << knownFile << "\n";
         std::cerr << "vesk-levelcheck: " << maps.size() << (maps.size() == 1 ? " map, " : " maps, ") << findings
                   << (findings == 1 ? " finding\n" : " findings\n");
         return findings == 0 ? 0 : 1;

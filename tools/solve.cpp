@@ -19,7 +19,8 @@ const char* kUsage =
     "usage: vesk-solve [options] MAP.tmj\n"
     "  --out FILE        write the replay there (default: standard output)\n"
     "  --any-stars       reach the flag, whatever stars are taken (default: all of them)\n"
-    "  --budget N        frames from the start to the flag, at most (default 5000)\n"
+    "  --budget N        frames from the start to the flag, at most (default: by the room's\n"
+    "                    length, twice its walk and 1800 frames more)\n"
     "  --beam N          worlds kept at each step (default 300)\n"
     "  --macro N         frames each macro holds its keys (default 6)\n"
     "  --per-cell N      worlds kept per 20 x 20 patch of the room (default 2)\n"
@@ -78,8 +79,19 @@ int main(int argc, char** argv) {
             };
         vtools::SolveResult r = vtools::solveLevel(data, rooms, level, opt);
         if (!r.found) {
-            std::fprintf(stderr, "vesk-solve: %s: %s (searched %lld frames in %.1f s)\n", map.c_str(), r.why.c_str(),
-                         r.last.framesSearched, r.last.seconds);
+            // What would help, by what stopped the search.
+            std::string help;
+            using Stop = vtools::SolveResult::Stop;
+            if (r.stop == Stop::Frames)
+                help = "; a longer route needs more frames: try --budget " + std::to_string(r.frameBudget * 2);
+            else if (r.stop == Stop::Seconds)
+                help = "; give it longer with --seconds " + std::to_string(static_cast<long long>(opt.secondsLimit * 2)) +
+                       ", or fewer worlds a step with --beam " + std::to_string(std::max(1, opt.beamWidth / 2));
+            else if (r.stop == Stop::DeadEnd)
+                help = "; a wider search may get past it: try --beam " + std::to_string(opt.beamWidth * 2) + " or --per-cell " +
+                       std::to_string(opt.perCell * 2) + (opt.allStars ? ", or --any-stars to see whether the flag is reachable" : "");
+            std::fprintf(stderr, "vesk-solve: %s: %s (searched %lld frames in %.1f s)%s\n", map.c_str(), r.why.c_str(),
+                         r.last.framesSearched, r.last.seconds, help.c_str());
             return 1;
         }
         const std::string text = r.script(level);

@@ -14,6 +14,7 @@
 #include "menus/main_menu.hpp"
 #include "menus/splash.hpp"
 #include "platforms/platforms.hpp"
+#include "player/hero.hpp"
 #include "runtime/tiled.hpp"
 #include "state/game_state.hpp"
 #include "state/room_facts.hpp"
@@ -171,6 +172,28 @@ std::vector<rt::RoomDef> gameRooms(const rt::KindRegistry& kinds, const rt::Mani
     for (const rt::RoomDef& r : rooms)
         if (!r.source.empty()) checkLevelRoom(r, rooms);
     return rooms;
+}
+
+void startHeroAt(rt::RoomDef& room, double x, double y) {
+    const std::string what = room.source.empty() ? room.name : room.source;
+    if (!(x >= 0 && x <= room.width && y >= 0 && y <= room.height))
+        throw rt::MapError(what + ": the start " + rt::formatNumber(x) + "," + rt::formatNumber(y) + " lies outside the room (" +
+                           std::to_string(room.width) + " x " + std::to_string(room.height) + ")");
+    auto move = [x, y, what](rt::RoomDef& r) {
+        auto hero = std::find_if(r.instances.begin(), r.instances.end(),
+                                 [](const rt::PlacedInstance& p) { return p.kind == Hero::kKind; });
+        if (hero == r.instances.end()) throw rt::MapError(what + ": the room has no " + Hero::kKind + " to start elsewhere");
+        hero->x = x;
+        hero->y = y;
+    };
+    if (room.loadContents) {
+        room.loadContents = [load = room.loadContents, move](rt::RoomDef& r) {
+            load(r);
+            move(r);
+        };
+        if (room.instances.empty()) return;
+    }
+    move(room);
 }
 
 std::string absentLevels(const std::string& levelsDir) {

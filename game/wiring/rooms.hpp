@@ -21,6 +21,12 @@ std::vector<rt::RoomDef> gameRooms(const rt::KindRegistry& kinds, const rt::Mani
 // The boot, splash and menu rooms, in order.
 std::vector<rt::RoomDef> frontEndRooms();
 
+// Places the level's hero at (x, y) instead of where its map has it, for trying a part of a
+// level (`vesk --start X,Y`): also each time the room reads its contents again, so a restart
+// after a death starts there too. A point outside the room, or a room without a hero, is an
+// rt::MapError.
+void startHeroAt(rt::RoomDef& room, double x, double y);
+
 // The levels the game has no map for yet in levelsDir ("rlevel3 to rlevel30"); empty when
 // every level has one.
 std::string absentLevels(const std::string& levelsDir);

@@ -33,11 +33,16 @@ std::string joined(const std::vector<vtools::Finding>& fs) {
     return s;
 }
 
+struct Expected {
+    std::string where;  // where it points, after the map's path
+    std::string words;  // words of its message
+    const char* rule = nullptr;  // when not the case's own rule
+};
+
 struct RuleCase {
     const char* map;
     const char* rule;
-    // Each expected finding: where it points (after the map's path) and words of its message.
-    std::vector<std::pair<std::string, std::string>> findings;
+    std::vector<Expected> findings;
 };
 
 const RuleCase kRuleCases[] = {
@@ -56,9 +61,33 @@ const RuleCase kRuleCases[] = {
      {{": object 3", "the hero starts inside solid terrain"},
       {": object 4", "a star lies inside solid terrain"},
       {": object 6", "lies outside the room"},
-      {": object 8", "a brick has solid terrain right under it"}}},
+      {": object 8", "a brick has solid terrain right under it"},
+      // Standing on the ground, the brick takes the grass off the tile under it.
+      {": layer terrain tile (16,10)", "shows s_ground where the terrain alone gives it s_platform, because of object 8", "pictures"}}},
     {"pits-hole-with-a-floor.tmj", "pits", {{"", "a hole in the ground at columns 10..11 (x 400..480) has a floor at y 440"}}},
     {"pits-room-below-the-view.tmj", "pits", {{"", "the room is 600 pixels high but the view shows it down to y 480"}}},
+    // The game refuses a path platform without its path, and a number no double holds.
+    {"loads-path-platform-without-path.tmj", "loads", {{"", "object 10: o_platform_path1 follows the path \"path1\""}}},
+    {"loads-number-beyond-the-limit.tmj", "loads", {{"", "1e400"}}},
+    // Stuck for good where they stand.
+    {"placement-platform-and-rock-in-terrain.tmj",
+     "placement",
+     {{": object 10", "starts overlapping terrain (x 240..360, y 398..422: layer terrain tile (6,10)"},
+      {": object 11", "starts overlapping terrain (x 603..637, y 381..419: layer terrain tile (15,10)"}}},
+    // A platform 16 pixels above the floor takes the grass off the tiles under it.
+    {"pictures-platform-above-the-floor.tmj",
+     "pictures",
+     {{": layer terrain tile (9,10)", "shows s_ground where the terrain alone gives it s_platform, because of object 10 (o_platform_lr)"},
+      {": layer terrain tile (10,10)", "because of object 10 (o_platform_lr)"},
+      {": layer terrain tile (11,10)", "because of object 10 (o_platform_lr)"}}},
+    // spd only the other way round; an enemy's spd -1 is that and passes.
+    {"fields-spd-allowed-nowhere.tmj", "fields", {{": object 10", "property 'spd' is 2; a level may set it only to -1"}}},
+    {"apex-jump-leaves-the-view.tmj",
+     "apex",
+     {{"", "x 160..240: a held jump from the surface at y 120 lifts the hero's head to y -70, 70 pixels above the top"}}},
+    {"stretch-nothing-to-meet.tmj",
+     "stretch",
+     {{"", "x 710..2300: 1590 pixels, more than the view's width (854), where the player meets nothing"}}},
 };
 
 TEST(LevelCheck, EachRuleNamesTheObjectOfItsFixture) {
@@ -68,22 +97,49 @@ TEST(LevelCheck, EachRuleNamesTheObjectOfItsFixture) {
         std::vector<vtools::Finding> found = vtools::checkLevelMap(data(), path, kLevels);
         ASSERT_EQ(found.size(), c.findings.size()) << joined(found);
         for (std::size_t i = 0; i < found.size(); ++i) {
-            EXPECT_EQ(found[i].rule, c.rule) << found[i].text();
-            EXPECT_EQ(found[i].where, path + c.findings[i].first) << found[i].text();
-            EXPECT_NE(found[i].message.find(c.findings[i].second), std::string::npos) << found[i].text();
+            const Expected& want = c.findings[i];
+            EXPECT_EQ(found[i].rule, want.rule ? want.rule : c.rule) << found[i].text();
+            EXPECT_EQ(found[i].where, path + want.where) << found[i].text();
+            EXPECT_NE(found[i].message.find(want.words), std::string::npos) << found[i].text();
         }
     }
 }
 
 TEST(LevelCheck, AGoodMapAndTheGamesLevelsPass) {
-    EXPECT_EQ(joined(vtools::checkLevelMap(data(), kFixtures + "good.tmj", kLevels)), "");
+    // Fish wait below the room, as the sea lies there.
+    for (const char* good : {"good.tmj", "placement-fish-below-the-room.tmj"})
+        EXPECT_EQ(joined(vtools::checkLevelMap(data(), kFixtures + good, kLevels)), "") << good;
+    // The game's levels, but for the findings listed for the maps still to be rebuilt.
+    vtools::KnownFindings known = vtools::KnownFindings::load(kLevels + "/known-findings.txt");
     int maps = 0;
     for (const auto& e : fs::directory_iterator(kLevels)) {
-        if (e.path().extension() != ".tmj") continue;
+        if (e.path().extension() != ".tmj" || e.path().stem().string().rfind("rlevel", 0) != 0) continue;
         ++maps;
-        EXPECT_EQ(joined(vtools::checkLevelMap(data(), e.path().string(), kLevels)), "") << e.path();
+        std::vector<vtools::Finding> left;
+        for (vtools::Finding& f : vtools::checkLevelMap(data(), e.path().string(), kLevels))
+            if (!known.take(f)) left.push_back(std::move(f));
+        for (vtools::Finding& f : known.stale(e.path().string())) left.push_back(std::move(f));
+        EXPECT_EQ(joined(left), "") << e.path();
     }
     EXPECT_GE(maps, 2);
+}
+
+TEST(LevelCheck, KnownFindingsAreTakenOnceAndALineLeftOverIsAFinding) {
+    const fs::path file = fs::temp_directory_path() / ("vesk_known_" + std::to_string(::getpid()) + ".txt");
+    std::ofstream(file) << "# a comment\n"
+                           "m.tmj [stretch]: x 0..900: nothing\n"
+                           "m.tmj [apex]: gone since\n"
+                           "other.tmj [apex]: not this map's\n";
+    vtools::KnownFindings known = vtools::KnownFindings::load(file.string());
+    const vtools::Finding stretch{"stretch", "levels/m.tmj", "", "x 0..900: nothing"};
+    EXPECT_TRUE(known.take(stretch));
+    EXPECT_FALSE(known.take(stretch));  // listed once, taken once
+    std::vector<vtools::Finding> stale = known.stale("levels/m.tmj");
+    ASSERT_EQ(stale.size(), 1u);
+    EXPECT_EQ(stale[0].rule, "known");
+    EXPECT_NE(stale[0].message.find("\"[apex]: gone since\"; take its line out of"), std::string::npos) << stale[0].text();
+    fs::remove(file);
+    EXPECT_THROW(vtools::KnownFindings::load(file.string()), std::runtime_error);
 }
 
 TEST(LevelCheck, TheGameRefusesWhatTheContentsAndStarsRulesReport) {
@@ -179,6 +235,31 @@ TEST(Replays, ABrokenReplayNamesTheFrameAndWhatWentWrong) {
         EXPECT_NE(v.what.find(b.what), std::string::npos) << v.what;
         EXPECT_EQ(vtools::verdictText(v, "replay.txt", b.level).rfind(std::string("replay.txt: ") + b.level + ": frame ", 0), 0u);
     }
+}
+
+TEST(Replays, TheReplayRuleRunsBesideOtherFindingsAndSaysWhenItCannot) {
+    const fs::path none = fs::temp_directory_path() / ("vesk_no_replays_" + std::to_string(::getpid()));
+    const fs::path walk = fs::temp_directory_path() / ("vesk_walk_replays_" + std::to_string(::getpid()));
+    fs::create_directories(none);
+    fs::create_directories(walk);
+    std::ofstream(walk / "rlevel5.txt") << "0 key-down 39\n";  // walks past the stars to the flag
+    struct Case {
+        const char* map;
+        fs::path replays;
+        const char* replay;  // words of the replay rule's finding
+    };
+    for (const Case& c : {Case{"fields-spd-allowed-nowhere.tmj", walk, "rlevel5: frame "},
+                          Case{"fields-spd-allowed-nowhere.tmj", none, "no replay "},
+                          Case{"loads-path-platform-without-path.tmj", walk, "not played: the map does not load"}}) {
+        SCOPED_TRACE(c.replay);
+        std::vector<vtools::Finding> found = vtools::checkLevelAndReplay(data(), kFixtures + c.map, kLevels, c.replays.string());
+        ASSERT_EQ(found.size(), 2u) << joined(found);
+        EXPECT_NE(found[0].rule, "replay");
+        EXPECT_EQ(found[1].rule, "replay");
+        EXPECT_NE(found[1].message.find(c.replay), std::string::npos) << found[1].text();
+    }
+    fs::remove_all(none);
+    fs::remove_all(walk);
 }
 
 }  // namespace

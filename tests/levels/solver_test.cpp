@@ -66,4 +66,39 @@ TEST(Solver, SaysWhyWhenNoRouteExists) {
     EXPECT_NE(r.why.find("within 300 frames"), std::string::npos) << r.why;
 }
 
+TEST(Solver, TheDefaultBudgetFollowsTheRoomsLength) {
+    // 20,000 pixels of flat ground: walking to the flag takes more than 5,600 frames.
+    std::vector<rt::RoomDef> rooms = vlevels::roomsWith(kFixtures + "solver-a-long-walk.tmj");
+    vtools::SolveOptions o;
+    o.threads = 2;
+    o.beamWidth = 4;
+    o.macroFrames = 30;
+    o.allStars = false;
+    vtools::SolveResult r = vtools::solveLevel(data(), rooms, "rlevel5", o);
+    EXPECT_TRUE(r.found) << r.why;
+    EXPECT_EQ(r.frameBudget, vtools::defaultFrameBudget(20000));
+    EXPECT_GT(r.flagFrame, 5600);
+
+    // A budget given is kept to, and the search says that was what stopped it.
+    o.frameBudget = 600;
+    r = vtools::solveLevel(data(), rooms, "rlevel5", o);
+    EXPECT_FALSE(r.found);
+    EXPECT_EQ(r.stop, vtools::SolveResult::Stop::Frames);
+    EXPECT_NE(r.why.find("within 600 frames"), std::string::npos) << r.why;
+}
+
+TEST(Solver, TheClockIsReadBeforeEveryMacroNotOnlyBetweenSteps) {
+    // With no time at all not one macro is played: a step over a crowded room can take longer
+    // than the whole time given.
+    std::vector<rt::RoomDef> rooms = vlevels::roomsWith(kFixtures + "good.tmj");
+    vtools::SolveOptions o;
+    o.threads = 2;
+    o.secondsLimit = 0;
+    vtools::SolveResult r = vtools::solveLevel(data(), rooms, "rlevel5", o);
+    EXPECT_FALSE(r.found);
+    EXPECT_EQ(r.stop, vtools::SolveResult::Stop::Seconds);
+    EXPECT_EQ(r.last.framesSearched, 0);
+    EXPECT_NE(r.why.find("within 0 seconds"), std::string::npos) << r.why;
+}
+
 }  // namespace

@@ -2,9 +2,11 @@
 // folder of a map, and where the built assets are.
 #pragma once
 
+#include <algorithm>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "app/data_dirs.hpp"
 
@@ -47,6 +49,26 @@ private:
 inline std::string folderOf(const std::string& file) {
     const std::filesystem::path folder = std::filesystem::path(file).parent_path();
     return folder.empty() ? std::string(".") : folder.string();
+}
+
+// The maps named: files as given, and every .tmj or .tmx map of a folder, sorted.
+inline std::vector<std::string> mapsOf(const std::vector<std::string>& inputs) {
+    namespace fs = std::filesystem;
+    std::vector<std::string> maps;
+    for (const std::string& in : inputs) {
+        if (!fs::is_directory(in)) {
+            maps.push_back(in);
+            continue;
+        }
+        std::vector<std::string> found;
+        for (const auto& entry : fs::directory_iterator(in)) {
+            const std::string e = entry.path().extension().string();
+            if (entry.is_regular_file() && (e == ".tmj" || e == ".tmx")) found.push_back(entry.path().string());
+        }
+        std::sort(found.begin(), found.end());
+        maps.insert(maps.end(), found.begin(), found.end());
+    }
+    return maps;
 }
 
 // The built assets: --assets, else VESK_ASSETS, else build/assets beside build/tools.

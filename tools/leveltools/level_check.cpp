@@ -2,12 +2,19 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <limits>
 #include <map>
+#include <regex>
 #include <set>
 #include <tuple>
 
+#include "leveltools/level_flow.hpp"
 #include "leveltools/level_rules.hpp"
+#include "platforms/platforms.hpp"
 #include "player/hero.hpp"
+#include "terrain/terrain.hpp"
 #include "runtime/tiled.hpp"
 #include "runtime/types.hpp"
 #include "state/room_facts.hpp"
@@ -23,12 +30,17 @@ std::string Finding::text() const {
 
 const std::vector<RuleInfo>& levelRules() {
     static const std::vector<RuleInfo> rules = {
-        {"loads", "the map loads as the game loads it"},
+        {"loads", "the map loads as the game loads it (a path platform needs its path, the room its file's name)"},
         {"contents", "exactly one controller, o_char, obackground and oflag0; boss levels one oboss, ochain, obossview"},
         {"stars", "the stars are numbered 0, 1 and 2, each once (level 13: 0, 1, 1 and 2)"},
         {"fields", "creation data only of fields a level may carry, with values in range"},
-        {"placement", "nothing outside the room; the hero free of solid terrain; stars, coins, blocks and the flag within reach"},
+        {"placement", "nothing outside the room (the sea and fish may lie below it); the hero, platforms and rocks free of "
+                      "terrain; stars, coins, blocks and the flag within reach"},
+        {"pictures", "no platform, rock or block changes the picture the set-up gives a terrain tile"},
         {"pits", "every gap in the ground drops the hero out of the room or can be climbed out of; the room ends within the view"},
+        {"apex", "a held jump from anything the hero can stand on keeps its head inside the view"},
+        {"stretch", "no stretch wider than the view where the player meets nothing: no enemy, hazard, pickup, block, "
+                    "platform or jump"},
     };
     return rules;
 }
@@ -72,20 +84,27 @@ public:
             mapFinding("loads", stripPath(e.what()));
             return out_;
         }
+        // What the game refuses at start-up beyond the contents, which have their own rules.
+        try {
+            vesk::checkPlatformPaths(room_);
+        } catch (const rt::MapError& e) {
+            mapFinding("loads", stripPath(e.what()) + "; draw it (levels/README.md, path platforms), or the game refuses the map");
+            return out_;
+        }
         contents(facts);
         stars(facts);
         fields();
         std::unique_ptr<Session> session;
         try {
-            std::vector<rt::RoomDef> rooms = vesk::frontEndRooms();
-            rooms.push_back(room_);
-            session = std::make_unique<Session>(data_, std::move(rooms), room_.name);
+            session = sessionOf(room_);
         } catch (const std::exception& e) {
             mapFinding("loads", std::string("the level cannot be entered: ") + stripPath(e.what()));
             return out_;
         }
         placement(session->world());
+        pictures(session->world());
         pits(session->world());
+        for (Finding& f : flowFindings(session->world(), room_, path_)) out_.push_back(std::move(f));
         return out_;
     }
 
@@ -94,6 +113,12 @@ public:
     }
 
 private:
+    std::unique_ptr<Session> sessionOf(const rt::RoomDef& room) const {
+        std::vector<rt::RoomDef> rooms = vesk::frontEndRooms();
+        rooms.push_back(room);
+        return std::make_unique<Session>(data_, std::move(rooms), room.name);
+    }
+
     void mapFinding(const char* rule, const std::string& message) { out_.push_back({rule, path_, "", message}); }
     void objectFinding(const char* rule, const rt::PlacedInstance& p, const std::string& message) {
         out_.push_back({rule, p.where, p.kind, message});
@@ -179,7 +204,29 @@ private:
         }
     }
 
+    // The value a placed instance of the kind holds in the field before its creation data.
+    double defaultOf(const std::string& kind, const std::string& field) const {
+        const rt::KindId id = kinds_.find(kind);
+        if (id == rt::kNoKind || !kinds_.info(id).factory) return 0;
+        std::unique_ptr<rt::Instance> fresh = kinds_.info(id).factory();
+        for (rt::KindId k = id; k != rt::kNoKind; k = kinds_.info(k).parent)
+            for (const auto& [name, access] : kinds_.info(k).fields)
+                if (name == field) {
+                    const rt::Value v = access.get(*fresh);
+                    return std::holds_alternative<double>(v) ? std::get<double>(v) : 0;
+                }
+        return 0;
+    }
+
     void checkValue(const rt::PlacedInstance& p, const std::string& field, const rt::Value& value, const FieldRange& r) {
+        if (r.otherWay && std::holds_alternative<double>(value)) {
+            const double d = std::get<double>(value), other = -defaultOf(p.kind, field);
+            if (d == other) return;
+            objectFinding("fields", p, "property '" + field + "' is " + formatNumber(d) + "; a level may set it only to " +
+                                           formatNumber(other) + " (" + r.meaning + "), nothing else. Remove the property "
+                                           "or give it " + formatNumber(other));
+            return;
+        }
         if (const std::string* text = std::get_if<std::string>(&value)) {
             if (std::find(r.texts.begin(), r.texts.end(), *text) != r.texts.end()) return;
             objectFinding("fields", p, "property '" + field + "' is '" + *text + "'; it takes " + listOf(r.texts));
@@ -189,7 +236,9 @@ private:
         const bool whole = d == std::floor(d);
         if (d >= r.lo && d <= r.hi && (whole || !r.whole)) return;
         std::string range = r.whole && r.hi - r.lo <= 5 ? "" : (r.whole ? "a whole number " : "a number ");
-        if (r.whole && r.hi - r.lo <= 5) {
+        if (r.lo == r.hi) {
+            range = "only " + formatNumber(r.lo);
+        } else if (r.whole && r.hi - r.lo <= 5) {
             std::vector<std::string> values;
             for (double v = r.lo; v <= r.hi; v += 1) values.push_back(formatNumber(v));
             range = listOf(values);
@@ -251,14 +300,18 @@ private:
         for (const auto& [p, inst] : placedInstances(w)) {
             const bool masked = inst->hasMask() && !inst->bounds().empty();
             const rt::Box b = masked ? inst->bounds() : rt::Box{inst->x, inst->y, inst->x, inst->y};
-            const bool outside = masked ? !(b.left < W && b.right > 0 && b.top < H && b.bottom > 0)
-                                        : (b.left < 0 || b.left > W || b.top < 0 || b.top > H);
+            // The sea and a fish waiting to leap belong below the room's bottom edge.
+            const PlacedKind* placed = placedKind(p->kind);
+            const double bottom = placed && placed->belowRoom ? std::numeric_limits<double>::infinity() : H;
+            const bool outside = masked ? !(b.left < W && b.right > 0 && b.top < bottom && b.bottom > 0)
+                                        : (b.left < 0 || b.left > W || b.top < 0 || b.top > bottom);
             if (outside) {
                 objectFinding("placement", *p,
                               "lies outside the room (" + (masked ? boxText(b) : "at " + formatNumber(p->x) + ", " + formatNumber(p->y)) +
                                   "; " + room + "); move it into the room or remove it");
                 continue;
             }
+            if (masked && isMovingSolid(p->kind)) stuckInTerrain(w, *p, *inst, b);
             for (const ReachableKind& r : reachableKinds()) {
                 if (!isKindOrMember(kinds_, p->kind, r.kind)) continue;
                 if (masked && (b.left < 0 || b.right > W || b.top < 0 || b.bottom > H)) {
@@ -280,14 +333,91 @@ private:
         }
     }
 
-    // ---- pits ---------------------------------------------------------------------------
-
-    // How high a held jump lifts the hero's feet: the take-off speed, less gravity each frame.
-    static double jumpRise() {
-        const double j = vesk::Hero::kTakeOff, g = vesk::Hero::kGravity;
-        const double n = std::floor(j / g + 1e-9);
-        return n * j - g * n * (n - 1) / 2;
+    bool isMovingSolid(const std::string& kind) const {
+        for (const char* k : movingSolidKinds())
+            if (isKindOrMember(kinds_, kind, k)) return true;
+        return false;
     }
+
+    // Where the map placed a live instance, for messages ("object 12", "layer 'terrain' tile (3,10)").
+    std::string placedWhere(rt::World& w, const rt::Instance* inst) {
+        if (placedOf_.empty())
+            for (const auto& [p, live] : placedInstances(w)) placedOf_[live] = p;
+        auto it = placedOf_.find(inst);
+        return it == placedOf_.end() ? "terrain" : shortWhere(*it->second, path_) + " (" + it->second->kind + ")";
+    }
+
+    // A platform or rock that starts inside terrain is stuck there for good.
+    void stuckInTerrain(rt::World& w, const rt::PlacedInstance& p, const rt::Instance& inst, const rt::Box& b) {
+        rt::Shape inner;
+        inner.aabb = rt::Box{b.left + 0.5, b.top + 0.5, b.right - 0.5, b.bottom - 0.5};
+        std::vector<rt::Instance*> in;
+        w.allOverlaps(inner, kinds_.of<vesk::Terrain>(), &inst, in);
+        if (in.empty()) return;
+        std::vector<std::string> names;
+        for (const rt::Instance* i : in) {
+            if (names.size() == 3) {
+                names.push_back("more");
+                break;
+            }
+            names.push_back(placedWhere(w, i));
+        }
+        objectFinding("placement", p, "starts overlapping terrain (" + boxText(b) + ": " + listOf(names) +
+                                          "), where it is stuck for good; place it at least a pixel clear of the terrain");
+    }
+
+    // ---- pictures -----------------------------------------------------------------------
+
+    // The set-up picks each terrain tile's picture from the terrain around it, and platforms,
+    // rocks and blocks count as terrain there: every tile whose picture they change is named
+    // with the objects around it that changed it.
+    void pictures(rt::World& w) {
+        auto isTile = [&](const std::string& kind) {
+            const PlacedKind* k = placedKind(kind);
+            return k && k->group == KindGroup::Terrain;
+        };
+        rt::RoomDef bare = room_;
+        bool removed = false;
+        std::erase_if(bare.instances, [&](const rt::PlacedInstance& p) {
+            const bool other = isKindOrMember(kinds_, p.kind, vesk::Terrain::kKind) && !isTile(p.kind);
+            removed = removed || other;
+            return other;
+        });
+        if (!removed) return;
+        std::unique_ptr<Session> alone;
+        try {
+            alone = sessionOf(bare);
+        } catch (const std::exception&) {
+            return;  // a level that needs them to be entered is reported by the other rules
+        }
+        std::map<std::pair<double, double>, rt::SpriteId> own;
+        alone->world().each<vesk::GroundTile>([&](vesk::GroundTile& t) { own[{t.xstart, t.ystart}] = t.sprite(); });
+        const rt::KindId terrain = kinds_.of<vesk::Terrain>();
+        for (const auto& [p, inst] : placedInstances(w)) {
+            if (!inst->is<vesk::GroundTile>()) continue;
+            auto it = own.find({inst->xstart, inst->ystart});
+            if (it == own.end() || it->second == inst->sprite()) continue;
+            // The autotiling looks one tile around the tile.
+            rt::Shape around;
+            around.aabb = rt::Box{inst->x - kTile + 0.5, inst->y - kTile + 0.5, inst->x + 2 * kTile - 0.5, inst->y + 2 * kTile - 0.5};
+            std::vector<rt::Instance*> near;
+            w.allOverlaps(around, terrain, inst, near);
+            std::vector<std::string> by;
+            for (const rt::Instance* n : near)
+                if (!isTile(kinds_.info(n->kind()).name)) by.push_back(placedWhere(w, n));
+            if (by.empty()) by.push_back("an object beside it");
+            objectFinding("pictures", *p, "shows " + spriteName(inst->sprite()) + " where the terrain alone gives it " +
+                                              spriteName(it->second) + ", because of " + listOf(by) +
+                                              ": the set-up counts platforms, rocks and blocks as terrain; move " +
+                                              (by.size() == 1 ? "it" : "them") + " at least a pixel further from the tile");
+        }
+    }
+
+    std::string spriteName(rt::SpriteId s) const {
+        return s.index < 0 ? std::string("no picture") : data_.assets.info(s).name;
+    }
+
+    // ---- pits ---------------------------------------------------------------------------
 
     // A basin of the ground from column a to b: a pit when any of it is open to the bottom
     // of the room (the fall kills); otherwise a hole with a floor, which a hero must be able
@@ -342,7 +472,7 @@ private:
             while (h < rows && solidPoint(w, c * kTile + kTile / 2, (rows - 1 - h) * kTile + kTile * 0.75, nullptr)) ++h;
             ground[static_cast<std::size_t>(c)] = h;
         }
-        const double rise = jumpRise();
+        const double rise = heldJumpRise();
         const int climb = static_cast<int>(std::floor(rise / kTile));
         auto h = [&](int c) { return ground[static_cast<std::size_t>(c)]; };
         // The basins of the ground, as water would fill them: a column lies in one when
@@ -376,21 +506,73 @@ private:
     const rt::RoomDef& room_;
     std::string path_;
     std::vector<Finding> out_;
+    std::map<const rt::Instance*, const rt::PlacedInstance*> placedOf_;
 };
 
 }  // namespace
 
 std::vector<Finding> checkLevelRoom(const GameData& data, const rt::RoomDef& room) { return Checker(data, room).run(); }
 
+namespace {
+
+// The finding's text with its map named by the file alone.
+std::string knownText(const Finding& f) {
+    const std::string text = f.text();
+    const auto colon = text.find(".tmj");
+    const auto cut = colon == std::string::npos ? text.find(".tmx") : colon;
+    if (cut == std::string::npos) return text;
+    const std::string path = text.substr(0, cut + 4);
+    return std::filesystem::path(path).filename().string() + text.substr(cut + 4);
+}
+
+}  // namespace
+
+KnownFindings KnownFindings::load(const std::string& file) {
+    std::ifstream in(file);
+    if (!in) throw std::runtime_error("cannot read the known findings " + file);
+    KnownFindings k;
+    k.file_ = file;
+    for (std::string line; std::getline(in, line);) {
+        while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+        if (line.empty() || line[0] == '#') continue;
+        k.lines_.emplace_back(line, false);
+    }
+    return k;
+}
+
+bool KnownFindings::take(const Finding& f) {
+    const std::string text = knownText(f);
+    for (auto& [line, matched] : lines_)
+        if (!matched && line == text) return matched = true;
+    return false;
+}
+
+std::vector<Finding> KnownFindings::stale(const std::string& mapPath) const {
+    const std::string name = std::filesystem::path(mapPath).filename().string();
+    std::vector<Finding> out;
+    for (const auto& [line, matched] : lines_)
+        if (!matched && (line.rfind(name + " ", 0) == 0 || line.rfind(name + ":", 0) == 0))
+            out.push_back({"known", mapPath, "", "the map no longer has the known finding \"" + line.substr(name.size() + 1) +
+                                                     "\"; take its line out of " + file_});
+    return out;
+}
+
 std::vector<Finding> checkLevelMap(const GameData& data, const std::string& path, const std::string& levelsDir) {
     rt::RoomDef room;
     try {
         room = data.loadMap(path, levelsDir);
-    } catch (const rt::MapError& e) {
+    } catch (const std::exception& e) {
+        // Whatever stops the map from loading is this map's finding; the other maps go on.
         std::string msg = e.what();
         if (msg.rfind(path + ": ", 0) == 0) msg = msg.substr(path.size() + 2);
         return {{"loads", path, "", msg}};
     }
+    // The game reads rlevelN.tmj as the room rlevelN, and refuses a map that names another.
+    const std::string stem = std::filesystem::path(path).stem().string();
+    if (std::regex_match(stem, std::regex("rlevel[0-9]+")) && room.name != stem)
+        return {{"loads", path, "",
+                 "the map names its room \"" + room.name + "\", but the game reads this file as " + stem +
+                     " and refuses it; set the map property name to " + stem}};
     return checkLevelRoom(data, room);
 }
 

@@ -47,4 +47,22 @@ std::vector<Finding> checkLevelMap(const GameData& data, const std::string& path
 // The rules over a room already read (a map or a room built in code).
 std::vector<Finding> checkLevelRoom(const GameData& data, const rt::RoomDef& room);
 
+// The findings a level is known to have until it is rebuilt, one finding a line as the check
+// prints it but with the map's file name for its path ("rlevel1.tmj [stretch]: x 1200..."),
+// '#' starting a comment (levels/known-findings.txt). Known findings are shown, not counted;
+// a line no finding matches any more is a finding of its own, so the list only shrinks.
+class KnownFindings {
+public:
+    KnownFindings() = default;
+    static KnownFindings load(const std::string& file);  // std::runtime_error if unreadable
+    // Takes the finding off the list of the map it names; false when it is not listed.
+    bool take(const Finding& f);
+    // What is left listed for the map once its findings are taken, each as a finding.
+    std::vector<Finding> stale(const std::string& mapPath) const;
+
+private:
+    std::string file_;
+    std::vector<std::pair<std::string, bool>> lines_;  // the line, and whether a finding matched it
+};
+
 }  // namespace vtools

@@ -4,7 +4,9 @@
 //   - creation data its placed instances may carry: a line in fieldRanges() (kind or family,
 //     field, range or the texts allowed, what it means); a field with no line is refused;
 //   - a kind the hero must reach (a coin, a block, a key...): a line in reachableKinds();
-//   - a kind every level (or every boss level) must hold: a line in requiredKinds().
+//   - a kind every level (or every boss level) must hold: a line in requiredKinds();
+//   - a kind a designer places: a line in kindGroups() (its group in Tiled's palette, and
+//     whether a player meets it, for the empty-stretch rule).
 #pragma once
 
 #include <string>
@@ -26,6 +28,7 @@ struct FieldRange {
     bool whole;         // numbers: whole numbers only
     std::vector<std::string> texts;  // text fields: the values allowed
     const char* meaning;
+    bool otherWay = false;  // numbers: only the negative of the kind's own default (lo, hi unused)
 };
 const std::vector<FieldRange>& fieldRanges();
 
@@ -40,5 +43,26 @@ struct ReachableKind {
     const char* what;
 };
 const std::vector<ReachableKind>& reachableKinds();
+
+// The groups of Tiled's palette, in its order.
+enum class KindGroup { Terrain, Enemies, Pickups, Blocks, Platforms, Hazards, Markers, Scenery };
+const char* groupName(KindGroup g);  // "terrain", "enemies", ...
+
+struct PlacedKind {
+    const char* kind;
+    KindGroup group;
+    bool belowRoom;  // it belongs below the room's bottom edge (the sea, a fish waiting to leap)
+};
+// Every kind a level map may place; the kinds the game makes by itself (remnants, sensors,
+// fireballs, the menus' kinds) have no line.
+const std::vector<PlacedKind>& kindGroups();
+const PlacedKind* placedKind(const std::string& kind);
+
+// Whether a player meets the kind on its way: something to take, dodge, stomp, bump or ride.
+bool playerMeets(KindGroup g);
+
+// The solid kinds that move (platforms, rocks): they must start clear of terrain, or they
+// never move, and the terrain's pictures must not count them as ground.
+const std::vector<const char*>& movingSolidKinds();
 
 }  // namespace vtools

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 
 #include "leveltools/level_state.hpp"
 #include "runtime/types.hpp"
@@ -115,6 +116,34 @@ std::string verdictText(const ReplayVerdict& v, const std::string& scriptPath, c
     return scriptPath + ": " + level + ": the flag at frame " + std::to_string(v.flagFrame) + " with " +
            std::to_string(v.stars) + (v.stars == 1 ? " star" : " stars") + "; frame " + std::to_string(v.nextRoomFrame) +
            " is the first in " + v.nextRoom;
+}
+
+std::vector<Finding> checkLevelAndReplay(const GameData& data, const std::string& map, const std::string& levelsDir,
+                                         const std::string& replaysDir, std::string* played) {
+    std::vector<Finding> out = checkLevelMap(data, map, levelsDir);
+    if (replaysDir.empty()) return out;
+    const bool entered = std::none_of(out.begin(), out.end(), [](const Finding& f) { return f.rule == "loads"; });
+    if (!entered) {
+        out.push_back({"replay", map, "", "not played: the map does not load (see above)"});
+        return out;
+    }
+    try {
+        rt::RoomDef room = data.loadMap(map, levelsDir);
+        const std::string level = room.name;
+        const std::string script = (std::filesystem::path(replaysDir) / (level + ".txt")).string();
+        if (!std::filesystem::exists(script)) {
+            out.push_back({"replay", map, "", "no replay " + script + "; make one with vesk-solve " + map + " --out " + script});
+            return out;
+        }
+        std::vector<rt::RoomDef> rooms = data.roomsWith(std::move(room), levelsDir);
+        const ReplayVerdict v = checkReplay(data, rooms, level, rt::loadInputScript(script));
+        if (!v.ok) out.push_back({"replay", map, "", verdictText(v, script, level)});
+        else if (played) *played = verdictText(v, script, level);
+    } catch (const std::exception& e) {
+        // The game refuses the map in its room order, or the replay cannot be read.
+        out.push_back({"replay", map, "", std::string("not played: ") + e.what()});
+    }
+    return out;
 }
 
 }  // namespace vtools

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "leveltools/level_check.hpp"
 #include "leveltools/session.hpp"
 #include "runtime/simulator.hpp"
 
@@ -34,5 +35,12 @@ ReplayVerdict checkReplay(const GameData& data, const std::vector<rt::RoomDef>& 
 
 // The verdict as a line: "FILE: LEVEL: frame F: what" or the figures of a good replay.
 std::string verdictText(const ReplayVerdict& v, const std::string& scriptPath, const std::string& level);
+
+// The level check of one map and, with a replays folder, the replay rule: the map's replay
+// replaysDir/NAME.txt is played whatever the map's other findings, unless the map cannot be
+// entered, and then a finding says the replay was not played. A good replay's figures go to
+// `played` (when given).
+std::vector<Finding> checkLevelAndReplay(const GameData& data, const std::string& map, const std::string& levelsDir,
+                                         const std::string& replaysDir, std::string* played = nullptr);
 
 }  // namespace vtools

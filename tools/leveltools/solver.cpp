@@ -12,6 +12,7 @@
 #include <unordered_set>
 
 #include "leveltools/level_state.hpp"
+#include "player/hero.hpp"
 #include "runtime/input.hpp"
 #include "runtime/snapshot.hpp"
 
@@ -84,10 +85,11 @@ void holdKeys(rt::Input& in, int from, int to) {
 class Search {
 public:
     Search(const GameData& data, const std::vector<rt::RoomDef>& rooms, const std::string& level, const SolveOptions& o)
-        : opt_(o), level_(level) {
+        : opt_(o), level_(level), t0_(std::chrono::steady_clock::now()) {
         const int n = std::max(1, o.threads);
         for (int i = 0; i < n; ++i) sessions_.push_back(std::make_unique<Session>(data, rooms, level));
         rt::World& w = sessions_[0]->world();
+        budget_ = o.frameBudget > 0 ? o.frameBudget : defaultFrameBudget(w.roomWidth());
         LevelState s = levelState(w);
         if (!s.hasHero) throw std::runtime_error(level + ": the level has no hero");
         if (!s.hasFlag) throw std::runtime_error(level + ": the level has no goal flag");
@@ -100,14 +102,23 @@ public:
     }
 
     SolveResult run() {
-        const auto t0 = std::chrono::steady_clock::now();
         SolveResult result;
+        result.frameBudget = budget_;
+        auto stop = [&](SolveResult::Stop why, std::string text) {
+            result.stop = why;
+            result.why = std::move(text);
+            return result;
+        };
+        auto outOfTime = [&] {
+            return stop(SolveResult::Stop::Seconds,
+                        "no route found within " + std::to_string(static_cast<int>(opt_.secondsLimit)) + " seconds");
+        };
         for (int stepNo = 1;; ++stepNo) {
             const long long frame = static_cast<long long>(stepNo) * opt_.macroFrames;
             std::vector<Candidate> cands = expand();
             progress_.step = stepNo;
             progress_.frame = frame;
-            progress_.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+            progress_.seconds = elapsed();
             // The first goal reached, in a fixed order, so the same search finds the same route.
             const Candidate* goal = nullptr;
             for (const Candidate& c : cands)
@@ -118,25 +129,32 @@ public:
                 if (opt_.progress) opt_.progress(progress_);
                 return result;
             }
+            if (timeUp_) {
+                result.last = progress_;
+                return outOfTime();
+            }
             select(cands);
+            progress_.seconds = elapsed();
             if (opt_.progress) opt_.progress(progress_);
             result.last = progress_;
-            if (beam_.empty()) {
-                result.why = "every route tried died or got nowhere by frame " + std::to_string(frame);
-                return result;
-            }
-            if (frame >= opt_.frameBudget) {
-                result.why = "no route reached the flag within " + std::to_string(opt_.frameBudget) + " frames";
-                return result;
-            }
-            if (progress_.seconds > opt_.secondsLimit) {
-                result.why = "no route found within " + std::to_string(static_cast<int>(opt_.secondsLimit)) + " seconds";
-                return result;
-            }
+            if (timeUp_ || progress_.seconds > opt_.secondsLimit) return outOfTime();
+            if (beam_.empty())
+                return stop(SolveResult::Stop::DeadEnd, "every route tried died or got nowhere by frame " + std::to_string(frame));
+            if (frame >= budget_)
+                return stop(SolveResult::Stop::Frames, "no route reached the flag within " + std::to_string(budget_) + " frames");
         }
     }
 
 private:
+    double elapsed() const { return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0_).count(); }
+
+    // Whether the time is up, asked before each macro played: a step over a crowded room can
+    // take longer than the whole budget, so the clock is not only read between steps.
+    bool timeUp() {
+        if (!timeUp_ && elapsed() > opt_.secondsLimit) timeUp_ = true;
+        return timeUp_;
+    }
+
     // Plays one macro from a beam world in the session's world; false when the hero died,
     // was hurt or left the level.
     bool play(Session& s, const Node& from, int action, Candidate& c) {
@@ -183,6 +201,7 @@ private:
         std::vector<char> kept(out.size(), 0);
         parallel(beam_.size(), [&](Session& s, std::size_t b) {
             for (int a = 0; a < kActionCount; ++a) {
+                if (timeUp()) return;
                 Candidate& c = out[b * kActionCount + static_cast<std::size_t>(a)];
                 c.parent = static_cast<int>(b);
                 c.action = a;
@@ -220,6 +239,7 @@ private:
         }
         std::vector<Node> next(chosen.size());
         parallel(chosen.size(), [&](Session& s, std::size_t i) {
+            if (timeUp()) return;  // the search stops after this step
             const Candidate& c = *chosen[i];
             const Node& from = beam_[static_cast<std::size_t>(c.parent)];
             rt::World& w = s.world();
@@ -276,7 +296,7 @@ private:
         root_->restore(s.world());
         rt::World& w = s.world();
         std::size_t next = 0;
-        for (long long f = 0; f < opt_.frameBudget + 2000; ++f) {
+        for (long long f = 0; f < budget_ + 2000; ++f) {
             for (; next < r.events.size() && r.events[next].frame == f; ++next) s.apply(r.events[next]);
             s.frame();
             if (r.flagFrame < 0 && levelState(w).completed) r.flagFrame = f;
@@ -295,6 +315,9 @@ private:
     const SolveOptions& opt_;
     std::shared_ptr<const rt::Snapshot> root_;
     std::string level_;
+    std::chrono::steady_clock::time_point t0_;
+    long long budget_ = 0;
+    std::atomic<bool> timeUp_{false};
     std::vector<std::unique_ptr<Session>> sessions_;
     std::vector<Node> beam_;
     std::vector<Step> trail_;
@@ -305,6 +328,10 @@ private:
 };
 
 }  // namespace
+
+long long defaultFrameBudget(double roomWidth) {
+    return static_cast<long long>(std::ceil(2 * roomWidth / vesk::Hero::kWalk)) + 1800;
+}
 
 SolveResult solveLevel(const GameData& data, const std::vector<rt::RoomDef>& rooms, const std::string& level,
                        const SolveOptions& options) {

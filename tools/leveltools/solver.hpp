@@ -30,18 +30,25 @@ struct SolveProgress {
 
 struct SolveOptions {
     bool allStars = true;        // the route must take every star of the level
-    long long frameBudget = 5000;  // frames from the start to the flag, at most
+    long long frameBudget = 0;   // frames from the start to the flag, at most; 0: by the room's length
     int macroFrames = 6;         // frames one macro holds its keys
     int beamWidth = 300;         // worlds kept at each step
     int perCell = 2;             // of them, at most this many per 20 x 20 patch and star count
     int threads = 4;             // worlds searching side by side
-    double secondsLimit = 300;
+    double secondsLimit = 300;   // kept to within a macro of one world
     std::function<void(const SolveProgress&)> progress;  // after every step
 };
+
+// The frames a route may take by default: walking the room's length twice over (3.5 pixels a
+// frame), and half a minute more for waits and the boss.
+long long defaultFrameBudget(double roomWidth);
 
 struct SolveResult {
     bool found = false;
     std::string why;                       // when not found
+    // What stopped the search, when not found: so many frames, so many seconds, or no route left.
+    enum class Stop { None, Frames, Seconds, DeadEnd } stop = Stop::None;
+    long long frameBudget = 0;             // the budget it searched with
     std::vector<rt::ScriptEvent> events;   // key events, frames from 0
     long long flagFrame = -1;              // the frame the hero grabbed the pole
     long long nextRoomFrame = -1;          // the first frame played in the next room

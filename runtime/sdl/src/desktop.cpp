@@ -215,6 +215,10 @@ struct DesktopShell::Impl {
                     toggleFullscreen();
                     break;
                 }
+                if (sym == SDLK_F5) {
+                    if (down) game->reloadPressed();
+                    break;
+                }
                 PadKeys keys = keysFromKeycode(sym);
                 for (int i = 0; i < keys.count; ++i)
                     sources.set(source::keyboard(e.key.keysym.scancode), keys.keys[static_cast<std::size_t>(i)], down);

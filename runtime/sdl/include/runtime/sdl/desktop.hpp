@@ -82,6 +82,8 @@ public:
     virtual void focusChanged(bool focused) {
         if (!focused) input().releaseAll();
     }
+    // F5 was pressed: a developer's key, never handed to the game's input.
+    virtual void reloadPressed() {}
 };
 
 struct DesktopStats {
