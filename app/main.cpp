@@ -12,7 +12,7 @@
 
 #include "app/data_dirs.hpp"
 #include "app/level_reload.hpp"
-#include "wiring/game.hpp"
+#include "wiring/host.hpp"
 #include "wiring/rooms.hpp"
 #include "app/options.hpp"
 #include "app/overview.hpp"
@@ -87,20 +87,6 @@ private:
     long long frame_ = 0;
 };
 
-// Puts the --map room into the room order: in place of a level of the same name (a room
-// read from a map), else last. The name of a front-end room (built in code) is refused.
-void addMapRoom(std::vector<rt::RoomDef>& rooms, rt::RoomDef room) {
-    for (auto& r : rooms)
-        if (r.name == room.name) {
-            if (r.source.empty())
-                throw rt::MapError(room.source + ": the room name \"" + room.name +
-                                   "\" belongs to a room of the game's front end, which a map cannot replace");
-            r = std::move(room);
-            return;
-        }
-    rooms.push_back(std::move(room));
-}
-
 int run(const vesk::Options& opt, const std::string& programDir) {
 #ifdef __GLIBC__
     // The sprite sheets are unpacked into large pictures that are freed as soon as they are
@@ -122,14 +108,12 @@ int run(const vesk::Options& opt, const std::string& programDir) {
         }
     }
 
-    auto game = vesk::makeGame();
     rt::KindRegistry kinds;
-    game->registerKinds(kinds);
-    kinds.seal();
-    // The level maps are read and checked on other threads while the window opens; a broken
-    // one stops the game before its first frame, naming the file.
-    std::future<std::vector<rt::RoomDef>> levelRooms =
-        std::async(std::launch::async, [&]() { return game->rooms(kinds, assets, ldir); });
+    vesk::registerGameKinds(kinds);
+    // The level maps (and a --map file) are read and checked on other threads while the
+    // window opens; a broken one stops the game before its first frame, naming the file.
+    std::future<vesk::HostRooms> levelRooms =
+        std::async(std::launch::async, [&]() { return vesk::hostRooms(kinds, assets, ldir, opt.map); });
 
     // The window opens at once; the art follows after the first frame (the shell decodes the
     // sheets on worker threads, and a room waits for a sheet it draws before it is ready).
@@ -171,8 +155,6 @@ int run(const vesk::Options& opt, const std::string& programDir) {
     adOptions.mode = opt.headless ? rt::AdMode::Frames : rt::AdMode::Threaded;
     if (opt.adLoadFrames) adOptions.loadFrames = static_cast<int>(std::min<long long>(*opt.adLoadFrames, kMaxAdLoadFrames));
     rt::SimulatedAdService ads(&connectivity, adOptions);
-    // The adverts are drawn over the game; the house advert takes the input while it shows.
-    rt::AdScreen adScreen(ads, assets);
     std::unique_ptr<rt::UrlOpener> urls;
     std::unique_ptr<rt::Device> device;
     if (opt.headless) {
@@ -183,7 +165,7 @@ int run(const vesk::Options& opt, const std::string& programDir) {
         device = std::make_unique<rt::SdlDevice>();
     }
 
-    rt::Services services;
+    vesk::HostServices services;
     services.audio = audio.get();
     services.ini = ini.get();
     services.ads = &ads;
@@ -191,39 +173,30 @@ int run(const vesk::Options& opt, const std::string& programDir) {
     services.url = urls.get();
     services.device = device.get();
 
-    std::vector<rt::RoomDef> rooms = levelRooms.get();
+    vesk::HostRooms rooms = levelRooms.get();
     if (opt.verbose)
         if (std::string absent = vesk::absentLevels(ldir); !absent.empty())
             std::cerr << "vesk: no map yet for " << absent << " in " << ldir
                       << "; a completion whose next level has no map leads to the closing page\n";
-    std::string startRoom = opt.room;
-    if (!opt.map.empty()) {
-        rt::RoomDef r = game->mapRoom(rt::loadTiledMap(opt.map, kinds, assets, ldir));
-        startRoom = r.name;
-        addMapRoom(rooms, std::move(r));
-    }
-    game->checkRooms(rooms);
+    const std::string startRoom = rooms.mapRoom.empty() ? opt.room : rooms.mapRoom;
     // --start: the hero starts the level there (each time the room is entered).
     auto startAt = [&opt, &startRoom](rt::RoomDef& r) {
         if (opt.start && r.name == startRoom) vesk::startHeroAt(r, opt.start->first, opt.start->second);
     };
-    for (rt::RoomDef& r : rooms) startAt(r);
+    for (rt::RoomDef& r : rooms.rooms) startAt(r);
 
-    rt::World world(kinds, assets, services, opt.seed);
-    world.setGame(&game->hooks());
-    world.setOverlay(&adScreen);
     // The advert unit and the store page come from the build, or from the environment.
+    vesk::HostConfig config;
     const char* unit = std::getenv("VESK_AD_UNIT");
     const char* store = std::getenv("VESK_STORE_URL");
-    world.setConfig("ad_unit", unit ? unit : VESK_AD_UNIT);
-    world.setConfig("store_url", store ? store : VESK_STORE_URL);
-    world.setRooms(std::move(rooms));
-    world.start();
+    config.adUnit = unit ? unit : VESK_AD_UNIT;
+    config.storeUrl = store ? store : VESK_STORE_URL;
+    config.seed = opt.seed;
+    vesk::Host host(kinds, assets, services, config);
+    rt::World& world = host.start(std::move(rooms.rooms));
     if (!startRoom.empty()) {
         if (world.roomIndex(startRoom) < 0) throw rt::KindError("--room: unknown room \"" + startRoom + "\"");
-        game->hooks().prepareDirectStart(world);
-        world.gotoRoom(startRoom);
-        world.finishFrame();
+        host.enter(startRoom);
     }
 
     if (opt.headless) {
@@ -256,7 +229,7 @@ int run(const vesk::Options& opt, const std::string& programDir) {
     } else {
         // F5, and a changed map file with --watch, read the level being played again.
         vesk::LevelReload reload(
-            world, [&](const std::string& path) { return game->mapRoom(rt::loadTiledMap(path, kinds, assets, ldir)); }, startAt,
+            world, [&](const std::string& path) { return host.game().mapRoom(rt::loadTiledMap(path, kinds, assets, ldir)); }, startAt,
             opt.watch, std::cerr);
         vesk::ReloadingWindowGame reloading(world, reload);
         code = shell->run(reloading);

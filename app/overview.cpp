@@ -8,7 +8,7 @@
 #include "runtime/ini_store.hpp"
 #include "runtime/recording.hpp"
 #include "runtime/sdl/screenshot.hpp"
-#include "wiring/game.hpp"
+#include "wiring/host.hpp"
 
 namespace vesk {
 
@@ -95,20 +95,17 @@ void Overview::drawInto(rt::ScreenshotRenderer& out, double scale, double left, 
     room.viewWidth = room.width;
     room.viewHeight = room.height;
 
-    auto game = makeGame();
     rt::RecordingAudio audio(world_.assets());
     rt::MemoryIniStore ini;
     rt::FixedConnectivity net(true);
     rt::SimulatedAdService ads(&net, rt::AdMode::Frames);
     rt::RecordingUrlOpener urls;
     rt::NullDevice device;
-    rt::World w(world_.kinds(), world_.assets(), rt::Services{&audio, &ini, &ads, &net, &urls, &device}, 1);
-    w.setGame(&game->hooks());
-    w.setRooms(std::move(rooms));
-    w.start();
-    game->hooks().prepareDirectStart(w);
-    w.gotoRoom(room_);
-    w.finishFrame();
+    HostConfig config;
+    config.advertOverlay = false;  // the room alone: no advert or banner over it
+    Host host(world_.kinds(), world_.assets(), HostServices{&audio, &ini, &ads, &net, &urls, &device}, config);
+    rt::World& w = host.start(std::move(rooms));
+    host.enter(room_);
     w.input().setTouchControlsShown(false);
 
     ScaledRoom inRoom(out, w, scale, left, top);

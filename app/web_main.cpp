@@ -22,7 +22,8 @@
 #include "runtime/sdl/sdl_platform.hpp"
 #include "runtime/web/browser.hpp"
 #include "state/context.hpp"
-#include "wiring/game.hpp"
+#include "app/page_host.hpp"
+#include "wiring/host.hpp"
 
 namespace {
 
@@ -39,7 +40,7 @@ const std::vector<std::string> kStateItems = {"o_char.x",      "o_char.y",      
 // format, frames counted from the room's first frame).
 class PageGame : public rt::DesktopGame {
 public:
-    explicit PageGame(rt::World& w) : world_(w), room_(w.roomName()) {}
+    PageGame(rt::World& w, const rt::SimulatedAdService& ads) : world_(w), ads_(ads), room_(w.roomName()) {}
 
     rt::Input& input() override { return world_.input(); }
     double viewWidth() const override { return world_.view().w; }
@@ -59,7 +60,7 @@ public:
     }
 
     // The state as one JSON object: the simulator's trace line of the state items and of the
-    // extra ones asked for (its --trace items: KIND.FIELD, global.FIELD, ...), with the room's
+    // extra ones asked for (its --trace items: KIND.FIELD, global.FIELD, ads.status, ...), with the room's
     // own frame count, the screen-space layer's size, the view's and the touch regions
     // ([key, x, y, width, height] in layer coordinates). Throws rt::ScriptError naming an
     // extra item that does not exist.
@@ -68,6 +69,7 @@ public:
         so.frames = 0;
         so.trace = kStateItems;
         so.trace.insert(so.trace.end(), extra.begin(), extra.end());
+        so.hostTrace = [this](const std::string& item) { return rt::adTraceItem(ads_, item); };
         rt::Simulator query(world_, so, null_, nullptr, nullptr);
         std::ostringstream none;
         query.run(none);  // no frames: only checks the items
@@ -113,6 +115,7 @@ private:
     }
 
     rt::World& world_;
+    const rt::SimulatedAdService& ads_;
     rt::NullRenderer null_;
     std::string room_;
     long long frames_ = 0, roomFrame_ = 0;
@@ -124,21 +127,38 @@ private:
 // Everything the page keeps for as long as it is open.
 struct WebGame {
     std::unique_ptr<rt::Manifest> assets;
-    std::unique_ptr<vesk::GameSetup> game;
     rt::KindRegistry kinds;
     std::unique_ptr<rt::DesktopShell> shell;
     std::unique_ptr<rt::BrowserIniStore> ini;
     rt::BrowserConnectivity connectivity;
     std::unique_ptr<rt::SdlAudio> audio;
-    std::unique_ptr<rt::SimulatedAdService> ads;
     rt::SdlUrlOpener urls;
     rt::SdlDevice device;
-    std::unique_ptr<rt::World> world;
+    std::unique_ptr<vesk::PageHost> host;
     std::unique_ptr<PageGame> page;
     bool firstShown = false, artLoaded = false;
 };
 
 WebGame* theGame = nullptr;
+
+// The page's own services for the host builder.
+vesk::HostServices webServices(WebGame& g) {
+    vesk::HostServices services;
+    services.audio = g.audio.get();
+    services.ini = g.ini.get();
+    services.connectivity = &g.connectivity;
+    services.url = &g.urls;
+    services.device = &g.device;
+    return services;
+}
+
+vesk::HostConfig webConfig() {
+    vesk::HostConfig config;
+    config.adUnit = VESK_AD_UNIT;
+    config.storeUrl = VESK_STORE_URL;
+    config.seed = static_cast<std::uint64_t>(emscripten_random() * 1e9) + 1;
+    return config;
+}
 
 void start() {
     auto* g = new WebGame();  // lives as long as the page: main() never returns to free it
@@ -155,33 +175,14 @@ void start() {
     dopt.iconSprite.clear();  // a page has no window icon to set (the manifest names the icons)
     g->shell = std::make_unique<rt::DesktopShell>(*g->assets, dopt);
 
-    g->game = vesk::makeGame();
-    g->game->registerKinds(g->kinds);
-    g->kinds.seal();
-    std::vector<rt::RoomDef> rooms = g->game->rooms(g->kinds, *g->assets, kLevelsDir);
-    g->game->checkRooms(rooms);
+    vesk::registerGameKinds(g->kinds);
+    vesk::HostRooms rooms = vesk::hostRooms(g->kinds, *g->assets, kLevelsDir);
 
     g->ini = std::make_unique<rt::BrowserIniStore>(kDataDir);
     g->audio = std::make_unique<rt::SdlAudio>(*g->assets);
-    rt::AdOptions adOptions;
-    adOptions.mode = rt::AdMode::Frames;  // no threads: loading advances with the frames
-    g->ads = std::make_unique<rt::SimulatedAdService>(&g->connectivity, adOptions);
 
-    rt::Services services;
-    services.audio = g->audio.get();
-    services.ini = g->ini.get();
-    services.ads = g->ads.get();
-    services.connectivity = &g->connectivity;
-    services.url = &g->urls;
-    services.device = &g->device;
-
-    g->world = std::make_unique<rt::World>(g->kinds, *g->assets, services, static_cast<std::uint64_t>(emscripten_random() * 1e9) + 1);
-    g->world->setGame(&g->game->hooks());
-    g->world->setConfig("ad_unit", VESK_AD_UNIT);
-    g->world->setConfig("store_url", VESK_STORE_URL);
-    g->world->setRooms(std::move(rooms));
-    g->world->start();
-    g->page = std::make_unique<PageGame>(*g->world);
+    g->host = std::make_unique<vesk::PageHost>(g->kinds, *g->assets, webServices(*g), webConfig());
+    g->page = std::make_unique<PageGame>(g->host->start(std::move(rooms.rooms)), g->host->ads());
     g->page->tellPage();
     theGame = g;
 

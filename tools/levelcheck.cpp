@@ -11,10 +11,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "leveltools/cli.hpp"
+#include "leveltools/kind_pictures.hpp"
 #include "leveltools/level_check.hpp"
 #include "leveltools/replay_check.hpp"
 #include "leveltools/tiled_project.hpp"
@@ -34,13 +36,20 @@ const char* kUsage =
     "  --rules              list the rules and exit\n"
     "  --write-tiled-project FILE\n"
     "                       write the Tiled project with every kind as a class (and the\n"
-    "                       object types beside it, for Tiled 1.8) and exit\n";
+    "                       object types beside it, for Tiled 1.8, and the kinds' tilesets\n"
+    "                       kinds-*.tsj, whose pictures are ../build/assets/kinds) and exit\n"
+    "  --with-pictures      rewrite the maps given so that Tiled draws their objects with the\n"
+    "                       kinds' pictures (tile objects of levels/kinds-*.tsj, each where the game\n"
+    "                       places it), and exit\n"
+    "  --write-kind-pictures DIR\n"
+    "                       draw every kind a map places, as the game draws it, into DIR/KIND.png\n";
 
 }  // namespace
 
 int main(int argc, char** argv) {
     std::vector<std::string> inputs;
-    std::string replays, levelsDir, assetsDir, projectOut, knownFile;
+    std::string replays, levelsDir, assetsDir, projectOut, knownFile, picturesOut;
+    bool withPictures = false;
     try {
         vtools::CommandLine args(argc, argv);
         for (std::string a; args.next(a);) {
@@ -49,9 +58,12 @@ int main(int argc, char** argv) {
             else if (a == "--assets") assetsDir = args.value(a);
             else if (a == "--known") knownFile = args.value(a);
             else if (a == "--write-tiled-project") projectOut = args.value(a);
+            else if (a == "--write-kind-pictures") picturesOut = args.value(a);
+            else if (a == "--with-pictures") withPictures = true;
             else if (a == "--rules") {
                 for (const vtools::RuleInfo& r : vtools::levelRules()) std::printf("%-10s %s\n", r.name, r.says);
                 std::printf("%-10s %s\n", "replay", "with --replays: the level's replay takes every star to the flag and enters the next room");
+                std::printf("%-10s %s\n", "known", "with --known FILE: a finding listed there that the map no longer has (take its line out)");
                 return 0;
             } else if (a == "--help" || a == "-h") {
                 std::fputs(kUsage, stdout);
@@ -59,17 +71,49 @@ int main(int argc, char** argv) {
             } else if (!a.empty() && a[0] == '-') throw std::invalid_argument("unknown option \"" + a + "\"");
             else inputs.push_back(a);
         }
-        if (inputs.empty() && projectOut.empty()) throw std::invalid_argument("no map given");
+        if (inputs.empty() && projectOut.empty() && picturesOut.empty()) throw std::invalid_argument("no map given");
     } catch (const std::invalid_argument& e) {
         std::fprintf(stderr, "vesk-levelcheck: %s\n\n%s", e.what(), kUsage);
         return 2;
     }
     try {
         vtools::GameData data(vtools::assetsFolder(assetsDir, argv[0]));
+        std::vector<vtools::KindPicture> pictures;
+        if (!projectOut.empty() || !picturesOut.empty() || withPictures) pictures = vtools::drawKindPictures(data);
+        if (withPictures) {
+            for (const std::string& map : vtools::mapsOf(inputs)) {
+                if (fs::path(map).extension() != ".tmj")
+                    throw std::runtime_error(map + ": --with-pictures rewrites JSON maps (.tmj); save it as .tmj in Tiled first");
+                const std::string ldir = levelsDir.empty() ? vtools::folderOf(map) : levelsDir;
+                std::ifstream in(map, std::ios::binary);
+                std::stringstream text;
+                text << in.rdbuf();
+                if (!in) throw std::runtime_error("cannot read " + map);
+                const std::string rel = fs::relative(fs::absolute(ldir), fs::absolute(fs::path(map).parent_path())).generic_string();
+                const std::string out = vtools::withKindPictures(text.str(), pictures, rel.empty() ? "." : rel);
+                std::ofstream f(map, std::ios::binary);
+                f << out;
+                f.close();
+                if (!f) throw std::runtime_error("cannot write " + map);
+                std::cerr << "vesk-levelcheck: " << map << ": its objects drawn with the kinds' pictures\n";
+            }
+            return 0;
+        }
+        if (!picturesOut.empty()) {
+            vtools::writeKindPictures(pictures, picturesOut);
+            if (inputs.empty() && projectOut.empty()) return 0;
+        }
         if (!projectOut.empty()) {
-            const std::string types = (fs::path(projectOut).parent_path() / vtools::kObjectTypesFile).string();
-            for (const auto& [file, text] : {std::pair{projectOut, vtools::tiledProject(data.kinds)},
-                                             std::pair{types, vtools::tiledObjectTypes(data.kinds)}}) {
+            const fs::path folder = fs::path(projectOut).parent_path();
+            std::vector<std::pair<std::string, std::string>> files = {
+                {projectOut, vtools::tiledProject(data.kinds)},
+                {(folder / vtools::kObjectTypesFile).string(), vtools::tiledObjectTypes(data.kinds)}};
+            for (const vtools::PlacedKind& k : vtools::kindGroups()) {
+                const std::string file = (folder / vtools::kindTilesetFile(k.group)).string();
+                if (std::none_of(files.begin(), files.end(), [&](const auto& f) { return f.first == file; }))
+                    files.emplace_back(file, vtools::kindTileset(pictures, k.group, vtools::kKindPicturesFolder));
+            }
+            for (const auto& [file, text] : files) {
                 std::ofstream f(file, std::ios::binary);
                 f << text;
                 f.close();

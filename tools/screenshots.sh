@@ -29,6 +29,28 @@ cat > "$tmp/touch.txt" <<'EOF'
 EOF
 "$BIN" --headless --room rlevel1 --frames 161 --input "$tmp/touch.txt" --screenshot "160:$OUT/hud.png" 2>/dev/null
 
+# What is drawn over the play, on the fixture levels that do not change with the game's maps:
+# from the main menu into level 1 (right held), its title card, the wait after the finish walk
+# with the attempt's stars as it fades out, level 2 fading in under its card; the same with the
+# Halloween toggle, for the mountains in the moonlight; a heart hit (the hero's flash and the
+# shake) and a boss fireball.
+FIX=tests/fixtures/ads/levels
+printf '340 mouse-down 305 262\n341 mouse-up 305 262\n346 key-down 39\n' > "$tmp/menu-to-level1.txt"
+"$BIN" --headless --levels "$FIX" --frames 870 --input "$tmp/menu-to-level1.txt" \
+       --screenshot "380:$OUT/title-card.png" --screenshot "700:$OUT/finish-stars.png" \
+       --screenshot "856:$OUT/transition-out.png" --screenshot "869:$OUT/transition-in.png" 2>/dev/null
+{ echo '320 mouse-down 45 125'; echo '321 mouse-up 45 125'; cat "$tmp/menu-to-level1.txt"; } > "$tmp/halloween.txt"
+"$BIN" --headless --levels "$FIX" --frames 561 --input "$tmp/halloween.txt" \
+       --screenshot "560:$OUT/halloween-mountains.png" 2>/dev/null
+echo '0 key-down 39' > "$tmp/right.txt"
+"$BIN" --headless --map tests/fixtures/maps/enemies.tmj --frames 302 --input "$tmp/right.txt" \
+       --screenshot "301:$OUT/hit.png" 2>/dev/null
+"$BIN" --headless --map tests/fixtures/maps/boss.tmj --frames 545 --input tests/fixtures/maps/boss_fight.txt \
+       --screenshot "544:$OUT/boss-fire.png" 2>/dev/null
+for f in title-card finish-stars transition-out transition-in halloween-mountains hit boss-fire; do
+  echo "wrote $OUT/$f.png"
+done
+
 # Each level whole, with the route of its replay (levels/replays) traced over it.
 for replay in levels/replays/*.txt; do
   level=$(basename "$replay" .txt)

@@ -79,17 +79,7 @@ int main(int argc, char** argv) {
             };
         vtools::SolveResult r = vtools::solveLevel(data, rooms, level, opt);
         if (!r.found) {
-            // What would help, by what stopped the search.
-            std::string help;
-            using Stop = vtools::SolveResult::Stop;
-            if (r.stop == Stop::Frames)
-                help = "; a longer route needs more frames: try --budget " + std::to_string(r.frameBudget * 2);
-            else if (r.stop == Stop::Seconds)
-                help = "; give it longer with --seconds " + std::to_string(static_cast<long long>(opt.secondsLimit * 2)) +
-                       ", or fewer worlds a step with --beam " + std::to_string(std::max(1, opt.beamWidth / 2));
-            else if (r.stop == Stop::DeadEnd)
-                help = "; a wider search may get past it: try --beam " + std::to_string(opt.beamWidth * 2) + " or --per-cell " +
-                       std::to_string(opt.perCell * 2) + (opt.allStars ? ", or --any-stars to see whether the flag is reachable" : "");
+            const std::string help = r.help(opt).empty() ? "" : "; " + r.help(opt);
             std::fprintf(stderr, "vesk-solve: %s: %s (searched %lld frames in %.1f s)%s\n", map.c_str(), r.why.c_str(),
                          r.last.framesSearched, r.last.seconds, help.c_str());
             return 1;

@@ -1,9 +1,11 @@
 // The page around the game's canvas: what a phone needs of it beyond the game itself.
 //
-// - Fullscreen (and the landscape lock where the browser allows it) on the first touch.
+// - Fullscreen (and the landscape lock where the browser allows it) on the first touch, and
+//   again on the next touch in a level once the system has taken the page out of it.
 // - The screen kept awake while a level runs; the game and its sound paused while the page
 //   is hidden or the phone is held upright (a prompt asks for it to be turned).
-// - The browser's back gesture or key is the game's back key.
+// - The browser's back gesture or key is the game's back key; when it ends the game (on the
+//   main menu), the page goes back to where the player came from, as a phone closes an app.
 // - The service worker (sw.js) keeps every file, so the game plays offline once loaded.
 // - window.vesk, for tests and for the curious:
 //     vesk.started            a promise, resolved when the first frame is on the canvas
@@ -109,27 +111,35 @@ var Module = (function () {
   document.addEventListener("visibilitychange", update);
   upright.addEventListener("change", update);
 
-  // ---- the first touch --------------------------------------------------------------------
+  // ---- the player's touches ---------------------------------------------------------------
   // A browser lets a page go fullscreen, make sound and keep a back-key entry in its history
   // only from a gesture of the player's: the first touch (or click or key) does all three.
+  // The system takes the page out of fullscreen by itself (the back gesture, the notification
+  // shade, another app): the next touch in a level asks for it again.
   let firstGesture = true;
+  // The entry the back gesture takes; after a reload the page stands on it already.
+  const onOwnEntry = () => Boolean(history.state && history.state.vesk === "game");
+  function askFullscreen() {
+    const standalone = matchMedia("(display-mode: fullscreen), (display-mode: standalone)").matches;
+    if (!touchDevice || standalone || !document.fullscreenEnabled || document.fullscreenElement) return;
+    document.documentElement.requestFullscreen({ navigationUI: "hide" })
+      .then(() => screen.orientation && screen.orientation.lock && screen.orientation.lock("landscape"))
+      .catch(() => {});
+  }
   function gesture(event) {
     const ctx = audio();
     if (ctx && !putAside()) ctx.resume().catch(() => {});
+    if (event.type === "touchend" && (firstGesture || vesk.level) && !gameOver) askFullscreen();
     if (!firstGesture) return;
     firstGesture = false;
-    history.pushState({ vesk: "game" }, "");
-    const standalone = matchMedia("(display-mode: fullscreen), (display-mode: standalone)").matches;
-    if (event.type === "touchend" && touchDevice && !standalone && document.fullscreenEnabled && !document.fullscreenElement) {
-      document.documentElement.requestFullscreen({ navigationUI: "hide" })
-        .then(() => screen.orientation && screen.orientation.lock && screen.orientation.lock("landscape"))
-        .catch(() => {});
-    }
+    if (!onOwnEntry()) history.pushState({ vesk: "game" }, "");
   }
   for (const type of ["touchend", "mouseup", "keydown"]) addEventListener(type, gesture, true);
 
   // ---- the back key -----------------------------------------------------------------------
   // The entry pushed at the first touch is taken by each back gesture and put back at once.
+  // When the game ends, the page leaves both its entries, so no back gesture is wasted on
+  // them; with no page before it, it stays on its own first entry with the end cover.
   let gameOver = false;
   addEventListener("popstate", () => {
     if (gameOver) return;
@@ -166,7 +176,9 @@ var Module = (function () {
       keepAwake(false);
       ended.classList.add("shown");
       ended.addEventListener("click", () => location.reload(), { once: true });
+      if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
       window.close();
+      if (onOwnEntry()) history.go(history.length > 2 ? -2 : -1);
     },
     failed(message) {
       vesk.errors.push(message);

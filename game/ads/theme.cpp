@@ -14,6 +14,8 @@ double themedFrame(rt::Context& w, double normal, double halloweenLook) {
     return halloween(w) ? halloweenLook : normal;
 }
 
+rt::Colour sceneryTint(rt::Context& w) { return halloween(w) ? kMoonlit : rt::colours::white; }
+
 void toggleTheme(rt::Context& w) {
     GameState& g = state(w);
     g.halloclick = 1;

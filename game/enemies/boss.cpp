@@ -29,6 +29,8 @@ void Boss::destroy() {
 
 void Boss::step() {
     rt::Context& w = world();
+    // Paused: nothing counts, hops, throws or blinks.
+    if (w.paused()) return;
     if (die == State::Defeated) {
         // Blinking out; a boss beaten in mid-air keeps its gravity and sinks meanwhile.
         blink();
@@ -123,7 +125,15 @@ void Boss::onOverlap(rt::Instance& other) {
     playSound(w, res(w).snd.sndhit1);
 }
 
+// The pause holds its motion; the death freeze leaves it fighting on.
+void Boss::freeze(rt::Freeze why) {
+    if (why == rt::Freeze::Pause) held_.hold(*this);
+}
+
+void Boss::unfreeze() { held_.giveBack(*this); }
+
 void Boss::stompedBy(Hero& hero) {
+    effects(world()).bossStomped(world().frameCount());
     hero.bounce();
     life -= 1;
     timelife = kBlink;
@@ -156,9 +166,16 @@ void BossFire::onOverlap(rt::Instance& other) {
     }
 }
 
+void BossFire::freeze(rt::Freeze why) {
+    if (why == rt::Freeze::Pause) held_.hold(*this);
+}
+
+void BossFire::unfreeze() { held_.giveBack(*this); }
+
 void registerBossKinds(rt::KindRegistry& kinds) {
     kinds.add<Boss>(Boss::kKind)
         .sprite("sboss")
+        .freezes()
         .field("die", &Boss::die)
         .field("start", &Boss::start)
         .field("timer", &Boss::timer)
@@ -167,7 +184,7 @@ void registerBossKinds(rt::KindRegistry& kinds) {
         .field("angle", &Boss::angle)
         .field("life", &Boss::life)
         .partners({Hero::kKind});
-    kinds.add<BossFire>(BossFire::kKind).sprite("sbossfire").partners({Terrain::kKind, Hero::kKind});
+    kinds.add<BossFire>(BossFire::kKind).sprite("sbossfire").freezes().partners({Terrain::kKind, Hero::kKind});
 }
 
 }  // namespace vesk

@@ -4,21 +4,23 @@
 // hero wins by coming down on it `life` times; each stomp makes it blink, untouchable
 // either way, for two seconds. After the last the hero hangs in the air, the boss blinks
 // out for four seconds and tumbles away, and the gate begins to rise (the controller's
-// boss stage). It turns back only at the gate. Nothing else stops it: neither the pause
-// nor the hero's death, and fireballs pass through it.
+// boss stage). It turns back only at the gate. The pause holds it where it is, its timers,
+// its hop and its blink with it, until the level goes on; the hero's death does not stop
+// it, and fireballs pass through it.
 //
 // It is no member of the enemy family: what the family's rules would do to it would either
-// do nothing (the pause and the death freeze: its Step sets its own motion again) or stop
-// the fight for good (a brick's or a rock's knock-out, after which the gate would never
-// open). It is not solid, before its first blink as after it, so the hero walking into it
-// is hurt rather than stopped.
+// do nothing (the death freeze: its Step sets its own motion again) or stop the fight for
+// good (a brick's or a rock's knock-out, after which the gate would never open). It is not
+// solid, before its first blink as after it, so the hero walking into it is hurt rather
+// than stopped.
 //
 // obossfire, its fireball: flies straight at 6 pixels per frame until it meets terrain,
-// hurting the hero it passes through.
+// hurting the hero it passes through; it too hangs where it is while the level is paused.
 #pragma once
 
 #include "runtime/context.hpp"
 #include "runtime/kind.hpp"
+#include "terrain/terrain.hpp"
 
 namespace vesk {
 
@@ -58,6 +60,8 @@ public:
     void destroy() override;
     void step() override;
     void onOverlap(rt::Instance& other) override;
+    void freeze(rt::Freeze why) override;
+    void unfreeze() override;
 
     bool blinking() const { return timelife > 0; }
 
@@ -70,12 +74,19 @@ private:
     void turnAtGate();
     void stompedBy(Hero& hero);
     void tumbleAway();
+
+    PausedMotion held_;
 };
 
 class BossFire : public rt::Instance {
 public:
     static constexpr const char* kKind = "obossfire";
     void onOverlap(rt::Instance& other) override;
+    void freeze(rt::Freeze why) override;
+    void unfreeze() override;
+
+private:
+    PausedMotion held_;
 };
 
 void registerBossKinds(rt::KindRegistry& kinds);

@@ -83,6 +83,12 @@ void Fish::onOverlap(rt::Instance& other) {
     }
 }
 
+void Fish::freeze(rt::Freeze why) {
+    if (why == rt::Freeze::Pause) held_.hold(*this);
+}
+
+void Fish::unfreeze() { held_.giveBack(*this); }
+
 void BigFish::create() {
     // In the water: in front of the sea, behind the ground it swims under.
     depth = kSeaDepth - 1;
@@ -102,6 +108,7 @@ void BigFish::step() {
 void registerFishKinds(rt::KindRegistry& kinds) {
     kinds.add<Fish>(Fish::kKind)
         .sprite("sfish")
+        .freezes()
         .field("vspd", &Fish::vspd)
         .field("stop", &Fish::stop)
         .field("timer", &Fish::timer)

@@ -11,11 +11,13 @@
 //           frame, paused or not. It harms nobody: nothing meets it.
 //
 // Neither is a member of the enemy family: the pause stops the leaping fish through its
-// own test, the death freeze stops neither, and bricks, rocks and potions never meet them.
+// own test and holds its animation, the death freeze stops neither, and bricks, rocks and
+// potions never meet them.
 #pragma once
 
 #include "runtime/context.hpp"
 #include "runtime/kind.hpp"
+#include "terrain/terrain.hpp"
 
 namespace vesk {
 
@@ -40,6 +42,8 @@ public:
     void create() override;
     void step() override;
     void onOverlap(rt::Instance& other) override;
+    void freeze(rt::Freeze why) override;
+    void unfreeze() override;
 
     bool dead() const { return die != 0; }
     bool waiting() const { return stop != 0; }
@@ -50,6 +54,8 @@ private:
     void fallDead();
     // Killed: falls from here at `drop` pixels per frame, faded and tilted.
     void kill(double drop, double fade, double tilt);
+
+    PausedMotion held_;
 };
 
 class BigFish : public rt::Instance {

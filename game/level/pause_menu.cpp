@@ -23,6 +23,9 @@ constexpr double kDeathRestartAt = 100, kDeathMenuAt = 170, kDeathMenuAloneAt = 
 
 void PauseButton::create() {
     depth = kDimmingDepth;
+    // A thumb's target: the view's 60 x 60 corner around the picture, up to the top and right
+    // edges, so that a finger on the black bar beside it (which counts at the edge) presses it.
+    setMask(res(world()).spr.spausetarget);
     keepToCorner();
 }
 
@@ -32,9 +35,11 @@ void PauseButton::keepToCorner() {
     y = v.y + kFromTop;
 }
 
-void PauseButton::step() {
+void PauseButton::step() { keepToCorner(); }
+
+void PauseButton::onInput() {
+    // At the moment a press on the button would pause, before this frame's hazards.
     rt::Context& w = world();
-    keepToCorner();
     const rt::Input& in = w.input();
     if (in.lostFocus()) {
         pauseLevel(false);
@@ -132,6 +137,7 @@ void registerPauseKinds(rt::KindRegistry& kinds) {
     kinds.add<PauseButton>(PauseButton::kKind, MenuButton::kKind)
         .sprite("spause")
         .phase(rt::Phase::BeforeDraw)
+        .readsInput()
         .computed("pause", [](const PauseButton& p) { return p.world().paused() ? 1.0 : 0.0; });
     kinds.add<ContinueButton>(ContinueButton::kKind, MenuButton::kKind).sprite("scontinue");
     kinds.add<RestartButton>(RestartButton::kKind, MenuButton::kKind).sprite("srestart");

@@ -21,7 +21,8 @@ public:
     static constexpr double kContinueAt = -70, kRestartAt = 0, kLevelsAt = 70, kMenuAt = 140;
 
     void create() override;
-    void step() override;  // keeps to the corner; the back key; the game in the background
+    void step() override;     // keeps to the corner
+    void onInput() override;  // the back key; the game in the background
     void draw() override;  // its picture, and the dimming while paused
     void onPointerPressed() override { pauseLevel(true); }
     bool focusable() const override { return false; }  // the menus' keys must not pause a level

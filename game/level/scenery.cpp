@@ -24,9 +24,11 @@ void Mountains::draw() {
     rt::Context& w = world();
     const rt::SpriteId s = res(w).spr.smountains;
     const double xview = w.camera().leftEdge();
+    // In the moonlight on Halloween, as on the menus.
+    const rt::Colour tint = sceneryTint(w);
     for (int k = 0; k < kStretches; ++k) {
         const double px = stretchX(k, xview);
-        if (meetsView(w.view(), px, kStretch)) w.drawSprite(s, 0, px, w.roomHeight());
+        if (meetsView(w.view(), px, kStretch)) w.drawSprite(s, 0, px, w.roomHeight(), 1, 1, 0, tint);
     }
 }
 

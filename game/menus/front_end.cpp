@@ -11,10 +11,6 @@
 
 namespace vesk {
 
-namespace {
-constexpr rt::Colour kMoonlit = rt::Colour::rgb(120, 100, 190);
-}  // namespace
-
 void MenuBackdrop::create() {
     depth = 100000;
     if (halloween(world())) world().setBackground(kHalloweenNight);
@@ -30,8 +26,7 @@ void MenuBackdrop::draw() {
     else
         w.drawSprite(s.sbg0, 0, v.x, v.y + v.h);
     // The mountains stand in the moonlight at night.
-    const rt::Colour tint = night ? kMoonlit : rt::colours::white;
-    w.drawSprite(s.smountains, 0, v.x, v.y + v.h, 1, 1, 0, tint, 0.9);
+    w.drawSprite(s.smountains, 0, v.x, v.y + v.h, 1, 1, 0, sceneryTint(w), 0.9);
 }
 
 void frontEndSetup(rt::Context& w) {

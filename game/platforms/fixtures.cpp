@@ -28,13 +28,15 @@ void FireBar::step() {
         start = 1;
         return;
     }
+    // Paused, it stands where it points.
+    if (world().paused()) return;
     setImageAngle(std::fmod(imageAngle() + spd, 360.0));
 }
 
 void FireBar::onOverlap(rt::Instance& other) {
     if (!other.is<Hero>()) return;
     auto& hero = static_cast<Hero&>(other);
-    if (hero.inGrace()) return;
+    if (hero.shielded()) return;
     hero.heartHit();
     playSound(world(), res(world()).snd.sndhit1);
 }

@@ -20,8 +20,9 @@ public:
 };
 
 // ofirecastle: a bar of fire turning spd degrees per frame (counter-clockwise) about its
-// fixed end, through the pause and the death sequence. Its length comes from `len`: 1 and 2
-// give the longer bars, anything else the short one. Touching it costs a heart.
+// fixed end, through the death sequence; the pause stops it where it points. Its length
+// comes from `len`: 1 and 2 give the longer bars, anything else the short one. Touching it
+// costs a heart.
 class FireBar : public rt::Instance {
 public:
     static constexpr const char* kKind = "ofirecastle";

@@ -34,9 +34,13 @@ void registerPlatformKinds(rt::KindRegistry& kinds) {
         .field("timer", &FallingRock::timer)
         .field("angle", &FallingRock::angle);
     kinds.add<ShatteringRock>(ShatteringRock::kKind, FallingRock::kKind).sprite("sfall1").field("i", &ShatteringRock::i);
-    kinds.add<SettlingRock>(SettlingRock::kKind, FallingRock::kKind).sprite("sfall2").field("i", &SettlingRock::i);
+    kinds.add<SettlingRock>(SettlingRock::kKind, FallingRock::kKind)
+        .sprite("sfall2")
+        .freezes()
+        .field("i", &SettlingRock::i);
     kinds.add<Boulder>(Boulder::kKind, FallingRock::kKind)
         .sprite("sfall3")
+        .freezes()
         .field("timerbegin", &Boulder::timerbegin)
         .partners({Hero::kKind});
 

@@ -19,12 +19,19 @@ constexpr double kPiecesRight = 20, kPiecesAbove = 20;  // where the pieces leav
 void FallingRock::create() { solid = true; }
 
 void FallingRock::step() {
+    if (world().paused()) return;
     switch (start) {
         case Stage::Waiting: watch(); break;
         case Stage::Shaking: shake(); break;
         case Stage::Falling: fall(); break;
     }
 }
+
+void FallingRock::freeze(rt::Freeze why) {
+    if (why == rt::Freeze::Pause) held_.hold(*this);
+}
+
+void FallingRock::unfreeze() { held_.giveBack(*this); }
 
 bool FallingRock::onAnotherRock() const { return overlaps(world().kinds().of<FallingRock>(), x, y + 1); }
 
@@ -82,7 +89,7 @@ void ShatteringRock::step() {
 void ShatteringRock::fall() {
     if (vspeed > 0) {
         Hero* h = hero();
-        if (h && heroAt(x, y + vspeed) && !h->inGrace()) h->heartHit();  // it falls on through the hero
+        if (h && heroAt(x, y + vspeed) && !h->shielded()) h->heartHit();  // it falls on through the hero
         knockOutEnemyBelow();
     }
     if (groundAhead()) shatter(res(world()).spr.sprite94);
@@ -103,7 +110,7 @@ void SettlingRock::fall() {
     }
     if (vspeed > 0) {
         Hero* h = hero();
-        if (h && heroAt(x, y + vspeed) && !h->inGrace()) h->lifeHit();
+        if (h && heroAt(x, y + vspeed) && !h->shielded()) h->lifeHit();
         knockOutEnemyBelow();
     }
 }
@@ -119,7 +126,7 @@ void SettlingRock::land() {
     Hero* h = hero();
     if (!h || !heroAt(x, y)) return;
     // Landed where the hero stands: a life, unless the hero is blinking, and the rock breaks.
-    if (!h->inGrace()) h->lifeHit();
+    if (!h->shielded()) h->lifeHit();
     shatter();
 }
 
@@ -144,7 +151,7 @@ void Boulder::fall() {
 void Boulder::onOverlap(rt::Instance& other) {
     if (!other.is<Hero>()) return;
     auto& h = static_cast<Hero&>(other);
-    if (!(y + kHeadroom < h.y) || h.inGrace()) return;
+    if (!(y + kHeadroom < h.y) || h.shielded()) return;
     h.lifeHit();
     // The hero comes out on top of the rock.
     const rt::KindId heroKind = world().kinds().of<Hero>();

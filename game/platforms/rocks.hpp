@@ -28,7 +28,12 @@ public:
 
     void create() override;
     // Waits for the hero, shakes, falls: each kind says how it waits and how it falls.
+    // Nothing of it runs while the level is paused.
     void step() override;
+    // The kinds registered as freezing (ofall2, ofall3) hang where the pause finds them,
+    // their fall held, and go on from there; the death freeze leaves them falling.
+    void freeze(rt::Freeze why) override;
+    void unfreeze() override;
 
 protected:
     virtual void watch() {}
@@ -45,6 +50,9 @@ protected:
     void shatter(rt::SpriteId pieces = {});
     Hero* hero() const;
     bool heroAt(double px, double py) const;
+
+private:
+    PausedMotion held_;
 };
 
 // The trigger of ofall1 and ofall2 (a C++ base, not a kind): with the hero below and less
@@ -62,7 +70,8 @@ protected:
 };
 
 // ofall1: hurts the hero it falls through (a heart), knocks out enemies, and shatters on
-// the terrain. Waits, shakes and falls only while the level is not paused.
+// the terrain. Waits, shakes and falls only while the level is not paused; its gravity is
+// not held, so a falling one sinks a little in every paused frame.
 class ShatteringRock : public ScanningRock {
 public:
     static constexpr const char* kKind = "ofall1";
@@ -73,7 +82,7 @@ private:
 };
 
 // ofall2: costs the hero a life when it falls on it, knocks out enemies, and settles onto
-// the terrain; landing where the hero stands it breaks. Not stopped by the pause.
+// the terrain; landing where the hero stands it breaks. The pause holds it.
 class SettlingRock : public ScanningRock {
 public:
     static constexpr const char* kKind = "ofall2";
@@ -87,7 +96,7 @@ private:
 // ofall3, the big rock: starts to shake once the hero has spent kWatchFrames frames in all
 // below it and less than kReach to the side, stops where it meets terrain, and costs a life
 // to a hero more than kHeadroom pixels below its top that it touches, in every state; the
-// hero then ends up on top of it. Not stopped by the pause.
+// hero then ends up on top of it. The pause holds it, and it hurts nobody meanwhile.
 class Boulder : public FallingRock {
 public:
     static constexpr const char* kKind = "ofall3";

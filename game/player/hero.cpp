@@ -75,7 +75,11 @@ void Hero::step() {
 void Hero::draw() {
     // On a slope the mask rests on its bottom corner; the picture goes down onto the surface.
     double sink = jumped == 0 ? slopeSink(*this) : 0;
-    world().drawSprite(sprite(), frame, x, y + sink, xscale(), yscale(), imageAngle(), blend, alpha);
+    rt::Context& w = world();
+    // Just hurt, it flashes in the hurt colour, through the blinking.
+    const bool flash = effects(w).heroFlashing(w.frameCount());
+    w.drawSprite(sprite(), frame, x, y + sink, xscale(), yscale(), imageAngle(), flash ? kHeroFlash : blend,
+                 flash ? std::max(alpha, kFlashAlpha) : alpha);
 }
 
 void Hero::blink() {
@@ -269,15 +273,18 @@ void Hero::takeHitLook() {
     // Only the powered right-facing picture keeps its facing; every other look turns left.
     setSprite(sprite() == s.s_charfirer ? s.s_charr : s.s_charl);
     timelife = kGrace;
+    effects(w).heroHit(w.frameCount());
 }
 
 void Hero::heartHit() {
+    if (world().paused()) return;
     state(world()).colpi -= 1;
     takeHitLook();
 }
 
 void Hero::lifeHit() {
     rt::Context& w = world();
+    if (w.paused()) return;
     GameState& g = state(w);
     if (g.lifes == 0)
         w.restartGame();

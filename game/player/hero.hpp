@@ -58,15 +58,20 @@ public:
     void draw() override;
 
     // ---- what other kinds do to the hero ---------------------------------------------------
-    // Whether a hazard may hurt it now: not blinking after a hit, not dying.
-    bool vulnerable() const { return !inGrace() && restart == 0; }
-    // Blinking after a hit: the hazards that do not look at the death sequence test only this.
+    // Whether a hazard may hurt it now: not shielded, not dying.
+    bool vulnerable() const { return !shielded() && restart == 0; }
+    // Blinking after a hit, or the level paused (nothing hurts the hero while the pause menu
+    // is up): the hazards that do not look at the death sequence test only this.
+    bool shielded() const { return inGrace() || world().paused(); }
+    // Blinking after a hit.
     bool inGrace() const { return timelife != 0; }
     bool falling() const { return vspd > 0; }
     // A heart hit: one heart less, the fire power lost, the hurt look, the grace period.
+    // Nothing while the level is paused.
     void heartHit();
     // A life hit: a whole life less (with none left, the game starts again from boot), the
-    // hearts kept, the fire power lost, the hurt look, the grace period.
+    // hearts kept, the fire power lost, the hurt look, the grace period. Nothing while the
+    // level is paused.
     void lifeHit();
     // The bounce off a stomped enemy, or the throw of a spring.
     void bounce(double speed = kStompBounce) { vspd = speed; }

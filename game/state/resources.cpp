@@ -87,6 +87,7 @@ void Res::resolve(const rt::Manifest& m) {
     VESK_SPRITE(sstarlevel);
     VESK_SPRITE(sstarleveloff);
     VESK_SPRITE(sfocus);
+    VESK_SPRITE(spausetarget);
     VESK_SPRITE(sbg0);
     VESK_SPRITE(sbg1);
     VESK_SPRITE(smoon);

@@ -29,6 +29,8 @@ struct Sprites {
         sturtlelout, sturtlerout, sturtlelhallout, sturtlerhallout, sturtleshout, sfire;
     // menus: the level select, the keyboard's focus
     rt::SpriteId sleveliconoff, sstarlevel, sstarleveloff, sfocus;
+    // the pause button's target, larger than its picture (never drawn)
+    rt::SpriteId spausetarget;
     // the skies and the mountains (the levels' and the front end's backdrops)
     rt::SpriteId sbg0, sbg1, smoon, smountains;
 };

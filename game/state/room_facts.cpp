@@ -43,6 +43,11 @@ bool hasRoom(const std::vector<rt::RoomDef>& rooms, const std::string& name) {
 
 }  // namespace
 
+const char* worldName(int world) {
+    static constexpr const char* kNames[] = {"MEADOWVALE", "SALTWIND COAST", "CINDER SPANS"};
+    return world >= 1 && world <= 3 ? kNames[world - 1] : "";
+}
+
 void declareRoomProperties(rt::KindRegistry& kinds) {
     for (const char* p : {"level", "boss", "banner", "backdrop", "music", "next"}) kinds.addRoomProperty(p);
 }

@@ -44,4 +44,9 @@ RoomFacts roomFacts(const rt::RoomDef& room, const std::vector<rt::RoomDef>& roo
 
 inline constexpr const char* kClosingRoom = "rmenu4";
 
+// The worlds' names, as the title card at a level's start shows them: 1 the grassland that
+// ends in a castle, 2 the sea and the sky over it, 3 the bridges over fire. Empty for a
+// world outside the three.
+const char* worldName(int world);
+
 }  // namespace vesk

@@ -65,6 +65,25 @@ void fallOrStand(rt::Instance& i, double gravity) {
     }
 }
 
+void PausedMotion::hold(rt::Instance& i) {
+    if (held_) return;
+    held_ = true;
+    hspeed_ = i.hspeed;
+    vspeed_ = i.vspeed;
+    gravity_ = i.gravity;
+    animSpeed_ = i.animSpeed;
+    i.hspeed = i.vspeed = i.gravity = i.animSpeed = 0;
+}
+
+void PausedMotion::giveBack(rt::Instance& i) {
+    if (!held_) return;
+    held_ = false;
+    i.hspeed = hspeed_;
+    i.vspeed = vspeed_;
+    i.gravity = gravity_;
+    i.animSpeed = animSpeed_;
+}
+
 double slopeSink(const rt::Instance& feet) {
     const rt::Context& w = feet.world();
     const rt::Box& m = feet.bounds();

@@ -79,6 +79,19 @@ double slopeSink(const rt::Instance& feet);
 // and gravity 0; a sideways speed goes on).
 void fallOrStand(rt::Instance& i, double gravity);
 
+// The motion a hazard holds while the level is paused: its speeds, its gravity and its
+// animation, kept at the pause and given back exactly at its end. Giving back what was never
+// held (an instance made during the pause) leaves the instance as it is.
+class PausedMotion {
+public:
+    void hold(rt::Instance& i);
+    void giveBack(rt::Instance& i);
+
+private:
+    bool held_ = false;
+    double hspeed_ = 0, vspeed_ = 0, gravity_ = 0, animSpeed_ = 0;
+};
+
 // o_platform_oneway: landed on from above, passed through from below. Not solid, so the
 // hero can walk sideways while it passes through one.
 class OneWayPlatform : public Terrain {

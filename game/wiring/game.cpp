@@ -18,6 +18,7 @@
 #include "level/menu_button.hpp"
 #include "level/pause_menu.hpp"
 #include "level/scenery.hpp"
+#include "level/screen_overlay.hpp"
 #include "level/sky.hpp"
 #include "menus/front_end.hpp"
 #include "platforms/platforms.hpp"
@@ -76,6 +77,9 @@ public:
     void gameRestarted(rt::Context&) override { state = GameState{}; }
 
     void prepareDirectStart(rt::Context& world) override { menuReset(world); }
+
+    rt::DrawOffset viewShake(const rt::Context& world) const override { return effects.shake(world.frameCount()); }
+    void drawOver(rt::Context& world) override { drawScreenOverlay(world); }
 };
 
 class VeskGame : public GameSetup {

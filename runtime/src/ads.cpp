@@ -162,6 +162,7 @@ void SimulatedAdService::worker(std::stop_token stop) {
         setState(State::Ready);
     }
 }
+#endif
 
 // ---- the adverts on screen -------------------------------------------------------------
 
@@ -213,7 +214,6 @@ void AdScreen::input(const Input& in, const OverlayView& v) {
         }
     }
 }
-#endif
 
 void AdScreen::draw(Renderer& r, const OverlayView& v) {
     // The banner's position is an offset from the middle of the screen's bottom edge: there it

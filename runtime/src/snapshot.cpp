@@ -106,6 +106,7 @@ void Snapshot::restore(World& w) const {
     w.order_.clear();
     for (auto& list : w.byKind_) list.clear();
     w.freezable_.clear();
+    w.inputReaders_.clear();
     for (auto& list : w.phased_) list.clear();
     w.dirty_.clear();
     w.active_.clear();
@@ -146,6 +147,7 @@ void Snapshot::restore(World& w) const {
         const KindId kind = inst->kind_;
         w.order_.push_back(inst);
         if (w.freezes_[kind]) w.freezable_.push_back(inst);
+        if (w.readsInput_[kind]) w.inputReaders_.push_back(inst);
         if (w.phase_[kind] != Phase::Step && w.steps_[kind])
             w.phased_[static_cast<std::size_t>(w.phase_[kind])].push_back(inst);
         for (KindId k = kind; k != kNoKind; k = w.kinds_.info(k).parent) w.byKind_[k].push_back(inst);

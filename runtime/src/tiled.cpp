@@ -221,6 +221,11 @@ struct Property {
 struct TileDef {
     std::string kind;
     std::vector<Property> properties;
+    // A picture of its own (an image collection's tile): its size, and the point of it where
+    // the placed instance stands, when its collision layer marks one as a point named "origin".
+    double imageWidth = 0, imageHeight = 0;
+    bool hasOrigin = false;
+    double originX = 0, originY = 0;
 };
 
 struct Tileset {
@@ -605,10 +610,31 @@ private:
                 TileDef def;
                 def.kind = tileKind(tile);
                 def.properties = readProperties(tile);
+                def.imageWidth = tile.number("imagewidth", 0);
+                def.imageHeight = tile.number("imageheight", 0);
+                readOrigin(tile, def);
                 if (!set.tiles.emplace(id, std::move(def)).second) tile.fail("is listed twice");
             }
         }
         tilesets_.push_back(std::move(set));
+    }
+
+    // The point named "origin" in a tile's collision layer: where in its picture a tile object
+    // of it stands.
+    static void readOrigin(const Node& tile, TileDef& def) {
+        const json* group = tile.get("objectgroup");
+        if (!group || !group->is_object()) return;
+        const json* objects = Node(*group, tile.where() + ": collision layer").get("objects");
+        if (!objects || !objects->is_array()) return;
+        for (const json& o : *objects) {
+            if (!o.is_object()) continue;
+            Node point(o, tile.where() + ": collision layer object");
+            if (point.text("name") != "origin") continue;
+            def.hasOrigin = true;
+            def.originX = point.number("x");
+            def.originY = point.number("y");
+            return;
+        }
     }
 
     // Where the tileset `source` of the map is: a relative path that stays inside the map's
@@ -827,6 +853,11 @@ private:
             auto [ax, ay] = alignmentFractions(obj, ref->set->alignment);
             pi.x -= ax * w;
             pi.y -= ay * h;
+            // A picture that marks its origin: the instance stands there, as the game draws it.
+            if (ref->def && ref->def->hasOrigin) {
+                pi.x += ref->def->originX * (ref->def->imageWidth > 0 ? w / ref->def->imageWidth : 1);
+                pi.y += ref->def->originY * (ref->def->imageHeight > 0 ? h / ref->def->imageHeight : 1);
+            }
         }
         if (room_->instances.size() >= static_cast<std::size_t>(limits::kPlacedInstances)) tooManyInstances();
         KindId kind = placeableKind(kindName, obj.where());

@@ -48,6 +48,7 @@ Context::Context(const KindRegistry& kinds, const Manifest& assets, Services ser
         draws_.push_back(info.hasDraw);
         drawsGui_.push_back(info.hasDrawGui);
         freezes_.push_back(info.freezes);
+        readsInput_.push_back(info.readsInput);
         phase_.push_back(info.phase);
         // A kind keeps the view-line promise only for its Step of the Step phase.
         int set = -1;
@@ -257,6 +258,7 @@ Instance* Context::adopt(std::unique_ptr<Instance> owned, KindId kind, double px
     order_.push_back(inst);
     ++aliveCount_;
     if (freezes_[kind]) freezable_.push_back(inst);
+    if (readsInput_[kind]) inputReaders_.push_back(inst);
     if (phase_[kind] != Phase::Step && steps_[kind]) phased_[static_cast<std::size_t>(phase_[kind])].push_back(inst);
     if (byKind_.size() < kinds_.size()) byKind_.resize(kinds_.size());
     for (KindId k = kind; k != kNoKind; k = kinds_.info(k).parent) byKind_[k].push_back(inst);
@@ -575,6 +577,7 @@ void Context::compact() {
     for (auto& list : byKind_) list.erase(std::remove_if(list.begin(), list.end(), dead), list.end());
     dirty_.erase(std::remove_if(dirty_.begin(), dirty_.end(), dead), dirty_.end());
     freezable_.erase(std::remove_if(freezable_.begin(), freezable_.end(), dead), freezable_.end());
+    inputReaders_.erase(std::remove_if(inputReaders_.begin(), inputReaders_.end(), dead), inputReaders_.end());
     for (auto& list : phased_) list.erase(std::remove_if(list.begin(), list.end(), dead), list.end());
     std::vector<Instance*> keep;
     keep.reserve(aliveCount_);
@@ -797,6 +800,7 @@ void World::update() {
     if (services_.audio) services_.audio->tick();
     if (services_.ads) services_.ads->tick();
     dispatchPointer();
+    readInput();
 
     runPhase(Phase::BeforeStep);
     stepPhase();
@@ -887,6 +891,14 @@ void World::collectDue() {
                 }
         }
     std::sort(due_.begin(), due_.end(), [](const Instance* a, const Instance* b) { return a->serial_ < b->serial_; });
+}
+
+void World::readInput() {
+    std::size_t n = inputReaders_.size();
+    for (std::size_t idx = 0; idx < n; ++idx) {
+        Instance* i = inputReaders_[idx];
+        if (i->alive_) handOut(i)->onInput();
+    }
 }
 
 void World::runPhase(Phase p) {
@@ -1073,6 +1085,7 @@ void World::draw(Renderer& renderer) {
     renderer_ = &renderer;
     renderer.begin(static_cast<int>(std::lround(view_.w)), static_cast<int>(std::lround(view_.h)), background_);
     prepareDrawing();
+    shake_ = game_ ? game_->viewShake(*this) : DrawOffset{};
     // Larger depth is further back; equal depths draw in creation order. The always-drawn
     // list and the band of still pictures around the view merge into that one order.
     // Instances destroyed while drawing keep their memory until the frame ends, so the
@@ -1104,6 +1117,7 @@ void World::draw(Renderer& renderer) {
         if (i->still_) handedOutStill(*i);
         i->drawGui();
     }
+    if (game_) game_->drawOver(*this);
     inGui_ = false;
     if (overlay_) overlay_->draw(renderer, OverlayView{view_.w, view_.h, guiW_, guiH_});
     renderer.end();
@@ -1144,8 +1158,8 @@ void Context::toView(double px, double py, double xs, double ys, double& vx, dou
         vxs = xs * guiScaleX();
         vys = ys * guiScaleY();
     } else {
-        vx = px - view_.x;
-        vy = py - view_.y;
+        vx = px - view_.x + shake_.x;
+        vy = py - view_.y + shake_.y;
         vxs = xs;
         vys = ys;
     }
@@ -1232,7 +1246,8 @@ void World::drawSparks(Renderer& r, bool above) {
         if (s.above != above) continue;
         double t = static_cast<double>(s.life) / s.maxLife;
         double half = s.size * (0.4 + 0.6 * t) / 2;
-        Box b{s.x - half - view_.x, s.y - half - view_.y, s.x + half - view_.x, s.y + half - view_.y};
+        const double ox = shake_.x - view_.x, oy = shake_.y - view_.y;
+        Box b{s.x - half + ox, s.y - half + oy, s.x + half + ox, s.y + half + oy};
         r.rect(b, s.colour, t, false);
     }
 }

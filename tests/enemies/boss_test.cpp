@@ -370,7 +370,7 @@ TEST(Boss, TheGateStopsTheHero) {
     EXPECT_TRUE(only<Gate>(g).solid);
 }
 
-TEST(Boss, ThePauseStopsNeitherItsTimersNorItsHops) {
+TEST(Boss, ThePauseHoldsItsTimersAndItsHopUntilTheLevelGoesOn) {
     GameWorld g;
     g.start(arena(100, 800));
     Boss& b = only<Boss>(g);
@@ -378,12 +378,14 @@ TEST(Boss, ThePauseStopsNeitherItsTimersNorItsHops) {
     g.frames(1);
     g.world->pause();
     const double fire = b.timerfire;
-    g.frames(100);
-    EXPECT_EQ(b.timer, Boss::kFirstHop - 100);
-    EXPECT_LT(b.timerfire, fire) << "it counts towards its next shot";
-    g.framesUntil([&] { return b.vspeed < 0; }, 100);
-    EXPECT_LT(b.vspeed, 0) << "and hops";
-    EXPECT_TRUE(g.world->paused());
+    g.frames(200);
+    EXPECT_EQ(b.timer, Boss::kFirstHop) << "it counts nothing while paused";
+    EXPECT_EQ(b.timerfire, fire);
+    EXPECT_EQ(b.vspeed, 0) << "and never hops";
+    EXPECT_EQ(g.world->count<BossFire>(), 0u) << "nor throws";
+    g.world->resume();
+    g.framesUntil([&] { return b.vspeed < 0; }, 200);
+    EXPECT_LT(b.vspeed, 0) << "going on, it hops";
 }
 
 // ---- the defeat, the gate and the camera --------------------------------------------------

@@ -209,7 +209,8 @@ TEST(Shells, TheHurtOfASlidingShellHasItsOwnGuards) {
     const Case cases[] = {{"vulnerable", 0, 0, false, true},
                           {"blinking", 5, 0, false, false},
                           {"dying", 0, 1, false, false},
-                          {"the level paused, the shell not", 0, 0, true, true}};
+                          // Nothing hurts the hero while the level is paused.
+                          {"the level paused, the shell not", 0, 0, true, false}};
     for (const Case& c : cases) {
         GameWorld g;
         g.start(flatLevel(600));

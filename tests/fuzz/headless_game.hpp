@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "wiring/game.hpp"
+#include "wiring/host.hpp"
 #include "runtime/ads.hpp"
 #include "runtime/ini_store.hpp"
 #include "runtime/recording.hpp"
@@ -20,13 +20,10 @@ inline rt::Manifest sourceManifest() { return rt::Manifest::load(VESK_SOURCE_DIR
 
 struct HeadlessGame {
     rt::Manifest assets = sourceManifest();
-    std::unique_ptr<vesk::GameSetup> game = vesk::makeGame();
+    std::unique_ptr<vesk::GameSetup> game = vesk::makeGame();  // the game's rules, for the rooms
     rt::KindRegistry kinds;
 
-    HeadlessGame() {
-        game->registerKinds(kinds);
-        kinds.seal();
-    }
+    HeadlessGame() { vesk::registerGameKinds(kinds); }
 
     // One run: a fresh world and fresh services over the given rooms.
     struct Run {
@@ -37,29 +34,20 @@ struct HeadlessGame {
         rt::RecordingUrlOpener urls;
         rt::NullDevice device;
         rt::NullRenderer renderer;
-        std::unique_ptr<rt::World> world;
+        std::unique_ptr<vesk::Host> host;
+        rt::World* world = nullptr;
 
         Run(HeadlessGame& g, std::vector<rt::RoomDef> rooms, unsigned long long seed) : audio(g.assets) {
-            rt::Services s;
-            s.audio = &audio;
-            s.ini = &ini;
-            s.ads = &ads;
-            s.connectivity = &net;
-            s.url = &urls;
-            s.device = &device;
-            world = std::make_unique<rt::World>(g.kinds, g.assets, s, seed);
-            world->setGame(&g.game->hooks());
-            world->setConfig("ad_unit", "headless-unit");
-            world->setRooms(std::move(rooms));
-            world->start();
+            vesk::HostConfig config;
+            config.adUnit = "headless-unit";
+            config.seed = seed;
+            host = std::make_unique<vesk::Host>(g.kinds, g.assets,
+                                                vesk::HostServices{&audio, &ini, &ads, &net, &urls, &device}, config);
+            world = &host->start(std::move(rooms));
             world->finishFrame();
         }
         // Goes to a room as the main menu or --room would.
-        void enter(HeadlessGame& g, const std::string& room) {
-            g.game->hooks().prepareDirectStart(*world);
-            world->gotoRoom(room);
-            world->finishFrame();
-        }
+        void enter(HeadlessGame&, const std::string& room) { host->enter(room); }
         void frames(int n) {
             for (int i = 0; i < n && !world->ended(); ++i) world->frame(renderer);
         }

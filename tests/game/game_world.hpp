@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "wiring/game.hpp"
+#include "wiring/host.hpp"
 #include "level/controller.hpp"
 #include "player/hero.hpp"
 #include "runtime/ads.hpp"
@@ -60,51 +60,49 @@ struct RoomBuilder {
 
 struct GameWorld {
     rt::Manifest assets = gameManifest();
-    std::unique_ptr<vesk::GameSetup> game = vesk::makeGame();
     rt::KindRegistry kinds;
     rt::RecordingAudio audio{assets};
     rt::MemoryIniStore memoryIni;
     rt::IniStore* ini = &memoryIni;
     rt::FixedConnectivity net{true};
     rt::SimulatedAdService ads{&net, rt::AdMode::Frames};
-    rt::AdService* adService = &ads;  // another service may stand in before start()
+    rt::SimulatedAdService* adService = &ads;  // another service may stand in before start()
     rt::RecordingUrlOpener urls;
     rt::NullDevice device;
     rt::RecordingRenderer renderer;
-    std::unique_ptr<rt::World> world;
+    std::unique_ptr<vesk::GameSetup> ownGame = vesk::makeGame();
+    vesk::GameSetup* game = ownGame.get();  // the world's game: its rules, hooks and state
+    std::unique_ptr<vesk::Host> host;
+    rt::World* world = nullptr;
 
-    GameWorld() {
-        game->registerKinds(kinds);
-        kinds.seal();
-    }
+    GameWorld() { vesk::registerGameKinds(kinds); }
 
     // Boots (rinit) and goes on to the named room as if from the main menu. With no room,
     // stays where boot leads (the splash).
     rt::World& start(std::vector<rt::RoomDef> levels = {}, const std::string& room = {}) {
         std::vector<rt::RoomDef> rooms = vesk::frontEndRooms();
         for (auto& r : levels) rooms.push_back(std::move(r));
-        rt::Services s;
+        vesk::HostServices s;
         s.audio = &audio;
         s.ini = ini;
         s.ads = adService;
         s.connectivity = &net;
         s.url = &urls;
         s.device = &device;
-        world = std::make_unique<rt::World>(kinds, assets, s, 1);
-        world->setGame(&game->hooks());
-        world->setConfig("ad_unit", "test-unit");
-        world->setRooms(std::move(rooms));
-        world->start();
-        world->finishFrame();
-        if (!room.empty()) enter(room);
+        vesk::HostConfig config;
+        config.adUnit = "test-unit";
+        host = std::make_unique<vesk::Host>(kinds, assets, s, config, std::move(ownGame));
+        game = &host->game();
+        world = &host->start(std::move(rooms));
+        // As the simulator starts: straight into the room asked for, else on to the splash.
+        if (room.empty())
+            world->finishFrame();
+        else
+            enter(room);
         return *world;
     }
     // Goes to a room as the main menu would: with the menu's lives, hearts and coins.
-    void enter(const std::string& room) {
-        game->hooks().prepareDirectStart(*world);
-        world->gotoRoom(room);
-        world->finishFrame();
-    }
+    void enter(const std::string& room) { host->enter(room); }
     // Runs frames until the condition holds, at most `limit`; returns the frames run.
     template <class F>
     int framesUntil(F&& done, int limit = 5000) {

@@ -83,8 +83,10 @@ TEST(Snapshot, RestoreThenPlayGivesTheSameTraceAsPlayingStraightOn) {
         std::vector<std::string> straight = p.until(*p.g.world, kEnd);
         ASSERT_NE(straight.back().find("\"room\":\"rlevel2\""), std::string::npos);
         ASSERT_NE(straight.back().find("\"global.colpi\":0.0"), std::string::npos) << "the hero falls in level 2";
-        // Twice from the same snapshot: restoring leaves it as it was.
+        // Twice from the same snapshot: restoring leaves it as it was. The advert the death
+        // brought is the host's, on its screen, not the world's: closed before going back.
         for (int round = 0; round < 2; ++round) {
+            p.g.ads.closeInterstitial();
             s.restore(*p.g.world);
             p.frame = at;
             expectSameTrace(straight, p.until(*p.g.world, kEnd), at);
@@ -99,20 +101,18 @@ TEST(Snapshot, AnotherWorldOfTheSameGamePlaysOnFromIt) {
     std::vector<std::string> straight = p.until(*p.g.world, 1500);
 
     // A second world over the same kinds and rooms, with its own game and services.
-    auto game = vesk::makeGame();
     rt::RecordingAudio audio(p.g.assets);
     rt::MemoryIniStore ini;
     rt::FixedConnectivity net(true);
     rt::SimulatedAdService ads(&net, rt::AdMode::Frames);
     rt::RecordingUrlOpener urls;
     rt::NullDevice device;
-    rt::Services sv{&audio, &ini, &ads, &net, &urls, &device};
-    rt::World other(p.g.kinds, p.g.assets, sv, 99);
-    other.setGame(&game->hooks());
+    vesk::HostConfig config;
+    config.seed = 99;
+    vesk::Host host(p.g.kinds, p.g.assets, vesk::HostServices{&audio, &ini, &ads, &net, &urls, &device}, config);
     std::vector<rt::RoomDef> rooms = vesk::frontEndRooms();
     for (auto& r : levelMaps(p.g)) rooms.push_back(std::move(r));
-    other.setRooms(std::move(rooms));
-    other.start();
+    rt::World& other = host.start(std::move(rooms));
     other.finishFrame();
     s.restore(other);
     EXPECT_EQ(other.roomName(), "rlevel1");

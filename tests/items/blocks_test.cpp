@@ -331,6 +331,17 @@ TEST(HiddenBlock, FoundItStaysAwayAfterADeathAndReturnsAfterACompletionOrTheMenu
     EXPECT_EQ(g.world->count<vesk::HiddenBlock>(), 1u);
     EXPECT_EQ(g.world->count<vesk::HiddenBlockSensor>(), 1u);
     g.keyUp(keys::right);
+    // A death and a completion: an advert as the level starts, which pauses it. Closed by
+    // the back key, and the level continued by the next one.
+    g.frames(1);
+    ASSERT_TRUE(g.ads.showing());
+    g.tap(keys::back);
+    g.frames(1);
+    ASSERT_FALSE(g.ads.showing());
+    ASSERT_TRUE(g.world->paused());
+    g.tap(keys::back);
+    g.frames(1);
+    ASSERT_FALSE(g.world->paused());
 
     // Found there, then the main menu and back: there again.
     jumpUntil(g, [&] { return g.state().hidden == 1; });

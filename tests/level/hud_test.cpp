@@ -97,7 +97,10 @@ TEST(Hud, CoinsAndTheLevelNumberFromTheRoomName) {
         level(g, room);
         g.state().coins = 42;
         g.frames(1);
-        EXPECT_EQ(textsOf(g, text).size(), 10u) << room;
+        // The HUD's small label (the title card over the level's first frames says it large).
+        std::vector<rt::TextDraw> label = textsOf(g, text);
+        std::erase_if(label, [](const rt::TextDraw& d) { return d.xscale != 0.7; });
+        EXPECT_EQ(label.size(), 10u) << room;
         std::vector<rt::TextDraw> coins = textsOf(g, "x 42");
         ASSERT_EQ(coins.size(), 10u);
         EXPECT_DOUBLE_EQ(coins[9].x, 854 - 560);

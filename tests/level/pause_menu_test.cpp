@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "../game/game_world.hpp"
 #include "ads/interstitial.hpp"
@@ -61,6 +62,33 @@ TEST(PauseButton, KeepsToTheTopRightCornerOfTheView) {
     // Its touch region moves with it: a tap at the corner of the screen pauses.
     g.click(kPauseX, kPauseY);
     EXPECT_TRUE(g.world->paused());
+}
+
+// A thumb's target: the 60 x 60 corner of the view around the picture, up to the view's top
+// and right edges, so that a finger on the black bar beside it (which counts at the view's
+// edge) is a press on it too. On a phone 390 CSS pixels high that is 49 CSS pixels a side.
+TEST(PauseButton, ItsTargetIsTheCornerAroundItsPictureUpToTheEdgesOfTheView) {
+    struct Tap {
+        const char* where;
+        double x, y;
+        bool pauses;
+    };
+    const Tap taps[] = {
+        {"its middle", kPauseX, kPauseY, true},
+        {"the view's right edge, level with it (a finger on the black bar)", std::nextafter(854.0, 0.0), kPauseY, true},
+        {"the very corner", std::nextafter(854.0, 0.0), 0, true},
+        {"above its picture", 800, 3, true},
+        {"below its picture", 800, 58, true},
+        {"left of the corner", 792, kPauseY, false},
+        {"below the corner", 820, 61, false},
+    };
+    for (const Tap& t : taps) {
+        GameWorld g;
+        g.start(flat());
+        g.frames(2);
+        g.click(t.x, t.y);
+        EXPECT_EQ(g.world->paused(), t.pauses) << t.where;
+    }
 }
 
 TEST(PauseButton, RefusesAfterTheFlagDuringTheDeathSequenceAndWhenPaused) {

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "../game/game_world.hpp"
+#include "ads/theme.hpp"
 #include "level/scenery.hpp"
 #include "level/sky.hpp"
 
@@ -116,6 +118,31 @@ TEST(Sea, SwellsAFifthHigherAndBackOverAbout126Frames) {
         EXPECT_EQ(copies[1].x, 800);
         EXPECT_EQ(copies[0].xscale, 1);
         EXPECT_EQ(copies[0].yscale, sea.yscale());
+    }
+}
+
+TEST(Mountains, StandInTheMoonlightOnHalloweenInTheLevelsAsOnTheMenus) {
+    struct Case {
+        const char* room;
+        bool halloween;
+    };
+    const Case cases[] = {{"rlevel3", false}, {"rlevel3", true}, {"rmenu", false}, {"rmenu", true}};
+    for (const Case& c : cases) {
+        GameWorld g;
+        RoomBuilder b("rlevel3");
+        b.ground(0, 49).level();
+        if (std::string(c.room) == "rlevel3") {
+            enter(g, b, c.halloween);
+        } else {
+            g.start();
+            if (c.halloween) g.state().holiday = vesk::kHalloween;
+            g.enter(c.room);
+        }
+        g.frames(2);
+        const std::vector<rt::SpriteDraw> mountains = drawn(g, "smountains");
+        ASSERT_FALSE(mountains.empty()) << c.room;
+        for (const rt::SpriteDraw& d : mountains)
+            EXPECT_EQ(d.colour, c.halloween ? vesk::kMoonlit : rt::colours::white) << c.room << " " << c.halloween;
     }
 }
 

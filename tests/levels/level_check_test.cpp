@@ -84,7 +84,9 @@ const RuleCase kRuleCases[] = {
     {"fields-spd-allowed-nowhere.tmj", "fields", {{": object 10", "property 'spd' is 2; a level may set it only to -1"}}},
     {"apex-jump-leaves-the-view.tmj",
      "apex",
-     {{"", "x 160..240: a held jump from the surface at y 120 lifts the hero's head to y -70, 70 pixels above the top"}}},
+     {{"", "x 160..240: a held jump from the surface at y 120 lifts the hero's head to y -70, 70 pixels above the top"},
+      // A one-way platform is stood on too.
+      {"", "x 560..640: a held jump from the surface at y 120"}}},
     {"stretch-nothing-to-meet.tmj",
      "stretch",
      {{"", "x 710..2300: 1590 pixels, more than the view's width (854), where the player meets nothing"}}},
@@ -109,6 +111,8 @@ TEST(LevelCheck, AGoodMapAndTheGamesLevelsPass) {
     // Fish wait below the room, as the sea lies there.
     for (const char* good : {"good.tmj", "placement-fish-below-the-room.tmj"})
         EXPECT_EQ(joined(vtools::checkLevelMap(data(), kFixtures + good, kLevels)), "") << good;
+    // The template new levels start from, its objects drawn with the kinds' pictures.
+    EXPECT_EQ(joined(vtools::checkLevelMap(data(), kLevels + "/template.tmj", kLevels)), "");
     // The game's levels, but for the findings listed for the maps still to be rebuilt.
     vtools::KnownFindings known = vtools::KnownFindings::load(kLevels + "/known-findings.txt");
     int maps = 0;
@@ -181,7 +185,7 @@ long long simulatorLeaves(const std::string& level, const std::string& script, l
 TEST(Replays, EachLevelsReplayTakesEveryStarToTheFlagAndEntersTheNextRoom) {
     int levels = 0;
     for (const auto& e : fs::directory_iterator(kLevels)) {
-        if (e.path().extension() != ".tmj") continue;
+        if (e.path().extension() != ".tmj" || e.path().stem().string().rfind("rlevel", 0) != 0) continue;  // not the template
         const std::string level = e.path().stem().string();
         SCOPED_TRACE(level);
         ++levels;

@@ -85,6 +85,7 @@ TEST(Solver, TheDefaultBudgetFollowsTheRoomsLength) {
     EXPECT_FALSE(r.found);
     EXPECT_EQ(r.stop, vtools::SolveResult::Stop::Frames);
     EXPECT_NE(r.why.find("within 600 frames"), std::string::npos) << r.why;
+    EXPECT_EQ(r.help(o), "a longer route needs more frames: try --budget 1200");
 }
 
 TEST(Solver, TheClockIsReadBeforeEveryMacroNotOnlyBetweenSteps) {
@@ -99,6 +100,7 @@ TEST(Solver, TheClockIsReadBeforeEveryMacroNotOnlyBetweenSteps) {
     EXPECT_EQ(r.stop, vtools::SolveResult::Stop::Seconds);
     EXPECT_EQ(r.last.framesSearched, 0);
     EXPECT_NE(r.why.find("within 0 seconds"), std::string::npos) << r.why;
+    EXPECT_NE(r.help(o).find("--seconds"), std::string::npos) << r.help(o);
 }
 
 }  // namespace

@@ -138,7 +138,7 @@ TEST(TiledFormats, TheGamesMapsSavedAgainByTiledGiveTheSameRooms) {
     fs::create_directories(dir);
     // The game's maps, saved as XML and as JSON.
     for (const auto& e : fs::directory_iterator(kLevels)) {
-        if (e.path().extension() != ".tmj") continue;
+        if (e.path().extension() != ".tmj" || e.path().stem().string().rfind("rlevel", 0) != 0) continue;  // not the template
         for (const char* ext : {".tmx", ".tmj"}) {
             const std::string saved = (dir / (e.path().stem().string() + ext)).string();
             SCOPED_TRACE(saved);

@@ -78,7 +78,7 @@ TEST(Spring, PlacedInTheAirItDropsOntoTheGroundAndRests) {
     EXPECT_GT(s->bounds().bottom, 385) << "up to one step above the ground";
 }
 
-TEST(FireBar, ChoosesItsLengthInItsFirstFrameThenTurnsADegreeAFrameThroughThePause) {
+TEST(FireBar, ChoosesItsLengthInItsFirstFrameThenTurnsADegreeAFrameButNotWhilePaused) {
     struct Case {
         double len;
         const char* sprite;
@@ -94,6 +94,9 @@ TEST(FireBar, ChoosesItsLengthInItsFirstFrameThenTurnsADegreeAFrameThroughThePau
         EXPECT_EQ(bar->imageAngle(), 0) << "no turn in the first frame";
         g.frames(10);
         g.world->pause();
+        g.frames(10);
+        EXPECT_NEAR(bar->imageAngle(), 10, 1e-9);
+        g.world->resume();
         g.frames(10);
         EXPECT_NEAR(bar->imageAngle(), 20, 1e-9);
     }

@@ -43,7 +43,7 @@ TEST(FallingRock, KindsOneAndTwoScanDownForTheHero) {
         {"19 to the right", 100, 400, 419, {}, false, true, true},
         {"20 to the right", 100, 400, 420, {}, false, false, false},
         {"terrain in between", 100, 400, 410, {{400, 200}}, false, false, false},
-        {"paused: only kind 2 looks", 100, 400, 410, {}, true, false, true},
+        {"paused: neither looks", 100, 400, 410, {}, true, false, false},
         // The scan ends at the first position below room y 600, wherever the rock hangs.
         {"high, the hero above y 640", 300, 700, 410, {}, false, true, true},
         {"high, the hero below y 680", 300, 760, 410, {}, false, false, false},

@@ -91,4 +91,62 @@ TEST(Draw, SparkBurstsFadeAwayAndNeverMoveTheGameRandomNumbers) {
     EXPECT_EQ(w.random().integer(0, 1000000), reference.integer(0, 1000000));
 }
 
+// The game's presentation: a shake of the room's drawing and a layer over everything it draws.
+class ShakingHooks : public rt::GameHooksOf<ShakingHooks> {
+public:
+    rt::DrawOffset shake;
+    int overs = 0;
+    rt::DrawOffset viewShake(const rt::Context&) const override { return shake; }
+    void drawOver(rt::Context& w) override {
+        ++overs;
+        w.drawText(5, 5, w.drawingGui() ? "over, in the layer" : "over, in the room", {});
+    }
+};
+
+class Cover : public rt::Overlay {
+public:
+    bool covers() const override { return false; }
+    void input(const rt::Input&, const rt::OverlayView&) override {}
+    void draw(rt::Renderer& r, const rt::OverlayView&) override { r.text(rt::TextDraw{{}, "overlay"}); }
+};
+
+TEST(Draw, TheGameShakesTheRoomOnlyAndDrawsOverTheLayerUnderTheOverlay) {
+    DrawFixture f;
+    ShakingHooks hooks;
+    Cover cover;
+    rt::World& w = *f.world;
+    w.setGame(&hooks);
+    w.setOverlay(&cover);
+    w.view() = rt::View{300, 50, 854, 480};
+    w.setGuiSize(427, 240);
+    w.create<Prop>(400, 100);
+    w.create<Label>(350, 60);
+    w.sparkBurst(400, 100, 5, rt::colours::yellow);
+    struct Case {
+        rt::DrawOffset shake;
+    };
+    for (const Case& c : {Case{{0, 0}}, Case{{6, -4}}, Case{{-3, 2}}}) {
+        hooks.shake = c.shake;
+        w.frame(f.rec);
+        const std::string what = std::to_string(c.shake.x) + "," + std::to_string(c.shake.y);
+        EXPECT_EQ(w.view().x, 300) << what << ": the camera never moves for a shake";
+        auto sprites = f.rec.callsOfType(rt::RecordingRenderer::DrawCall::Type::Sprite);
+        ASSERT_EQ(sprites.size(), 1u);
+        EXPECT_DOUBLE_EQ(sprites[0].sprite.x, 100 + c.shake.x) << what;
+        EXPECT_DOUBLE_EQ(sprites[0].sprite.y, 50 + c.shake.y) << what;
+        auto rects = f.rec.callsOfType(rt::RecordingRenderer::DrawCall::Type::Rect);
+        ASSERT_FALSE(rects.empty());
+        EXPECT_NEAR((rects[0].box.left + rects[0].box.right) / 2, 100 + c.shake.x, 12) << what << ": sparks shake too";
+        auto texts = f.rec.callsOfType(rt::RecordingRenderer::DrawCall::Type::Text);
+        ASSERT_EQ(texts.size(), 4u);
+        EXPECT_DOUBLE_EQ(texts[0].text.x, 50 + c.shake.x) << what << ": room text";
+        EXPECT_DOUBLE_EQ(texts[1].text.x, 20) << what << ": the layer stays put";
+        EXPECT_DOUBLE_EQ(texts[1].text.y, 40) << what;
+        EXPECT_EQ(texts[2].text.text, "over, in the layer") << "after the layer, in its coordinates";
+        EXPECT_DOUBLE_EQ(texts[2].text.x, 10) << what;
+        EXPECT_EQ(texts[3].text.text, "overlay") << "the host's overlay is drawn last";
+    }
+    EXPECT_EQ(hooks.overs, 3);
+}
+
 }  // namespace

@@ -50,6 +50,17 @@ public:
     Plain() { name = "step"; }
 };
 
+// Steps in the BeforeDraw phase, and reads the keys right after the pointer handlers; a tap
+// on it logs too.
+class KeyReader : public rt::Instance {
+public:
+    void step() override { g_log.push_back("before-draw"); }
+    void onInput() override {
+        if (world().input().pressed(rt::keys::back)) g_log.push_back("back key");
+    }
+    void onPointerPressed() override { g_log.push_back("tap"); }
+};
+
 // Keeps its speed in a freeze and takes it back when the pause ends.
 class Freezer : public rt::Instance {
 public:
@@ -142,6 +153,26 @@ TEST(Phases, EachKindStepsInItsPhaseWhateverItsCreationOrder) {
     g_log.clear();
     t.frames(1);
     EXPECT_EQ(g_log, (std::vector<std::string>{"before-step 100", "step 100", "after-motion 105", "before-draw 105"}));
+}
+
+TEST(Phases, AKindThatReadsInputDoesSoRightAfterThePointerHandlersBeforeAnyStep) {
+    rttest::TestWorld t;
+    t.kinds.add<Early>("oearly").phase(rt::Phase::BeforeStep);
+    t.kinds.add<Plain>("oplain");
+    t.kinds.add<KeyReader>("oreader").sprite("box40").phase(rt::Phase::BeforeDraw).readsInput();
+    t.kinds.add<Mover>("omover");
+    rt::World& w = t.build({room()});
+    w.create<Plain>(0, 0);
+    w.create<Early>(0, 0);
+    w.create<KeyReader>(100, 100);  // created last, it still reads the keys first
+    g_log.clear();
+    w.input().keyDown(rt::keys::back);
+    w.input().mouseDown(110, 110);
+    t.frames(1);
+    EXPECT_EQ(g_log, (std::vector<std::string>{"tap", "back key", "before-step -1", "step -1", "before-draw"}));
+    g_log.clear();
+    t.frames(1);
+    EXPECT_EQ(g_log, (std::vector<std::string>{"before-step -1", "step -1", "before-draw"})) << "pressed for one frame";
 }
 
 TEST(Pause, FreezesTheKindsThatAskInCreationOrderAndEveryRoomStartsUnpaused) {

@@ -198,9 +198,10 @@ protected:
     AudioStartup() : game_(rt::Manifest::load(std::string(VESK_ASSETS_DIR) + "/manifest.json")) {}
 
     // Starts the audio service once and checks that every sound loaded; the music plays.
-    static void startAndLoadEverything(const rt::Manifest& game) {
+    // False when the start found no sound device (and nothing was checked).
+    static bool startAndLoadEverything(const rt::Manifest& game) {
         rt::SdlAudio audio(game);
-        ASSERT_TRUE(audio.hasDevice());
+        if (!audio.hasDevice()) return false;
         EXPECT_NO_THROW(audio.preload());
         for (const rt::SoundInfo& s : game.sounds()) EXPECT_TRUE(audio.isLoaded(game.sound(s.name))) << s.name;
         const rt::SoundId title = game.sound("sndost"), boss = game.sound("sndost2");
@@ -210,6 +211,7 @@ protected:
         audio.stop(boss);
         EXPECT_FALSE(audio.isPlaying(boss));
         EXPECT_TRUE(audio.isPlaying(title));
+        return true;
     }
 
     rt::Manifest game_;
@@ -221,7 +223,7 @@ TEST_F(AudioStartup, EveryStartLoadsEverySound) {
     const auto t0 = std::chrono::steady_clock::now();
     for (int i = 0; i < kStarts; ++i) {
         SCOPED_TRACE("start " + std::to_string(i + 1));
-        startAndLoadEverything(game_);
+        ASSERT_TRUE(startAndLoadEverything(game_)) << "the device went away";
         if (HasFailure()) return;
     }
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
@@ -231,7 +233,8 @@ TEST_F(AudioStartup, EveryStartLoadsEverySound) {
 
 // The first start of a process, as the game makes it: other threads are making their first
 // SDL pictures at the same moment (the sprite sheets decode on worker threads while the
-// window opens), which is when SDL first looks at the processor.
+// window opens), which is when SDL first looks at the processor. Whether there is a device
+// at all is only known from that start itself: a look before it would be the first start.
 TEST_F(AudioStartup, OneStartWhilePicturesAreMade) {
     std::atomic<bool> go{false};
     std::vector<std::thread> painters;
@@ -242,8 +245,9 @@ TEST_F(AudioStartup, OneStartWhilePicturesAreMade) {
             SDL_TLSCleanup();
         });
     go = true;
-    startAndLoadEverything(game_);
+    const bool device = startAndLoadEverything(game_);
     for (auto& t : painters) t.join();
+    if (!device) GTEST_SKIP() << "no audio device (run with SDL_AUDIODRIVER=dummy)";
 }
 
 // That first start, many times over, each in a fresh process.

@@ -4,8 +4,9 @@
 //   splash (rtrevolan)  a tap breaks the bricks still standing, the next one moves on (or
 //                       the splash moves on by itself)
 //   main menu (rmenu)   the play button (ostart) starts level 1 once it has grown in; the back
-//                       key shows an interstitial first (controllermenu.inter becomes 1) and
-//                       ends the game the second time
+//                       key shows an interstitial first (ads.status "Showing"), which the next
+//                       back key (or its close button) takes away; the back key after that
+//                       ends the game, and the page goes back to where the player came from
 // Buttons are found through the state query's extra items (the simulator's trace items): the
 // menu's camera stands at the room's origin, so a button's place in the room is its place
 // on the screen-space layer.
@@ -37,13 +38,30 @@ export async function startLevelOne(game) {
   return game.waitForRoom(LEVEL_ONE);
 }
 
-// The back key on the main menu, pressed through the browser's back: true once the game has
-// done what the main menu's back key does (the interstitial, then the end of the game).
+const ADS = ["ads.status"];
+
+// On the main menu: waits until its advert has loaded.
+export function advertReady(game) {
+  return game.waitFor("the main menu's advert to load", (s) => s["ads.status"] === "Ready", 15000, ADS);
+}
+
+// The back key on the main menu, pressed through the browser's back, as many times as the
+// game's rules take: the interstitial, the advert taken away, the end of the game. True once
+// the page has gone back to the page before the game's.
 export async function backOnMainMenuWorks(game) {
+  await advertReady(game);
   await game.page.goBack();
-  await game.waitFor("the interstitial on the back key", (s) => s["controllermenu.inter"] === 1, 3000,
-                     ["controllermenu.inter"]);
+  await game.waitFor("the interstitial on the back key", (s) => s["ads.status"] === "Showing", 3000, ADS);
   await game.page.goBack();
-  await game.page.waitForFunction(() => window.vesk.ended, null, { timeout: 5000 });
+  const closed = await game.waitFor("the back key to close it", (s) => s["ads.status"] !== "Showing", 3000, ADS);
+  if (closed.room !== MAIN_MENU) throw new Error(`the back key that closed the advert left ${MAIN_MENU}`);
+  return leavesOnTheNextBack(game);
+}
+
+// The next back ends the game, and the page leaves for the one before it.
+export async function leavesOnTheNextBack(game) {
+  const gamePage = game.page.url();
+  await game.page.goBack();
+  await game.page.waitForURL((u) => u.href !== gamePage, { timeout: 5000 });
   return true;
 }

@@ -25,6 +25,19 @@ export function chromiumArgs() {
   return args;
 }
 
+// The colours of a PNG picture at points of it, [[r, g, b], ...], decoded by the page.
+export function pngColours(page, png, points) {
+  return page.evaluate(async ({ data, points }) => {
+    const img = new Image();
+    img.src = "data:image/png;base64," + data;
+    await img.decode();
+    const c = new OffscreenCanvas(img.width, img.height);
+    const g = c.getContext("2d");
+    g.drawImage(img, 0, 0);
+    return points.map(([x, y]) => [...g.getImageData(Math.round(x), Math.round(y), 1, 1).data.slice(0, 3)]);
+  }, { data: png.toString("base64"), points });
+}
+
 export class Game {
   constructor(page, cdp) {
     this.page = page;
@@ -42,9 +55,11 @@ export class Game {
   }
 
   // Loads (or reloads) the page and waits for its first frame; returns the page's timings.
+  // Without a url, the game's page again (loaded anew where the end of a game has left it).
   async boot(url) {
     this.fingers.clear();
-    if (url) await this.page.goto(url);
+    if (url) this.url = url;
+    if (url || this.page.url() !== this.url) await this.page.goto(this.url);
     else await this.page.reload();
     await this.page.waitForFunction(() => window.vesk && window.vesk.firstFrameMs !== null, null, { timeout: 20000 });
     return this.page.evaluate(() => ({ ...window.vesk.timings }));
@@ -113,9 +128,12 @@ export class Game {
     this.fingers.set(id, p);
     await this.touch("touchMove");
   }
+  // A finger lifted: the touch-end names the finger that leaves the screen (the browser
+  // takes the fingers it lists as the ones lifted; the others stay down).
   async up(id) {
+    const p = this.fingers.get(id);
     this.fingers.delete(id);
-    await this.touch("touchEnd");
+    await this.cdp.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [{ x: p.x, y: p.y, id }] });
   }
   async tap(p) {
     await this.page.touchscreen.tap(p.x, p.y);
@@ -123,6 +141,14 @@ export class Game {
   async tapCentre() {
     const s = await this.state();
     await this.tap(await this.toPage(s.layer[0] / 2, s.layer[1] / 2));
+  }
+
+  // The colours the page shows at points of the screen-space layer, [[r, g, b], ...], read
+  // from a screenshot of the page.
+  async colours(points) {
+    const at = [];
+    for (const [lx, ly] of points) at.push(await this.toPage(lx, ly));
+    return pngColours(this.page, await this.page.screenshot({ scale: "css" }), at.map((p) => [p.x, p.y]));
   }
 
   // Display frames (requestAnimationFrame) and logic frames over `ms` of wall time.

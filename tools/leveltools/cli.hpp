@@ -51,7 +51,8 @@ inline std::string folderOf(const std::string& file) {
     return folder.empty() ? std::string(".") : folder.string();
 }
 
-// The maps named: files as given, and every .tmj or .tmx map of a folder, sorted.
+// The maps named: files as given, and every .tmj or .tmx map of a folder, sorted (but for the
+// template new levels start from, levels/template.tmj).
 inline std::vector<std::string> mapsOf(const std::vector<std::string>& inputs) {
     namespace fs = std::filesystem;
     std::vector<std::string> maps;
@@ -63,7 +64,8 @@ inline std::vector<std::string> mapsOf(const std::vector<std::string>& inputs) {
         std::vector<std::string> found;
         for (const auto& entry : fs::directory_iterator(in)) {
             const std::string e = entry.path().extension().string();
-            if (entry.is_regular_file() && (e == ".tmj" || e == ".tmx")) found.push_back(entry.path().string());
+            if (entry.is_regular_file() && (e == ".tmj" || e == ".tmx") && entry.path().stem() != "template")
+                found.push_back(entry.path().string());
         }
         std::sort(found.begin(), found.end());
         maps.insert(maps.end(), found.begin(), found.end());

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <limits>
 #include <map>
 #include <regex>
 #include <set>
@@ -64,11 +63,9 @@ std::string listOf(const std::vector<std::string>& items) {
     return s;
 }
 
-// Whether the kind is `name` or a member of the family `name`.
+// Whether the kind (by name) is `name` or a member of the family `name`.
 bool isKindOrMember(const rt::KindRegistry& kinds, const std::string& kind, const char* name) {
-    if (std::string(name) == "*") return true;
-    rt::KindId k = kinds.find(kind), family = kinds.find(name);
-    return k != rt::kNoKind && family != rt::kNoKind && kinds.isA(k, family);
+    return vtools::isKindOrMember(kinds, kinds.find(kind), name);
 }
 
 class Checker {
@@ -204,23 +201,10 @@ private:
         }
     }
 
-    // The value a placed instance of the kind holds in the field before its creation data.
-    double defaultOf(const std::string& kind, const std::string& field) const {
-        const rt::KindId id = kinds_.find(kind);
-        if (id == rt::kNoKind || !kinds_.info(id).factory) return 0;
-        std::unique_ptr<rt::Instance> fresh = kinds_.info(id).factory();
-        for (rt::KindId k = id; k != rt::kNoKind; k = kinds_.info(k).parent)
-            for (const auto& [name, access] : kinds_.info(k).fields)
-                if (name == field) {
-                    const rt::Value v = access.get(*fresh);
-                    return std::holds_alternative<double>(v) ? std::get<double>(v) : 0;
-                }
-        return 0;
-    }
-
     void checkValue(const rt::PlacedInstance& p, const std::string& field, const rt::Value& value, const FieldRange& r) {
         if (r.otherWay && std::holds_alternative<double>(value)) {
-            const double d = std::get<double>(value), other = -defaultOf(p.kind, field);
+            const rt::Value own = defaultValue(kinds_, kinds_.find(p.kind), field);
+            const double d = std::get<double>(value), other = -(std::holds_alternative<double>(own) ? std::get<double>(own) : 0.0);
             if (d == other) return;
             objectFinding("fields", p, "property '" + field + "' is " + formatNumber(d) + "; a level may set it only to " +
                                            formatNumber(other) + " (" + r.meaning + "), nothing else. Remove the property "
@@ -300,9 +284,9 @@ private:
         for (const auto& [p, inst] : placedInstances(w)) {
             const bool masked = inst->hasMask() && !inst->bounds().empty();
             const rt::Box b = masked ? inst->bounds() : rt::Box{inst->x, inst->y, inst->x, inst->y};
-            // The sea and a fish waiting to leap belong below the room's bottom edge.
+            // The sea and a fish waiting to leap belong below the room's bottom edge, within a leap of it.
             const PlacedKind* placed = placedKind(p->kind);
-            const double bottom = placed && placed->belowRoom ? std::numeric_limits<double>::infinity() : H;
+            const double bottom = placed && placed->belowRoom ? H + kBelowTheRoom : H;
             const bool outside = masked ? !(b.left < W && b.right > 0 && b.top < bottom && b.bottom > 0)
                                         : (b.left < 0 || b.left > W || b.top < 0 || b.top > bottom);
             if (outside) {

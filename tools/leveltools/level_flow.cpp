@@ -31,7 +31,8 @@ bool solidPoint(const rt::World& w, double px, double py) {
 
 class Flow {
 public:
-    Flow(rt::World& w, const rt::RoomDef& room, const std::string& path) : w_(w), room_(room), path_(path) {}
+    Flow(rt::World& w, const rt::RoomDef& room, const std::string& path)
+        : w_(w), room_(room), path_(path), oneWay_(w.kinds().find("o_platform_oneway")) {}
 
     std::vector<Finding> run() {
         const rt::Instance* hero = w_.first(w_.kinds().find(vesk::Hero::kKind));
@@ -51,6 +52,12 @@ public:
     }
 
 private:
+    // What the hero stands on: solid terrain, or a one-way platform (landed on from above,
+    // passed through from below, so no ceiling).
+    bool standable(double x, double y) const {
+        return solidPoint(w_, x, y) || (oneWay_ != rt::kNoKind && w_.instanceAt(oneWay_, x, y) != nullptr);
+    }
+
     // ---- apex ---------------------------------------------------------------------------
 
     // Where a held jump from each strip's surfaces takes the hero's head; runs of strips whose
@@ -63,7 +70,7 @@ private:
         std::vector<Run> runs;
         for (double x = kColumn / 2; x < W; x += kColumn) {
             for (double y = 1; y < H; ++y) {
-                if (!solidPoint(w_, x, y) || solidPoint(w_, x, y - 1)) continue;
+                if (!standable(x, y) || standable(x, y - 1)) continue;
                 // A surface at y: the hero stands on it if its body fits above it.
                 bool fits = true;
                 for (double up = 1; up <= feetToHead_ && fits; up += 4) fits = !solidPoint(w_, x, y - up);
@@ -137,7 +144,7 @@ private:
             if (pit || stepUp) out.push_back({x, x + kTile});
             if (stepDown) out.push_back({x + kTile, x + 2 * kTile});
             for (double y = kTile / 2; y < tops[c] - kTile / 2; y += kTile)
-                if (solidPoint(w_, x + kTile / 2, y) && tops[c] - (y + kTile / 2) < reach) {
+                if (standable(x + kTile / 2, y) && tops[c] - (y + kTile / 2) < reach) {
                     out.push_back({x, x + kTile});
                     break;
                 }
@@ -172,6 +179,7 @@ private:
     rt::World& w_;
     const rt::RoomDef& room_;
     std::string path_;
+    rt::KindId oneWay_;
     double feetToHead_ = 60, heroStart_ = 0;
     std::vector<Finding> out_;
 };

@@ -1,5 +1,9 @@
 #include "leveltools/level_rules.hpp"
 
+#include <memory>
+
+#include "runtime/instance.hpp"
+
 namespace vtools {
 
 const std::vector<RequiredKind>& requiredKinds() {
@@ -45,6 +49,26 @@ const std::vector<ReachableKind>& reachableKinds() {
         {"ohidden", Reach::Bumpable, "the hidden block"},
     };
     return t;
+}
+
+bool isKindOrMember(const rt::KindRegistry& kinds, rt::KindId kind, const char* name) {
+    if (std::string(name) == "*") return true;
+    const rt::KindId family = kinds.find(name);
+    return kind != rt::kNoKind && family != rt::kNoKind && kinds.isA(kind, family);
+}
+
+const rt::FieldAccess* publishedField(const rt::KindRegistry& kinds, rt::KindId kind, const std::string& field) {
+    for (rt::KindId k = kind; k != rt::kNoKind; k = kinds.info(k).parent)
+        for (const auto& [name, access] : kinds.info(k).fields)
+            if (name == field) return &access;
+    return nullptr;
+}
+
+rt::Value defaultValue(const rt::KindRegistry& kinds, rt::KindId kind, const std::string& field) {
+    const rt::FieldAccess* access = kind == rt::kNoKind ? nullptr : publishedField(kinds, kind, field);
+    if (!access || !kinds.info(kind).factory) return 0.0;
+    const std::unique_ptr<rt::Instance> fresh = kinds.info(kind).factory();
+    return access->get(*fresh);
 }
 
 const char* groupName(KindGroup g) {

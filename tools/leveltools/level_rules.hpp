@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "runtime/kind.hpp"
+
 namespace vtools {
 
 struct RequiredKind {
@@ -43,6 +45,18 @@ struct ReachableKind {
     const char* what;
 };
 const std::vector<ReachableKind>& reachableKinds();
+
+// Whether the kind is `name`, or a member of the family `name`; "*" names every kind.
+bool isKindOrMember(const rt::KindRegistry& kinds, rt::KindId kind, const char* name);
+
+// The published field of the kind (or of its families), or nullptr; and the value a placed
+// instance of the kind holds in it before its creation data (0 when it has none).
+const rt::FieldAccess* publishedField(const rt::KindRegistry& kinds, rt::KindId kind, const std::string& field);
+rt::Value defaultValue(const rt::KindRegistry& kinds, rt::KindId kind, const std::string& field);
+
+// How far below the room's bottom edge the kinds that belong there may lie: a fish deeper
+// than its leap (about 409 pixels) would never come up into the room.
+inline constexpr double kBelowTheRoom = 400;
 
 // The groups of Tiled's palette, in its order.
 enum class KindGroup { Terrain, Enemies, Pickups, Blocks, Platforms, Hazards, Markers, Scenery };

@@ -18,6 +18,7 @@
 #include "runtime/simulator.hpp"
 #include "runtime/world.hpp"
 #include "wiring/game.hpp"
+#include "wiring/host.hpp"
 
 namespace vtools {
 
@@ -52,7 +53,6 @@ public:
     void apply(const rt::ScriptEvent& e);
 
 private:
-    std::unique_ptr<vesk::GameSetup> game_;  // this world's own hooks and game state
     rt::RecordingAudio audio_;
     rt::MemoryIniStore ini_;
     rt::FixedConnectivity net_{true};
@@ -60,7 +60,8 @@ private:
     rt::RecordingUrlOpener urls_;
     rt::NullDevice device_;
     rt::NullRenderer null_;
-    std::unique_ptr<rt::World> world_;
+    std::unique_ptr<vesk::Host> host_;  // this world with its own hooks and game state
+    rt::World* world_ = nullptr;
 };
 
 }  // namespace vtools

@@ -339,6 +339,20 @@ SolveResult solveLevel(const GameData& data, const std::vector<rt::RoomDef>& roo
     return search.run();
 }
 
+std::string SolveResult::help(const SolveOptions& o) const {
+    switch (stop) {
+        case Stop::Frames: return "a longer route needs more frames: try --budget " + std::to_string(frameBudget * 2);
+        case Stop::Seconds:
+            return "give it longer with --seconds " + std::to_string(static_cast<long long>(o.secondsLimit * 2)) +
+                   ", or fewer worlds a step with --beam " + std::to_string(std::max(1, o.beamWidth / 2));
+        case Stop::DeadEnd:
+            return "a wider search may get past it: try --beam " + std::to_string(o.beamWidth * 2) + " or --per-cell " +
+                   std::to_string(o.perCell * 2) + (o.allStars ? ", or --any-stars to see whether the flag can be reached" : "");
+        case Stop::None: break;
+    }
+    return "";
+}
+
 std::string SolveResult::script(const std::string& level) const {
     std::ostringstream o;
     o << "# " << level << " from its start (as from the main menu) to the goal flag";

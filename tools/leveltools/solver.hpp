@@ -55,6 +55,9 @@ struct SolveResult {
     std::string nextRoom;
     int stars = 0;
     SolveProgress last;
+    // What would help a search that failed, by what stopped it: the option of vesk-solve to
+    // give, with a value ("a longer route needs more frames: try --budget 19000").
+    std::string help(const SolveOptions& options) const;
     // The replay in the simulator's script format, with a header saying what it does.
     std::string script(const std::string& level) const;
 };

@@ -14,6 +14,8 @@ namespace {
 
 using ojson = nlohmann::ordered_json;
 
+constexpr const char* kPictureEnum = "bridge picture";
+
 // A colour of its own for each kind, from its name: Tiled draws the kind's objects in it.
 std::string colourOf(const std::string& name) {
     std::uint32_t h = 2166136261u;
@@ -26,46 +28,42 @@ std::string colourOf(const std::string& name) {
     return buf;
 }
 
-// Whether the level check takes the field as a whole number for the kind.
-bool wholeByRule(const rt::KindRegistry& kinds, rt::KindId kind, const std::string& field) {
-    for (const FieldRange& r : fieldRanges()) {
-        if (field != r.field || !r.whole) continue;
-        rt::KindId family = kinds.find(r.kind);
-        if (family != rt::kNoKind && kinds.isA(kind, family)) return true;
-    }
-    return false;
-}
-
-// The members of a kind: its own published fields, then its families', each with its
-// Tiled type and the value a new instance holds.
+// The creation data a map may give the kind (fieldRanges()), each with its Tiled type, the
+// value a placed instance holds without it, and what it does; nothing of the kind's state.
 ojson members(const rt::KindRegistry& kinds, rt::KindId id) {
     ojson out = ojson::array();
-    const rt::KindInfo& info = kinds.info(id);
-    std::unique_ptr<rt::Instance> fresh = info.factory ? info.factory() : nullptr;
-    for (rt::KindId k = id; k != rt::kNoKind; k = kinds.info(k).parent)
-        for (const auto& [name, field] : kinds.info(k).fields) {
-            if (field.computed || field.type == rt::FieldType::Array) continue;  // not for maps to set
-            ojson m = ojson::object();
-            m["name"] = name;
-            const rt::Value v = fresh ? field.get(*fresh) : rt::Value(0.0);
-            if (field.type == rt::FieldType::Text) {
-                m["type"] = "string";
-                m["value"] = std::holds_alternative<std::string>(v) ? std::get<std::string>(v) : std::string();
+    for (const FieldRange& r : fieldRanges()) {
+        if (!isKindOrMember(kinds, id, r.kind)) continue;
+        const rt::FieldAccess* field = publishedField(kinds, id, r.field);
+        if (!field && r.texts.empty() && std::string(r.field) != "alpha") continue;  // the family's, not this kind's
+        ojson m = ojson::object();
+        m["name"] = r.field;
+        const rt::Value v = defaultValue(kinds, id, r.field);
+        if (!r.texts.empty()) {
+            m["propertyType"] = kPictureEnum;
+            m["type"] = "string";
+            m["value"] = r.texts.front();
+        } else {
+            const double d = std::holds_alternative<double>(v) ? std::get<double>(v) : (field ? 0.0 : r.hi);
+            if (r.whole) {
+                m["type"] = "int";
+                m["value"] = static_cast<long long>(d);
             } else {
-                const double d = std::holds_alternative<double>(v) ? std::get<double>(v) : 0.0;
-                if (field.form == rt::NumberForm::Flag) {
-                    m["type"] = "bool";
-                    m["value"] = d != 0;
-                } else if (field.form == rt::NumberForm::Whole || wholeByRule(kinds, id, name)) {
-                    m["type"] = "int";
-                    m["value"] = static_cast<long long>(d);
-                } else {
-                    m["type"] = "float";
-                    m["value"] = d;
-                }
+                m["type"] = "float";
+                m["value"] = d;
             }
-            out.push_back(std::move(m));
         }
+        m["description"] = r.meaning;
+        out.push_back(std::move(m));
+    }
+    return out;
+}
+
+// The kinds a map places, in the palette's order.
+std::vector<rt::KindId> placedKindIds(const rt::KindRegistry& kinds) {
+    std::vector<rt::KindId> out;
+    for (const PlacedKind& k : kindGroups())
+        if (const rt::KindId id = kinds.find(k.kind); id != rt::kNoKind) out.push_back(id);
     return out;
 }
 
@@ -73,12 +71,19 @@ ojson members(const rt::KindRegistry& kinds, rt::KindId id) {
 
 std::string tiledProject(const rt::KindRegistry& kinds) {
     ojson types = ojson::array();
-    for (rt::KindId id = 0; id < kinds.size(); ++id) {
+    // The pictures a bridge piece may show, offered as a list.
+    std::vector<std::string> pictures;
+    for (const FieldRange& r : fieldRanges())
+        if (!r.texts.empty()) pictures = r.texts;
+    types.push_back({{"id", 1}, {"name", kPictureEnum}, {"storageType", "string"}, {"type", "enum"}, {"values", pictures},
+                     {"valuesAsFlags", false}});
+    int nextId = 2;
+    for (const rt::KindId id : placedKindIds(kinds)) {
         const rt::KindInfo& info = kinds.info(id);
         ojson t = ojson::object();
         t["color"] = colourOf(info.name);
         t["drawFill"] = true;
-        t["id"] = id + 1;
+        t["id"] = nextId++;
         t["members"] = members(kinds, id);
         t["name"] = info.name;
         t["type"] = "class";
@@ -97,7 +102,7 @@ std::string tiledProject(const rt::KindRegistry& kinds) {
 
 std::string tiledObjectTypes(const rt::KindRegistry& kinds) {
     ojson out = ojson::array();
-    for (rt::KindId id = 0; id < kinds.size(); ++id) {
+    for (const rt::KindId id : placedKindIds(kinds)) {
         const rt::KindInfo& info = kinds.info(id);
         ojson t = ojson::object();
         t["color"] = colourOf(info.name);

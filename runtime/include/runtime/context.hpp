@@ -33,6 +33,10 @@ class Context;
 // A value of the game's own state, for traces: number, text or array of numbers.
 using TraceValue = std::variant<double, std::string, std::vector<double>>;
 
+struct DrawOffset {
+    double x = 0, y = 0;
+};
+
 // What the game adds to the runtime: room set-ups and its global state. A game derives
 // from GameHooksOf<itsOwnClass>, so that Context::game<T>() can check what it hands out.
 class GameHooks {
@@ -53,6 +57,13 @@ public:
     // back when the world is restored.
     virtual std::any saveState() const { return {}; }
     virtual void restoreState(const std::any& /*saved*/) {}
+    // Presentation, drawn only and never part of a frame's logic. The offset every room-space
+    // draw of this frame is shifted by, in view pixels (a shake of the view: the camera stays
+    // where it is, and the screen-space layer does not move).
+    virtual DrawOffset viewShake(const Context& /*world*/) const { return {}; }
+    // Drawn over the screen-space layer, in its coordinates, under the host's overlay: the
+    // game's fades and cards.
+    virtual void drawOver(Context& /*world*/) {}
     std::size_t gameType() const { return type_; }
 
 protected:
@@ -369,11 +380,12 @@ protected:
     // drawing state
     Renderer* renderer_ = nullptr;
     bool inGui_ = false;
+    DrawOffset shake_;  // this picture's shake of the room-space draws
     std::vector<Spark> sparks_;
     std::vector<Instance*> scratch_;
     // Per kind: has overlap partners; defines Step / Draw / screen-space Draw; its phase;
     // is frozen by the pause.
-    std::vector<std::uint8_t> reacts_, steps_, draws_, drawsGui_, freezes_;
+    std::vector<std::uint8_t> reacts_, steps_, draws_, drawsGui_, freezes_, readsInput_;
     std::vector<Phase> phase_;
     std::vector<Handle> hovered_;  // under the pointer last frame
     // Drawing order, kept between frames. The always-drawn list holds every instance that is
@@ -397,6 +409,7 @@ protected:
     // Instances whose kind steps in a phase other than Step, per phase, creation order.
     std::vector<Instance*> phased_[kPhaseCount];
     std::vector<Instance*> freezable_;  // instances of kinds the pause freezes, creation order
+    std::vector<Instance*> inputReaders_;  // instances of kinds that read input, creation order
     struct Contact {
         Handle self;
         Instance* other;

@@ -115,6 +115,8 @@ public:
     virtual void onPointerPressed() {}
     virtual void onPointerReleased() {}
     virtual void onPointerLeft() {}
+    // Kinds registered with readsInput(): the frame's keys, right after the pointer handlers.
+    virtual void onInput() {}
     // Kinds registered with freezes(): the pause or the death freeze, and the pause's end.
     virtual void freeze(Freeze /*why*/) {}
     virtual void unfreeze() {}

@@ -92,6 +92,7 @@ struct KindInfo {
     bool persistent = false;  // lives across rooms
     bool freezes = false;  // told by the pause and the death freeze (Instance::freeze)
     Phase phase = Phase::Step;  // when its Step runs
+    bool readsInput = false;  // its onInput() runs right after the pointer handlers
     // Whether the class (or a family class between it and Instance) defines these handlers;
     // the frame skips the empty defaults.
     bool hasStep = true;
@@ -145,6 +146,9 @@ public:
     KindBuilder& freezes();
     // Its Step runs in this phase of the frame instead of Step.
     KindBuilder& phase(Phase p);
+    // Its onInput() runs in every frame right after the pointer handlers, in creation order:
+    // what a key does at the moment a tap on the screen would act, before any Step.
+    KindBuilder& readsInput();
     KindBuilder& sprite(const std::string& spriteName);
     // Its Step depends only on where the view is (and on the instance's own fields): the
     // frame need not run it every frame for an instance that nothing moves, animates or
@@ -345,6 +349,12 @@ KindBuilder<T>& KindBuilder<T>::persistent() {
 template <class T>
 KindBuilder<T>& KindBuilder<T>::freezes() {
     info().freezes = true;
+    return *this;
+}
+
+template <class T>
+KindBuilder<T>& KindBuilder<T>::readsInput() {
+    info().readsInput = true;
     return *this;
 }
 

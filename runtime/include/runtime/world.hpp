@@ -2,15 +2,17 @@
 // the rendering. Kinds never see this face; they get the Context (runtime/context.hpp).
 //
 // One frame, in this order (World::frame):
-//   input: this frame's keys; pointer pressed / released / left on instances
+//   input: this frame's keys; pointer pressed / released / left on instances, then the
+//     kinds that read the keys at that same moment (Instance::onInput)
 //   the BeforeStep phase, then Step of every instance that was alive when the phase began
 //   automatic motion: vspeed += gravity, then x += hspeed, y += vspeed; animation advances
 //   the AfterMotion phase
 //   overlap handlers of every overlapping pair found at the start of the phase; both
 //     partners' handlers run for the same contact, whatever the first one did to itself
 //   the camera moves, then the BeforeDraw phase
-//   Draw of the room through the camera in depth order, sparks, then the screen-space layer,
-//     then the host's overlay (runtime/overlay.hpp)
+//   Draw of the room through the camera (shifted by the game's view shake) in depth order,
+//     sparks, then the screen-space layer, the game's drawOver, then the host's overlay
+//     (runtime/overlay.hpp)
 //   a room change asked for during the frame takes effect
 #pragma once
 
@@ -64,6 +66,7 @@ public:
 
 private:
     void dispatchPointer();
+    void readInput();
     void stepPhase();
     void collectDue();  // the still instances whose kinds' view lines the view moved across
     void prepareDrawing();  // the always-drawn list, the screen-space list and the band

@@ -1,11 +1,12 @@
-// The game's sound through SDL_mixer.
+// The game's sound through SDL_mixer's device, mixed by the game itself (sound_mix.hpp).
 //
-// Effects are decoded chunks played on mixer channels. Music in Ogg Vorbis is streamed: kept
-// compressed in memory and decoded as it plays, on the mixer's own thread, looping without a
-// seam; so a two-minute piece costs neither a pause at start-up nor tens of megabytes. (A
-// music file in WAV plays as a chunk on channels of its own that effects never take.) Each
-// sound can be asked "still playing?" on its own: the title theme and the boss theme are
-// switched by exactly that question.
+// Effects are decoded into memory. Music in Ogg Vorbis is streamed: kept compressed in
+// memory and decoded as it plays, on the mixer's own thread, looping without a seam; so a
+// two-minute piece costs neither a pause at start-up nor tens of megabytes. Everything that
+// plays is summed in one mix that passes a limiter, so no pile of sounds clips, and a sound
+// started more than once in a frame (between two tick() calls) plays once. Each sound can
+// be asked "still playing?" on its own: the title theme and the boss theme are switched by
+// exactly that question.
 //
 // Every sound is loaded when the service starts. The mixer runs at the sounds' own format
 // (16-bit stereo at 44.1 kHz; SDL converts for a device that wants otherwise), and the files
