@@ -54,9 +54,8 @@ void Boss::step() {
 }
 
 void Boss::wake() {
-    // Inside the view, or within half its width beyond the right edge.
-    const rt::View& v = world().view();
-    if (v.x < x && x < v.x + v.w + spriteWidth() / 2.0) start = Activity::Active;
+    // As the enemies wake, though it is none of their family.
+    if (inWakeWindow(*this)) start = Activity::Active;
 }
 
 void Boss::face(const Hero& hero) { frame = x < hero.x ? 1 : 0; }
