@@ -1,10 +1,10 @@
 #include "enemies/boss.hpp"
 
-#include <cmath>
-
+#include "enemies/enemy.hpp"
 #include "enemies/remnants.hpp"
 #include "level/arena.hpp"
 #include "level/controller.hpp"
+#include "player/blink.hpp"
 #include "player/hero.hpp"
 #include "state/context.hpp"
 #include "terrain/terrain.hpp"
@@ -90,16 +90,8 @@ void Boss::shoot(const Hero* hero) {
 }
 
 void Boss::blink() {
-    if (!blinking()) return;
     // From its first blink on it is never solid again.
-    solid = false;
-    alpha = std::fabs(std::sin(angle));
-    angle += kBlinkStep;
-    timelife -= 1;
-    if (timelife <= 0) {
-        timelife = 0;
-        alpha = 1;
-    }
+    blinkFrame(*this, timelife, angle);
 }
 
 void Boss::turnAtGate() {
