@@ -90,6 +90,25 @@ TEST(Boss, WaitsForTheViewThenStandsOnTheGround150FramesBeforeItsFirstHop) {
     }
 }
 
+TEST(Boss, WakesOnlyStrictlyInsideTheViewOrHalfAWidthBeyondItsRightEdge) {
+    // The view spans x 0 to 854 and does not move (the hero stands at 100); the boss is 100 wide.
+    const struct {
+        double x;
+        bool wakes;
+    } cases[] = {{0, false}, {0.5, true}, {400, true}, {903.5, true}, {904, false}, {1200, false}};
+    for (const auto& c : cases) {
+        GameWorld g;
+        g.start(arena(100, c.x));
+        Boss& b = only<Boss>(g);
+        calm(b);
+        g.frames(1);
+        EXPECT_EQ(b.start == Boss::Activity::Active, c.wakes) << "x " << c.x;
+        EXPECT_EQ(b.x, c.x) << "it does not move in the frame it wakes";
+        g.frames(30);
+        EXPECT_EQ(b.start == Boss::Activity::Active, c.wakes) << "x " << c.x << ": the view never goes back";
+    }
+}
+
 TEST(Boss, LeftOfTheViewOrBeyondHalfItsWidthPastTheRightEdgeItWaits) {
     GameWorld g;
     g.start(arena(100, 1100));
@@ -181,7 +200,7 @@ TEST(Boss, AShotMadeLevelWithTheHeroHangsWhereItWasMadeAndHurts) {
     g.frames(1);
     BossFire& shot = only<BossFire>(g);
     const double x = shot.x, y = shot.y;
-    g.hero().placeAt(1000, 370);
+    g.hero().placeAt(1000, vtest::kHeroOnGround);
     g.frames(100);
     EXPECT_EQ(shot.x, x);
     EXPECT_EQ(shot.y, y);
@@ -245,7 +264,7 @@ TEST(Boss, OnlyAHeroComingDownOnItStompsItEveryOtherTouchHurts) {
             EXPECT_LT(b.vspeed, 0) << "it is rising";
             EXPECT_LT(h.y, b.y - b.spriteHeight() / 2.0) << "the hero is above it";
         } else {
-            h.placeAt(b.x - 45, 370);
+            h.placeAt(b.x - 45, vtest::kHeroOnGround);
             g.framesUntil([&] { return g.state().colpi < 3; }, 10);
         }
         EXPECT_EQ(b.life, c.stomps ? 4 : 5) << c.what;
