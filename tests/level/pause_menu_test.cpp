@@ -23,8 +23,8 @@ constexpr double kPauseX = 819, kPauseY = 35;  // the pause button's middle
 constexpr double kCentreX = 427, kContinueY = 170, kRestartY = 240, kLevelsY = 310, kMenuY = 380;
 
 RoomBuilder flat(const char* name = "rlevel3", int width = 3000) {
-    RoomBuilder b(name, width);
-    b.ground(0, width / 40 - 1).level().place("oflag0", width - 200, 400).place("oenemy", 600, 370);
+    RoomBuilder b = vtest::flatLevel({.name = name, .width = width});
+    b.place("oflag0", width - 200, vtest::kGroundTop).place("oenemy", 600, 370);
     return b;
 }
 

@@ -41,11 +41,7 @@ std::vector<Call> spritesOf(const GameWorld& g, const char* name) {
 }
 
 // A flat level of the named room, the hero at x 400.
-RoomBuilder flat(const char* room) {
-    RoomBuilder b(room, 4000);
-    b.ground(0, 99).level(400);
-    return b;
-}
+RoomBuilder flat(const char* room) { return vtest::flatLevel({.name = room, .width = 4000, .heroX = 400}); }
 
 TEST(TitleCard, NamesTheLevelAndItsWorldForASecondAndAHalfOverThePlay) {
     struct Case {
