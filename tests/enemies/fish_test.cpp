@@ -67,9 +67,9 @@ TEST(Fish, WaitsTwoSecondsAtItsStartThenANewFishLeapsFromThere) {
     f = &only<Fish>(g);
     EXPECT_EQ(f->x, 600);
     EXPECT_EQ(f->y, kBelowTheRoom);
-    EXPECT_EQ(f->vspd, Fish::kLeap);
+    EXPECT_EQ(f->vspd, -11);
     EXPECT_EQ(f->imageAngle(), 0);
-    EXPECT_EQ(f->timer, Fish::kWait);
+    EXPECT_EQ(f->timer, 120);
     EXPECT_FALSE(f->waiting());
     g.frames(74);
     EXPECT_NEAR(kBelowTheRoom - f->y, 408.85, 1e-6) << "the same leap again";

@@ -111,7 +111,7 @@ TEST(Blocks, AHitDoesNotDependOnWhoStepsFirst) {
         EXPECT_EQ(g.world->count<vesk::Potion>(), 1u) << heroFirst;
         // Stopped: at most the gravity of a hero stepping after its block is added again.
         EXPECT_GE(g.hero().vspd, 0) << heroFirst;
-        EXPECT_LE(g.hero().vspd, vesk::Hero::kGravity) << heroFirst;
+        EXPECT_LE(g.hero().vspd, 0.4) << heroFirst;
         EXPECT_GE(g.hero().bounds().top, kBlockY + 40) << heroFirst;
     }
 }

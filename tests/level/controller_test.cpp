@@ -67,7 +67,7 @@ TEST(DeathSequence, AHurtDeathHopsFallsThroughEverythingThenShowsTheMenu) {
     vesk::Hero& h = g.hero();
     EXPECT_EQ(h.restart, 1);
     EXPECT_EQ(h.spd, 0);
-    EXPECT_EQ(h.gravity, vesk::Hero::kDeathGravity);
+    EXPECT_EQ(h.gravity, 0.2) << "the dying hero's gravity";
     EXPECT_NEAR(h.y, 370 - 7 + 0.2, 1e-9);  // the hop, by automatic motion
     EXPECT_EQ(g.controller().restart, 1);
     EXPECT_FALSE(g.world->first<vesk::GroundTile>()->solid);

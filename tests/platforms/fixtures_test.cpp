@@ -23,7 +23,7 @@ TEST(Spring, AHeroFallingOntoItIsThrownUpOnEveryContact) {
         g.frames(1);
         if (g.hero().vspd < before - 10) {
             ++throws;
-            EXPECT_NEAR(g.hero().vspd, vesk::Spring::kThrow, 1e-9) << "frame " << f;
+            EXPECT_NEAR(g.hero().vspd, -15, 1e-9) << "frame " << f;
         }
         lowest = std::max<double>(lowest, g.hero().bounds().bottom);
     }
@@ -43,7 +43,7 @@ TEST(Spring, ItsSoundIsNotStartedAgainWhileItPlays) {
     g.hero().placeAt(420, 336);
     g.hero().bounce(3);
     g.frames(1);
-    EXPECT_NEAR(g.hero().vspd, vesk::Spring::kThrow, 1e-9);
+    EXPECT_NEAR(g.hero().vspd, -15, 1e-9);
     EXPECT_EQ(g.played("sndjumper"), 1);
 }
 

@@ -57,7 +57,7 @@ TEST(HeroJump, ReleasingTheKeyHalvesTheSpeedOnce) {
         double v = g.hero().vspd;
         g.tap(keys::up);
         g.frames(1);
-        EXPECT_NEAR(g.hero().vspd, v + vesk::Hero::kGravity, 1e-9);
+        EXPECT_NEAR(g.hero().vspd, v + 0.4, 1e-9);
     }
 }
 
@@ -74,10 +74,10 @@ TEST(HeroJump, ReleaseWhileFallingFromALedgeHalvesTheFallOnce) {
     double v = g.hero().vspd;
     g.keyUp(keys::up);
     g.frames(1);
-    EXPECT_NEAR(g.hero().vspd, v / 2 + vesk::Hero::kGravity, 1e-9);
+    EXPECT_NEAR(g.hero().vspd, v / 2 + 0.4, 1e-9);
     g.tap(keys::up);
     g.frames(1);
-    EXPECT_NEAR(g.hero().vspd, v / 2 + 2 * vesk::Hero::kGravity, 1e-9);
+    EXPECT_NEAR(g.hero().vspd, v / 2 + 2 * 0.4, 1e-9);
 }
 
 TEST(HeroJump, PossibleWhileTerrainIsWithin20PixelsBelow) {
