@@ -1,10 +1,10 @@
 #include "enemies/boss.hpp"
 
-#include <cmath>
-
+#include "enemies/enemy.hpp"
 #include "enemies/remnants.hpp"
 #include "level/arena.hpp"
 #include "level/controller.hpp"
+#include "player/blink.hpp"
 #include "player/hero.hpp"
 #include "state/context.hpp"
 #include "terrain/terrain.hpp"
@@ -54,9 +54,8 @@ void Boss::step() {
 }
 
 void Boss::wake() {
-    // Inside the view, or within half its width beyond the right edge.
-    const rt::View& v = world().view();
-    if (v.x < x && x < v.x + v.w + spriteWidth() / 2.0) start = Activity::Active;
+    // As the enemies wake, though it is none of their family.
+    if (inWakeWindow(*this)) start = Activity::Active;
 }
 
 void Boss::face(const Hero& hero) { frame = x < hero.x ? 1 : 0; }
@@ -91,16 +90,8 @@ void Boss::shoot(const Hero* hero) {
 }
 
 void Boss::blink() {
-    if (!blinking()) return;
     // From its first blink on it is never solid again.
-    solid = false;
-    alpha = std::fabs(std::sin(angle));
-    angle += kBlinkStep;
-    timelife -= 1;
-    if (timelife <= 0) {
-        timelife = 0;
-        alpha = 1;
-    }
+    blinkFrame(*this, timelife, angle);
 }
 
 void Boss::turnAtGate() {

@@ -42,7 +42,6 @@ public:
     static constexpr int kShotSpread = 30;   // give or take this much
     static constexpr double kBlink = 120;    // frames of blinking after a stomp
     static constexpr double kBlinkOut = 240; // after the last stomp
-    static constexpr double kBlinkStep = 0.5;
     static constexpr double kLife = 5;
 
     enum class State { Fighting = 0, Defeated = 1 };  // published as `die`

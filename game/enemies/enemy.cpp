@@ -43,6 +43,11 @@ void Enemy::unfreeze() {
     vspeed = vspd;
 }
 
+bool inWakeWindow(const rt::Instance& enemy) {
+    const rt::View& v = enemy.world().view();
+    return v.x < enemy.x && enemy.x < v.x + v.w + enemy.spriteWidth() / 2.0;
+}
+
 void registerEnemyKinds(rt::KindRegistry& kinds) {
     kinds.addFamily<Enemy>(Enemy::kKind)
         .freezes()

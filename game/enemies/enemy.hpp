@@ -38,6 +38,11 @@ public:
     void stomp() { die = State::Stomped; }
 };
 
+// The wake rule of every enemy that waits for the camera, the boss's too: it wakes once inside
+// the view, or within half its width beyond the view's right edge. One left of the view waits
+// for good: the view never goes back.
+bool inWakeWindow(const rt::Instance& enemy);
+
 void registerEnemyKinds(rt::KindRegistry& kinds);
 
 }  // namespace vesk

@@ -37,10 +37,8 @@ void Walker::step() {
 bool Walker::onTerrain() const { return overlaps(world().kinds().of<Terrain>(), x, y + 1); }
 
 void Walker::wake() {
-    // Once inside the view, or within half its width beyond the right edge. It does not move
-    // in that frame, and a walker left of the view waits for good: the view never goes back.
-    const rt::View& v = world().view();
-    if (v.x < x && x < v.x + v.w + spriteWidth() / 2.0) start = Activity::Active;
+    // It does not move in the frame it wakes.
+    if (inWakeWindow(*this)) activate();
 }
 
 void Walker::walk() {

@@ -91,37 +91,32 @@ void levelSetup(rt::Context& w) {
 
 std::vector<std::string> missingContents(const rt::RoomDef& room, const RoomFacts& f) {
     std::map<std::string, int> count;
-    std::vector<double> starNumbers;
+    std::vector<double> numbers;
     for (const rt::PlacedInstance& p : room.instances) {
         ++count[p.kind];
         if (p.kind != "ostar") continue;
         double n = 0;
         for (const auto& [field, value] : p.creationData)
             if (field == "number" && std::holds_alternative<double>(value)) n = std::get<double>(value);
-        starNumbers.push_back(n);
+        numbers.push_back(n);
     }
     std::vector<std::string> out;
     auto exactlyOne = [&](const char* kind) {
         int n = count[kind];
         if (n != 1) out.push_back("needs exactly one " + std::string(kind) + ", has " + std::to_string(n));
     };
-    exactlyOne("controller");
-    exactlyOne("o_char");
-    exactlyOne("obackground");
-    exactlyOne("oflag0");
-    std::sort(starNumbers.begin(), starNumbers.end());
-    std::vector<double> want = f.level == 13 ? std::vector<double>{0, 1, 1, 2} : std::vector<double>{0, 1, 2};
-    if (starNumbers != want) {
+    const std::vector<RequiredKind>& required = requiredKinds();
+    for (const RequiredKind& r : required)
+        if (!r.bossOnly) exactlyOne(r.kind);
+    std::sort(numbers.begin(), numbers.end());
+    const std::vector<int>& want = starNumbers(f.level);
+    if (!std::equal(numbers.begin(), numbers.end(), want.begin(), want.end())) {
         std::string have;
-        for (double n : starNumbers) have += (have.empty() ? "" : ", ") + rt::formatNumber(n);
-        out.push_back(std::string("needs ostar instances numbered ") + (f.level == 13 ? "0, 1, 1 and 2" : "0, 1 and 2") +
-                      ", has " + (have.empty() ? "none" : have));
+        for (double n : numbers) have += (have.empty() ? "" : ", ") + rt::formatNumber(n);
+        out.push_back("needs ostar instances numbered " + starNumbersText(want) + ", has " + (have.empty() ? "none" : have));
     }
-    if (f.boss) {
-        exactlyOne("oboss");
-        exactlyOne("ochain");
-        exactlyOne("obossview");
-    }
+    for (const RequiredKind& r : required)
+        if (r.bossOnly && requiredIn(r, f)) exactlyOne(r.kind);
     return out;
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "level/level_contents.hpp"
 #include "runtime/room.hpp"
 #include "runtime/context.hpp"
 #include "state/room_facts.hpp"
@@ -18,9 +19,8 @@ void levelSetup(rt::Context& world);
 // Gives one o_platform tile the picture that fits the terrain around it.
 void autotile(rt::Context& world, rt::Instance& tile);
 
-// What a level room lacks of the instances the game relies on (one controller, one hero,
-// one background, one goal flag, the three stars numbered 0, 1 and 2, the boss, its gate
-// and the camera marker in levels 10, 20 and 30), one line each; empty when complete.
+// What a level room lacks of the instances the game relies on (requiredKinds() and the star
+// numbers of level_contents.hpp), one line each; empty when complete.
 std::vector<std::string> missingContents(const rt::RoomDef& room, const RoomFacts& facts);
 
 // Checks a level room read from a map, its map properties among it (`rooms` is the room

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "player/blink.hpp"
 #include "player/fireball.hpp"
 #include "state/context.hpp"
 #include "terrain/terrain.hpp"
@@ -80,13 +81,7 @@ void Hero::draw() {
 }
 
 void Hero::blink() {
-    if (timelife > 0 && !world().paused()) {
-        solid = false;
-        alpha = std::fabs(std::sin(angle));
-        angle += 0.5;
-        timelife -= 1;
-        if (timelife == 0) alpha = 1;
-    }
+    if (!world().paused()) blinkFrame(*this, timelife, angle);
 }
 
 void Hero::throwFire() {

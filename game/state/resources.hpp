@@ -8,41 +8,59 @@
 
 namespace vesk {
 
+// Every sprite the game's rules name, each once, by group: the members of Sprites, and the
+// names Res::resolve looks up in the manifest. (The kinds' own pictures are given where each
+// kind is registered.)
+#define VESK_SPRITES(X)                                                                                          \
+    /* terrain */                                                                                                \
+    X(s_platform) X(s_ground) X(sendl) X(sendr) X(stendl) X(stendr) X(sblock) X(s_slope0) X(s_slope1)            \
+    X(s_slantl) X(s_slantr) X(s_oneway) X(stube)                                                                 \
+    /* hero */                                                                                                   \
+    X(s_charr) X(s_charl) X(s_charjumpr) X(s_charjumpl) X(s_charfirer) X(s_charfirel) X(s_charfirejumpr)         \
+    X(s_charfirejumpl) X(s_chargrab) X(s_charfiregrab) X(s_chardie)                                              \
+    /* HUD */                                                                                                    \
+    X(slives) X(sheart) X(sstars) X(scoins) X(s_chardieend)                                                      \
+    /* stars, goal flag, touch buttons, the offline advert */                                                    \
+    X(sstar) X(sflag0) X(sflag1) X(sflag2) X(sleft) X(sright) X(sjump) X(sfiretouch) X(ssinterst)                \
+    /* blocks and potions */                                                                                     \
+    X(spotion) X(spotionoff) X(shidden) X(spotionred) X(spotiongreen)                                            \
+    /* rocks and fire bars */                                                                                    \
+    X(ssasso) X(sprite94) X(sfirecastle0) X(sfirecastle1) X(sfirecastle2)                                        \
+    /* walkers, turtles, shells and what they leave when defeated; the hero's fireball */                        \
+    X(senemy1) X(senemy2) X(senemy1hall) X(senemy2hall) X(sturtlel) X(sturtler) X(sturtlelhall) X(sturtlerhall)  \
+    X(sturtlesh) X(sshell) X(sturtleshb) X(senemy1flat) X(senemy1hallflat) X(senemy1out) X(senemy1hallout)       \
+    X(senemy2out) X(senemy2hallout) X(sturtlelout) X(sturtlerout) X(sturtlelhallout) X(sturtlerhallout)          \
+    X(sturtleshout) X(sfire)                                                                                     \
+    /* menus: the level select, the keyboard's focus */                                                          \
+    X(sleveliconoff) X(sstarlevel) X(sstarleveloff) X(sfocus)                                                    \
+    /* the pause button's target, larger than its picture (never drawn) */                                       \
+    X(spausetarget)                                                                                              \
+    /* the skies and the mountains (the levels' and the front end's backdrops) */                                \
+    X(sbg0) X(sbg1) X(smoon) X(smountains)
+
+// Every sound the game plays, each once, as the sprites are listed.
+#define VESK_SOUNDS(X)                                                                                           \
+    X(sndjump) X(sndhit1) X(sndfirechar) X(sndflag) X(sndvesk) X(sndsuccess) X(sndost) X(sndost2) X(snd1up)      \
+    X(sndcoin) X(sndbrick) X(sndpotion)                                                                          \
+    /* the crumbling platform, the spring */                                                                     \
+    X(sndfall) X(sndjumper)                                                                                      \
+    /* enemies */                                                                                                \
+    X(sndhit) X(sndturtle) X(sndturtle2) X(sndshell)                                                             \
+    X(sndclick2) X(sndtrevolan)                                                                                  \
+    /* the boss's shot */                                                                                        \
+    X(sndfireboss)
+
+#define VESK_SPRITE_MEMBER(name) rt::SpriteId name;
+#define VESK_SOUND_MEMBER(name) rt::SoundId name;
 struct Sprites {
-    // terrain
-    rt::SpriteId s_platform, s_ground, sendl, sendr, stendl, stendr, sblock, s_slope0, s_slope1, s_slantl, s_slantr,
-        s_oneway, stube;
-    // hero
-    rt::SpriteId s_charr, s_charl, s_charjumpr, s_charjumpl, s_charfirer, s_charfirel, s_charfirejumpr,
-        s_charfirejumpl, s_chargrab, s_charfiregrab, s_chardie;
-    // HUD
-    rt::SpriteId slives, sheart, sstars, scoins, s_chardieend;
-    // stars, goal flag, touch buttons, the offline advert
-    rt::SpriteId sstar, sflag0, sflag1, sflag2, sleft, sright, sjump, sfiretouch, ssinterst;
-    // blocks and potions
-    rt::SpriteId spotion, spotionoff, shidden, spotionred, spotiongreen;
-    // rocks and fire bars
-    rt::SpriteId ssasso, sprite94, sfirecastle0, sfirecastle1, sfirecastle2;
-    // walkers, turtles, shells and what they leave when defeated; the hero's fireball
-    rt::SpriteId senemy1, senemy2, senemy1hall, senemy2hall, sturtlel, sturtler, sturtlelhall, sturtlerhall, sturtlesh,
-        sshell, sturtleshb, senemy1flat, senemy1hallflat, senemy1out, senemy1hallout, senemy2out, senemy2hallout,
-        sturtlelout, sturtlerout, sturtlelhallout, sturtlerhallout, sturtleshout, sfire;
-    // menus: the level select, the keyboard's focus
-    rt::SpriteId sleveliconoff, sstarlevel, sstarleveloff, sfocus;
-    // the pause button's target, larger than its picture (never drawn)
-    rt::SpriteId spausetarget;
-    // the skies and the mountains (the levels' and the front end's backdrops)
-    rt::SpriteId sbg0, sbg1, smoon, smountains;
+    VESK_SPRITES(VESK_SPRITE_MEMBER)
 };
 
 struct Sounds {
-    rt::SoundId sndjump, sndhit1, sndfirechar, sndflag, sndvesk, sndsuccess, sndost, sndost2, snd1up, sndcoin, sndbrick;
-    rt::SoundId sndpotion;
-    rt::SoundId sndfall, sndjumper;  // the crumbling platform, the spring
-    rt::SoundId sndhit, sndturtle, sndturtle2, sndshell;  // enemies
-    rt::SoundId sndclick2, sndtrevolan;
-    rt::SoundId sndfireboss;  // the boss's shot
+    VESK_SOUNDS(VESK_SOUND_MEMBER)
 };
+#undef VESK_SPRITE_MEMBER
+#undef VESK_SOUND_MEMBER
 
 struct Res {
     const rt::Manifest* manifest = nullptr;

@@ -79,14 +79,33 @@ TEST(Boss, WaitsForTheViewThenStandsOnTheGround150FramesBeforeItsFirstHop) {
         g.frames(1);
         ASSERT_EQ(b.start, Boss::Activity::Active) << "y " << startY;
         g.framesUntil([&] { return standing(g, b); }, 200);
-        EXPECT_EQ(b.timer, Boss::kFirstHop) << "the wait does not count in the air; y " << startY;
+        EXPECT_EQ(b.timer, 150) << "the wait does not count in the air; y " << startY;
         const double x = b.x;
         const int stood = g.framesUntil([&] { return b.vspeed < 0; }, 300);
         EXPECT_EQ(stood, 151) << "150 frames counted, then the hop; y " << startY;
         EXPECT_EQ(b.xprevious, x) << "it stands still before its first hop";
-        EXPECT_GE(b.timer, Boss::kHopWaitMin);
-        EXPECT_LE(b.timer, Boss::kHopWaitMax);
+        EXPECT_GE(b.timer, 60);
+        EXPECT_LE(b.timer, 200);
         EXPECT_EQ(b.hspeed, -1) << "towards the hero, at 1 pixel per frame";
+    }
+}
+
+TEST(Boss, WakesOnlyStrictlyInsideTheViewOrHalfAWidthBeyondItsRightEdge) {
+    // The view spans x 0 to 854 and does not move (the hero stands at 100); the boss is 100 wide.
+    const struct {
+        double x;
+        bool wakes;
+    } cases[] = {{0, false}, {0.5, true}, {400, true}, {903.5, true}, {904, false}, {1200, false}};
+    for (const auto& c : cases) {
+        GameWorld g;
+        g.start(arena(100, c.x));
+        Boss& b = only<Boss>(g);
+        calm(b);
+        g.frames(1);
+        EXPECT_EQ(b.start == Boss::Activity::Active, c.wakes) << "x " << c.x;
+        EXPECT_EQ(b.x, c.x) << "it does not move in the frame it wakes";
+        g.frames(30);
+        EXPECT_EQ(b.start == Boss::Activity::Active, c.wakes) << "x " << c.x << ": the view never goes back";
     }
 }
 
@@ -96,7 +115,7 @@ TEST(Boss, LeftOfTheViewOrBeyondHalfItsWidthPastTheRightEdgeItWaits) {
     Boss& b = only<Boss>(g);
     g.frames(100);
     EXPECT_EQ(b.start, Boss::Activity::Waiting);
-    EXPECT_EQ(b.timer, Boss::kFirstHop);
+    EXPECT_EQ(b.timer, 150);
     EXPECT_EQ(b.x, 1100);
 }
 
@@ -121,8 +140,8 @@ TEST(Boss, HopsAgainAndAgainAt5To10PixelsPerFrameGlidingOnBetweenHops) {
     ASSERT_GE(hops.size(), 8u);
     EXPECT_LE(hops.size(), 2000u / 60 + 1);
     for (double h : hops) {
-        EXPECT_GE(h, Boss::kHopMin);
-        EXPECT_LE(h, Boss::kHopMax);
+        EXPECT_GE(h, 5);
+        EXPECT_LE(h, 10);
         EXPECT_EQ(h, std::floor(h));
     }
     EXPECT_GE(std::set<double>(hops.begin(), hops.end()).size(), 3u) << "drawn at random";
@@ -146,7 +165,7 @@ TEST(Boss, ShootsTowardsTheHeroEvery100To230FramesFromAroundItsMiddle) {
             shotFrames.push_back(frame);
             // Made in the boss's Step, towards the hero, then moved one frame on.
             const double towards = g.hero().x < b.xprevious ? -1 : 1;
-            EXPECT_EQ(shots[i]->hspeed, towards * Boss::kShotSpeed);
+            EXPECT_EQ(shots[i]->hspeed, towards * 6);
             EXPECT_EQ(shots[i]->vspeed, 0);
             EXPECT_EQ(shots[i]->x, b.xprevious + shots[i]->hspeed);
             offsets.push_back(shots[i]->y - b.yprevious);
@@ -156,15 +175,15 @@ TEST(Boss, ShootsTowardsTheHeroEvery100To230FramesFromAroundItsMiddle) {
     ASSERT_GE(shotFrames.size(), 12u);
     EXPECT_EQ(g.played("sndfireboss"), static_cast<int>(shotFrames.size()));
     // Awake from frame 1; the first shot after 120 to 360 frames of countdown.
-    EXPECT_GE(shotFrames[0] - 2, Boss::kFirstShotMin);
-    EXPECT_LE(shotFrames[0] - 2, Boss::kFirstShotMax);
+    EXPECT_GE(shotFrames[0] - 2, 120);
+    EXPECT_LE(shotFrames[0] - 2, 360);
     int shortest = 1000, longest = 0;
     for (std::size_t i = 1; i < shotFrames.size(); ++i) {
         shortest = std::min(shortest, shotFrames[i] - shotFrames[i - 1] - 1);
         longest = std::max(longest, shotFrames[i] - shotFrames[i - 1] - 1);
     }
-    EXPECT_GE(shortest, Boss::kShotWaitMin);
-    EXPECT_LE(longest, Boss::kShotWaitMax);
+    EXPECT_GE(shortest, 100);
+    EXPECT_LE(longest, 230);
     EXPECT_LT(shortest + 40, longest) << "the waits are drawn at random";
     const auto [lo, hi] = std::minmax_element(offsets.begin(), offsets.end());
     EXPECT_GE(*lo, -40);
@@ -181,7 +200,7 @@ TEST(Boss, AShotMadeLevelWithTheHeroHangsWhereItWasMadeAndHurts) {
     g.frames(1);
     BossFire& shot = only<BossFire>(g);
     const double x = shot.x, y = shot.y;
-    g.hero().placeAt(1000, 370);
+    g.hero().placeAt(1000, vtest::kHeroOnGround);
     g.frames(100);
     EXPECT_EQ(shot.x, x);
     EXPECT_EQ(shot.y, y);
@@ -245,13 +264,13 @@ TEST(Boss, OnlyAHeroComingDownOnItStompsItEveryOtherTouchHurts) {
             EXPECT_LT(b.vspeed, 0) << "it is rising";
             EXPECT_LT(h.y, b.y - b.spriteHeight() / 2.0) << "the hero is above it";
         } else {
-            h.placeAt(b.x - 45, 370);
+            h.placeAt(b.x - 45, vtest::kHeroOnGround);
             g.framesUntil([&] { return g.state().colpi < 3; }, 10);
         }
         EXPECT_EQ(b.life, c.stomps ? 4 : 5) << c.what;
         EXPECT_EQ(g.state().colpi, c.stomps ? 3 : 2) << c.what;
         EXPECT_EQ(g.played("sndhit1"), c.stomps ? 0 : 1) << c.what;
-        EXPECT_EQ(b.timelife, c.stomps ? Boss::kBlink : 0) << c.what;
+        EXPECT_EQ(b.timelife, c.stomps ? 120 : 0) << c.what;
         if (c.stomps) {
             EXPECT_EQ(h.vspd, -5) << "the bounce";
         }
@@ -263,7 +282,7 @@ TEST(Boss, BlinksUntouchableFor120FramesAfterAStompAndFightsOnMeanwhile) {
     GameWorld g;
     Boss& b = wakeCalm(g, arena(100, 800));
     dropOnto(g, b);
-    ASSERT_EQ(b.timelife, Boss::kBlink);
+    ASSERT_EQ(b.timelife, 120);
     b.timer = 0;  // it hops during the blink, and counts towards its next shot
     const double fire = b.timerfire;
     // The hero hangs inside it, vulnerable, for the whole blink.
@@ -312,13 +331,13 @@ TEST(Boss, IsBeatenByItsLastStompFiveOrWhatTheMapGives) {
             ASSERT_LT(dropOnto(g, b), 20) << "stomp " << stomps + 1;
             ++stomps;
             if (b.die == Boss::State::Fighting) {
-                EXPECT_EQ(b.timelife, Boss::kBlink);
+                EXPECT_EQ(b.timelife, 120);
                 EXPECT_EQ(g.hero().vspd, -5);
             }
         }
         EXPECT_EQ(stomps, c.stomps);
         EXPECT_EQ(b.life, 0);
-        EXPECT_EQ(b.timelife, Boss::kBlinkOut);
+        EXPECT_EQ(b.timelife, 240);
         // The hero hangs where it is, without the bounce; the boss stops.
         const vesk::Hero& h = g.hero();
         EXPECT_EQ(h.spd, 0);
@@ -379,7 +398,7 @@ TEST(Boss, ThePauseHoldsItsTimersAndItsHopUntilTheLevelGoesOn) {
     g.world->pause();
     const double fire = b.timerfire;
     g.frames(200);
-    EXPECT_EQ(b.timer, Boss::kFirstHop) << "it counts nothing while paused";
+    EXPECT_EQ(b.timer, 150) << "it counts nothing while paused";
     EXPECT_EQ(b.timerfire, fire);
     EXPECT_EQ(b.vspeed, 0) << "and never hops";
     EXPECT_EQ(g.world->count<BossFire>(), 0u) << "nor throws";

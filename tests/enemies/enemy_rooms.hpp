@@ -1,4 +1,5 @@
-// What the enemy tests share: a flat level to place enemies in, and its one instance of a kind.
+// What the enemy tests share: where an enemy stands on the ground of a flat level
+// (vtest::flatLevel), and a level's one instance of a kind.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -7,14 +8,7 @@
 
 namespace vtest {
 
-inline constexpr double kEnemyOnGround = 380;  // a walker's, turtle's or shell's y on the ground (surface 400)
-
-// Ground all along, the hero standing at heroX (or hanging at heroY), and what the test places.
-inline RoomBuilder flatLevel(double heroX = 100, double heroY = 370) {
-    RoomBuilder b("rlevel3");
-    b.ground(0, 49).level(heroX, heroY);
-    return b;
-}
+inline constexpr double kEnemyOnGround = kGroundTop - 20;  // a walker's, turtle's or shell's y on the ground
 
 template <class T>
 T& only(GameWorld& g) {

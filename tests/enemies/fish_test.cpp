@@ -67,9 +67,9 @@ TEST(Fish, WaitsTwoSecondsAtItsStartThenANewFishLeapsFromThere) {
     f = &only<Fish>(g);
     EXPECT_EQ(f->x, 600);
     EXPECT_EQ(f->y, kBelowTheRoom);
-    EXPECT_EQ(f->vspd, Fish::kLeap);
+    EXPECT_EQ(f->vspd, -11);
     EXPECT_EQ(f->imageAngle(), 0);
-    EXPECT_EQ(f->timer, Fish::kWait);
+    EXPECT_EQ(f->timer, 120);
     EXPECT_FALSE(f->waiting());
     g.frames(74);
     EXPECT_NEAR(kBelowTheRoom - f->y, 408.85, 1e-6) << "the same leap again";
@@ -134,7 +134,7 @@ TEST(Fish, HurtsTheHeroItTouchesEvenWhileWaitingButNotOnceDead) {
             f.timer = 1e6;
         }
         if (state == "dead") f.die = 1;
-        g.hero().placeAt(400, 370);
+        g.hero().placeAt(400, vtest::kHeroOnGround);
         g.hero().hang();
         g.frames(5);
         EXPECT_EQ(g.state().colpi, c.hurts ? 2 : 3) << c.state;
@@ -149,7 +149,7 @@ TEST(Fish, LeftOfTheCamerasEdgeItIsGoneAtOnceEvenInMidLeap) {
     g.frames(10);
     const rt::Handle h = f.handle();
     ASSERT_EQ(g.world->camera().leftEdge(), 800 - 427);
-    g.hero().placeAt(1000, 370);  // the camera moves on to 573
+    g.hero().placeAt(1000, vtest::kHeroOnGround);  // the camera moves on to 573
     g.framesUntil([&] { return g.world->camera().leftEdge() > 500; }, 5);
     ASSERT_NE(g.world->get(h), nullptr);
     EXPECT_LT(f.y, 480) << "in mid-leap";

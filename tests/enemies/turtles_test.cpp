@@ -48,7 +48,7 @@ TEST(Turtles, AStompSoundsAtOnceAndLeavesAShellTwoPixelsHigherInTheNextFrame) {
         EXPECT_EQ(s.x, 600) << kind;
         EXPECT_EQ(s.y, kOnGround - 2) << kind;
         EXPECT_FALSE(s.sliding()) << kind;
-        EXPECT_EQ(s.timer, Shell::kGuard) << kind;
+        EXPECT_EQ(s.timer, 6) << kind;
         EXPECT_EQ(s.sprite(), g.sprite(std::string(kind) == "oturtle" ? "sshell" : "sturtleshb")) << kind;
         EXPECT_EQ(g.world->count<GreenTurtle>() + g.world->count<SteelTurtle>(), 0u) << kind;
         EXPECT_EQ(g.state().colpi, 3) << kind;
@@ -164,7 +164,7 @@ TEST(Shells, WalkingIntoAShellKicksItOnceTheGapIsThreePixelsOrLess) {
     ASSERT_TRUE(s.sliding());
     EXPECT_GT(gapBefore, 3);
     EXPECT_LE(gapAtKick, 3);
-    EXPECT_EQ(s.hspeed, Shell::kKick) << "away from the hero";
+    EXPECT_EQ(s.hspeed, 6) << "away from the hero";
     EXPECT_EQ(g.played("sndturtle2"), 1);
     g.frames(30);
     EXPECT_EQ(g.state().colpi, 3);
@@ -176,7 +176,7 @@ TEST(Shells, AKickFromTheRightSendsItLeft) {
     g.start(flatLevel(700).place("oshell", 600, kOnGround));
     g.keyDown(keys::left);
     g.framesUntil([&] { return only<Shell>(g).sliding(); }, 100);
-    EXPECT_EQ(only<Shell>(g).hspeed, -Shell::kKick);
+    EXPECT_EQ(only<Shell>(g).hspeed, -6);
 }
 
 TEST(Shells, AfterAKickTheShellIsHarmlessForSixFramesThenHurts) {
@@ -235,7 +235,7 @@ TEST(Shells, ComingDownOnASlidingShellStopsItAndTouchingItFromTheSideHurts) {
         Shell& s = only<Shell>(g);
         g.framesUntil([&] { return !s.sliding(); }, 100);
         EXPECT_EQ(s.hspeed, 0);
-        EXPECT_EQ(s.timer, Shell::kGuard);
+        EXPECT_EQ(s.timer, 6);
         EXPECT_EQ(g.hero().vspd, -5);
         EXPECT_EQ(g.played("sndturtle"), 1);
         EXPECT_EQ(g.state().colpi, 3);
@@ -274,7 +274,7 @@ TEST(Shells, BounceOffTerrainAndTubesWithASoundOnlyInsideTheView) {
         g.start(slidingShell(b, c.shellX, Shell::kKick));
         Shell& s = only<Shell>(g);
         g.framesUntil([&] { return s.hspeed < 0; }, 60);
-        EXPECT_EQ(s.hspeed, -Shell::kKick) << c.what;
+        EXPECT_EQ(s.hspeed, -6) << c.what;
         EXPECT_LT(s.x + 19, wallX + 8) << c.what << ": it turned at the wall";
         EXPECT_EQ(g.played("sndshell"), c.heard ? 1 : 0) << c.what;
     }
@@ -309,7 +309,7 @@ TEST(Shells, ASlidingShellKnocksOutARestingOneSilentlyAndSlidesOn) {
     g.framesUntil([&] { return g.world->count<TurtleRemnant>() == 1; }, 60);
     EXPECT_EQ(g.world->count<Shell>(), 1u);
     EXPECT_TRUE(slider.alive() && slider.sliding());
-    EXPECT_EQ(slider.hspeed, Shell::kKick);
+    EXPECT_EQ(slider.hspeed, 6);
     EXPECT_EQ(g.played("sndturtle2"), 0);
     EXPECT_EQ(only<TurtleRemnant>(g).sprite(), g.sprite("sshell"));
 }
@@ -324,7 +324,7 @@ TEST(Shells, OfTwoSlidingShellsThatMeetExactlyOneSlidesOn) {
     EXPECT_EQ(g.world->count<TurtleRemnant>(), 1u);
     ASSERT_EQ(g.world->count<Shell>(), 1u);
     Shell& survivor = only<Shell>(g);
-    EXPECT_EQ(survivor.hspeed, Shell::kKick) << "the first shell's handler ran first: it survives";
+    EXPECT_EQ(survivor.hspeed, 6) << "the first shell's handler ran first: it survives";
     EXPECT_TRUE(survivor.sliding());
     EXPECT_EQ(survivor.die, Enemy::State::Stomped) << "a mark a shell ignores";
     EXPECT_EQ(g.played("sndturtle2"), 2);
@@ -346,8 +346,8 @@ TEST(Shells, APausedShellStandsAndSlidesOnAtItsSpeedAfterContinue) {
     EXPECT_EQ(s.x, x);
     g.world->resume();
     g.frames(1);
-    EXPECT_EQ(s.hspeed, Shell::kKick);
-    EXPECT_EQ(s.x, x + Shell::kKick);
+    EXPECT_EQ(s.hspeed, 6);
+    EXPECT_EQ(s.x, x + 6);
 }
 
 TEST(Shells, AFireballGivesAPopCoinAndAnUpsideDownRemnantWithTheShellsFrame) {
@@ -374,7 +374,7 @@ TEST(Shells, FallWhereTheyLoseTheirFooting) {
     Shell& s = only<Shell>(g);
     g.framesUntil([&] { return s.y > 480; }, 100);
     EXPECT_GT(s.y, 480);
-    EXPECT_EQ(s.hspeed, Shell::kKick) << "it keeps its speed in the air";
+    EXPECT_EQ(s.hspeed, 6) << "it keeps its speed in the air";
     g.frames(100);
     EXPECT_EQ(g.world->count<Shell>(), 1u) << "a shell is never removed for falling out";
 }

@@ -187,7 +187,7 @@ TEST(Walkers, ATouchFromTheSideIsAHeartHitWithItsSound) {
         g.framesUntil([&] { return g.state().colpi < 3; }, 60);
         EXPECT_EQ(g.state().colpi, 2) << kind;
         EXPECT_EQ(g.played("sndhit1"), 1) << kind;
-        EXPECT_EQ(g.hero().timelife, vesk::Hero::kGrace) << kind;
+        EXPECT_EQ(g.hero().timelife, 120) << kind;
         EXPECT_EQ(g.hero().sprite(), g.sprite("s_charl")) << kind;
         g.frames(60);
         EXPECT_EQ(g.state().colpi, 2) << kind << ": not again while the hero blinks";

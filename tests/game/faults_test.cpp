@@ -12,13 +12,8 @@ using vtest::GameWorld;
 using vtest::RoomBuilder;
 namespace keys = rt::keys;
 
-constexpr double kGroundY = 370;  // the hero's y standing on the ground (surface 400)
-
-RoomBuilder flat(const std::string& name = "rlevel3") {
-    RoomBuilder b(name);
-    b.ground(0, 49).level();
-    return b;
-}
+using vtest::flatLevel;
+using vtest::kHeroOnGround;
 
 // The highest point (lowest y) of a jump pressed now and released after `hold` frames.
 double apexOfJump(GameWorld& g, int hold) {
@@ -34,22 +29,22 @@ double apexOfJump(GameWorld& g, int hold) {
 
 TEST(JumpCut, AReleaseOnTheGroundLeavesTheNextJumpShortenable) {
     GameWorld g;
-    g.start(flat());
+    g.start(flatLevel());
     g.frames(2);
     // A full jump with the key held until well after the landing, then let go standing.
     g.keyDown(keys::up);
     g.frames(80);
-    ASSERT_DOUBLE_EQ(g.hero().y, kGroundY);
+    ASSERT_DOUBLE_EQ(g.hero().y, kHeroOnGround);
     g.keyUp(keys::up);
     g.frames(1);
     EXPECT_EQ(g.hero().jumpup, 0);
-    EXPECT_DOUBLE_EQ(g.hero().y, kGroundY);
+    EXPECT_DOUBLE_EQ(g.hero().y, kHeroOnGround);
     // The next jump, released after 5 frames, is cut as a first jump is.
     GameWorld fresh;
-    fresh.start(flat());
+    fresh.start(flatLevel());
     fresh.frames(2);
     const double shortApex = apexOfJump(fresh, 5);
-    EXPECT_GT(shortApex, kGroundY - 130 + 20);
+    EXPECT_GT(shortApex, kHeroOnGround - 130 + 20);
     EXPECT_DOUBLE_EQ(apexOfJump(g, 5), shortApex);
 }
 
@@ -57,8 +52,7 @@ TEST(OneWayPlatform, WalkingUnderALowOneStaysOnTheGroundAndWalksOn) {
     // Platforms whose underside is below the hero's head (its mask reaches 26 above its y).
     for (double top : {330.0, 340.0, 360.0, 380.0}) {
         GameWorld g;
-        RoomBuilder b("rlevel3");
-        b.ground(0, 49).level(100);
+        RoomBuilder b = flatLevel();
         b.place("o_platform_oneway", 200, top).place("o_platform_oneway", 240, top);
         g.start(b);
         g.keyDown(keys::right);
@@ -67,11 +61,11 @@ TEST(OneWayPlatform, WalkingUnderALowOneStaysOnTheGroundAndWalksOn) {
             g.frames(1);
             lowest = std::max<double>(lowest, g.hero().y);
         }
-        EXPECT_LE(lowest, kGroundY + 1) << "platform top " << top;
+        EXPECT_LE(lowest, kHeroOnGround + 1) << "platform top " << top;
         EXPECT_GT(g.hero().x, 300) << "platform top " << top;  // walked out from under it
         g.keyUp(keys::right);
         g.frames(10);
-        EXPECT_DOUBLE_EQ(g.hero().y, kGroundY) << "platform top " << top;
+        EXPECT_DOUBLE_EQ(g.hero().y, kHeroOnGround) << "platform top " << top;
     }
 }
 
@@ -99,7 +93,7 @@ TEST(GoalPole, IgnoresAHeroWithNoHeartsOrWhoseDeathHasBegun) {
     };
     for (Case c : {Case{"no hearts left", 0, 0}, Case{"dying with a heart back", 3, 1}}) {
         GameWorld g;
-        poleLevel(g, 400, 370);  // the hero stands touching the pole
+        poleLevel(g, 400, kHeroOnGround);  // the hero stands touching the pole
         g.state().colpi = c.colpi;
         g.hero().restart = c.restart;
         g.frames(3);
@@ -142,7 +136,7 @@ TEST(AdvertCadence, CountersPastTheirMarkStillShowAndReset) {
     // The completions counter at 1 or already past its mark: the walk's end shows the advert.
     for (int levelpass : {1, 2, 5}) {
         GameWorld g;
-        poleLevel(g, 400, 370);
+        poleLevel(g, 400, kHeroOnGround);
         g.state().levelpass = levelpass;
         int shows = g.ads.counters().showsRequested;
         g.world->first<vesk::InterstitialScheduler>()->times = 0;
@@ -152,7 +146,7 @@ TEST(AdvertCadence, CountersPastTheirMarkStillShowAndReset) {
     }
     // Deaths and completions together, past their mark when a level starts.
     GameWorld g;
-    poleLevel(g, 400, 370);
+    poleLevel(g, 400, kHeroOnGround);
     g.world->first<vesk::InterstitialScheduler>()->times = 3;
     int shows = g.ads.counters().showsRequested;
     g.enter("rlevel6");
@@ -164,7 +158,7 @@ TEST(LevelOrder, ACompletionWhoseNextLevelHasNoMapLeadsToTheClosingPage) {
     // Levels 2 and 4 have maps, level 3 none.
     GameWorld g;
     RoomBuilder two("rlevel2", 1200);
-    two.ground(0, 29).place("controller", 0, 0).place("o_char", 603, 370).place("oflag0", 600, 400);
+    two.ground(0, 29).place("controller", 0, 0).place("o_char", 603, kHeroOnGround).place("oflag0", 600, 400);
     RoomBuilder four("rlevel4");
     four.ground(0, 20).level();
     g.start({two.room, four.room}, "rlevel2");

@@ -46,7 +46,7 @@ TEST(EnemyFamily, ThePauseKeepsTheSpeedsAndContinueGivesThemBack) {
     EXPECT_EQ(e->vspeed, 2);
     EXPECT_EQ(e->animSpeed, 0.25);
     EXPECT_EQ(e->gravity, 0) << "each kind sets its own gravity again";
-    EXPECT_EQ(g.hero().spd, vesk::Hero::kRunAfterPause);
+    EXPECT_EQ(g.hero().spd, 4.0) << "the run speed after a continue";
     e->knockOut();
     EXPECT_EQ(e->die, vesk::Enemy::State::KnockedOut);
 }

@@ -29,6 +29,12 @@ inline rt::Manifest gameManifest() {
     return m;
 }
 
+// The top of the ground RoomBuilder::ground lays, and the hero's y standing on it.
+inline constexpr double kGroundTop = 400;
+// The hero's y standing on a surface at y `top`: its mask reaches 30 below its origin.
+constexpr double standingOn(double top) { return top - 30; }
+inline constexpr double kHeroOnGround = standingOn(kGroundTop);
+
 // A level room drawn on a grid of 40x40 cells.
 struct RoomBuilder {
     rt::RoomDef room;
@@ -46,17 +52,34 @@ struct RoomBuilder {
     RoomBuilder& tile(int col, int row, const std::string& kind = "o_platform") {
         return place(kind, col * 40.0, row * 40.0);
     }
-    // Two rows of ground (rows 10 and 11, surface at y 400) from column c0 to c1.
+    // Two rows of ground (rows 10 and 11, surface at kGroundTop) from column c0 to c1.
     RoomBuilder& ground(int c0, int c1) {
         for (int c = c0; c <= c1; ++c) tile(c, 10).tile(c, 11);
         return *this;
     }
     // The controller, and the hero standing on the ground at x.
-    RoomBuilder& level(double heroX = 100, double heroY = 370) {
+    RoomBuilder& level(double heroX = 100, double heroY = kHeroOnGround) {
         place("controller", 0, 0);
         return place("o_char", heroX, heroY);
     }
 };
+
+// The small room most tests play in: ground all along it, the controller, and the hero
+// standing at heroX (or hanging at heroY).
+struct FlatLevel {
+    std::string name = "rlevel3";
+    int width = 2000;
+    double heroX = 100;
+    double heroY = kHeroOnGround;
+};
+inline RoomBuilder flatLevel(const FlatLevel& f) {
+    RoomBuilder b(f.name, f.width);
+    b.ground(0, f.width / 40 - 1).level(f.heroX, f.heroY);
+    return b;
+}
+inline RoomBuilder flatLevel(double heroX = 100, double heroY = kHeroOnGround) {
+    return flatLevel(FlatLevel{.heroX = heroX, .heroY = heroY});
+}
 
 struct GameWorld {
     rt::Manifest assets = gameManifest();

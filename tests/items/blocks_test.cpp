@@ -111,7 +111,7 @@ TEST(Blocks, AHitDoesNotDependOnWhoStepsFirst) {
         EXPECT_EQ(g.world->count<vesk::Potion>(), 1u) << heroFirst;
         // Stopped: at most the gravity of a hero stepping after its block is added again.
         EXPECT_GE(g.hero().vspd, 0) << heroFirst;
-        EXPECT_LE(g.hero().vspd, vesk::Hero::kGravity) << heroFirst;
+        EXPECT_LE(g.hero().vspd, 0.4) << heroFirst;
         EXPECT_GE(g.hero().bounds().top, kBlockY + 40) << heroFirst;
     }
 }
@@ -283,7 +283,7 @@ TEST(HiddenBlock, AHeroFallingPastOrStandingInItsSensorDoesNotFindIt) {
     b.ground(0, 40).level(100, 150).place("ohidden", kUnder, kBlockY).place("ohidden", 280, 320);
     g.start(b);
     g.frames(60);
-    EXPECT_NEAR(g.hero().y, 370, 1e-9) << "fell through the hidden block onto the ground";
+    EXPECT_NEAR(g.hero().y, vtest::kHeroOnGround, 1e-9) << "fell through the hidden block onto the ground";
     g.keyDown(keys::right);
     g.framesUntil([&] { return g.hero().x > 340; });
     g.keyUp(keys::right);

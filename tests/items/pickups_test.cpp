@@ -263,7 +263,7 @@ TEST(Potion, TurnsAtTerrainAndTubesFallsOffLedgesAndIsGoneBelowTheRoom) {
     // With the wall gone it walks off the end of the ground and falls.
     g.world->destroy(*g.world->instanceAt<vesk::Terrain>(490, 370));
     g.framesUntil([&] { return p->gravity != 0; }, 300);
-    EXPECT_EQ(p->gravity, vesk::Potion::kGravity);
+    EXPECT_EQ(p->gravity, 0.4);
     EXPECT_GE(p->bounds().left, 600);
     double lastY = 0;
     const rt::Handle h = p->handle();

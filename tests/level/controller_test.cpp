@@ -11,15 +11,14 @@ namespace {
 using vtest::GameWorld;
 using vtest::RoomBuilder;
 
-RoomBuilder flat(int width = 3000) {
-    RoomBuilder b("rlevel3", width);
-    b.ground(0, width / 40 - 1).level();
-    return b;
-}
+using vtest::flatLevel;
+
+// A flat level 3000 wide.
+RoomBuilder wideLevel() { return flatLevel({.width = 3000}); }
 
 TEST(Camera, FollowsTheHeroForwardOnlyAndStopsAtTheRoomEnd) {
     GameWorld g;
-    g.start(flat(2000));
+    g.start(flatLevel());
     g.keyDown(rt::keys::right);
     g.frames(200);  // 100 + 200 * 3.5 = 800
     const double half = g.world->view().w / 2;
@@ -39,7 +38,7 @@ TEST(Camera, FollowsTheHeroForwardOnlyAndStopsAtTheRoomEnd) {
 
 TEST(Camera, XviewFollowsTheCameraOneFrameBehind) {
     GameWorld g;
-    g.start(flat());
+    g.start(wideLevel());
     g.hero().x = 1000;
     g.frames(1);
     EXPECT_EQ(g.world->view().x, 1000 - 427 + 3.5 * 0);
@@ -51,7 +50,7 @@ TEST(Camera, XviewFollowsTheCameraOneFrameBehind) {
 TEST(Controller, StartsWithTheSavedStarsOfItsLevel) {
     GameWorld g;
     std::vector<rt::RoomDef> rooms;
-    rooms.push_back(flat().room);
+    rooms.push_back(wideLevel().room);
     g.start(std::move(rooms));
     g.state().levelstars[2] = {1, 0, 1};
     g.state().levelstars[3] = {0, 1, 0};
@@ -61,14 +60,14 @@ TEST(Controller, StartsWithTheSavedStarsOfItsLevel) {
 
 TEST(DeathSequence, AHurtDeathHopsFallsThroughEverythingThenShowsTheMenu) {
     GameWorld g;
-    g.start(flat());
+    g.start(wideLevel());
     g.frames(2);
     g.state().colpi = 0;  // as a heart hit would leave it
     g.frames(1);
     vesk::Hero& h = g.hero();
     EXPECT_EQ(h.restart, 1);
     EXPECT_EQ(h.spd, 0);
-    EXPECT_EQ(h.gravity, vesk::Hero::kDeathGravity);
+    EXPECT_EQ(h.gravity, 0.2) << "the dying hero's gravity";
     EXPECT_NEAR(h.y, 370 - 7 + 0.2, 1e-9);  // the hop, by automatic motion
     EXPECT_EQ(g.controller().restart, 1);
     EXPECT_FALSE(g.world->first<vesk::GroundTile>()->solid);
@@ -103,7 +102,7 @@ TEST(DeathSequence, EverySecondDeathOrCompletionBringsAnAdvertOrThePlaceholder) 
     for (bool online : {true, false}) {
         GameWorld g;
         g.net.set(online);
-        g.start(flat());
+        g.start(wideLevel());
         vesk::InterstitialScheduler* counter = g.world->first<vesk::InterstitialScheduler>();
         counter->times = 1;  // one completion or death before
         int showsBefore = g.ads.counters().showsRequested;
@@ -138,7 +137,7 @@ TEST(DeathSequence, EverySecondDeathOrCompletionBringsAnAdvertOrThePlaceholder) 
 TEST(Controller, AtTheStartOfALevelLoadsAnAdvertAndShowsOneWhenTwoArePending) {
     GameWorld g;
     std::vector<rt::RoomDef> rooms;
-    rooms.push_back(flat().room);
+    rooms.push_back(wideLevel().room);
     g.start(std::move(rooms));
     int loads = g.ads.counters().loadsRequested, shows = g.ads.counters().showsRequested;
     g.world->first<vesk::InterstitialScheduler>()->times = 2;
@@ -150,7 +149,7 @@ TEST(Controller, AtTheStartOfALevelLoadsAnAdvertAndShowsOneWhenTwoArePending) {
 
 TEST(Controller, TheOpenedGateGivesTheHeroItsSpeedBack) {
     GameWorld g;
-    g.start(flat());
+    g.start(wideLevel());
     g.hero().spd = 0;
     g.hero().grav = 0;
     g.controller().boss = 2;

@@ -23,8 +23,8 @@ constexpr double kPauseX = 819, kPauseY = 35;  // the pause button's middle
 constexpr double kCentreX = 427, kContinueY = 170, kRestartY = 240, kLevelsY = 310, kMenuY = 380;
 
 RoomBuilder flat(const char* name = "rlevel3", int width = 3000) {
-    RoomBuilder b(name, width);
-    b.ground(0, width / 40 - 1).level().place("oflag0", width - 200, 400).place("oenemy", 600, 370);
+    RoomBuilder b = vtest::flatLevel({.name = name, .width = width});
+    b.place("oflag0", width - 200, vtest::kGroundTop).place("oenemy", 600, 370);
     return b;
 }
 
@@ -156,16 +156,16 @@ TEST(PauseMenu, InMidJumpFreezesThenTheHeroFallsFromRestAndRunsFaster) {
     EXPECT_FALSE(g.world->paused());
     EXPECT_EQ(pauseMenuButtons(g), 0u);
     EXPECT_EQ(g.played("sndclick2"), 2);
-    EXPECT_EQ(h.spd, vesk::Hero::kRunAfterPause);
+    EXPECT_EQ(h.spd, 4.0) << "the run speed after a continue";
     EXPECT_EQ(h.y, y);
-    EXPECT_NEAR(h.vspd, vesk::Hero::kGravity, 1e-9) << "the rest of the jump is lost: it falls from rest";
+    EXPECT_NEAR(h.vspd, 0.4, 1e-9) << "the rest of the jump is lost: it falls from rest";
     EXPECT_EQ(e->hspeed, -1);
     EXPECT_EQ(e->animSpeed, 0.1);
     g.keyDown(rt::keys::right);
     const double x = h.x;
     g.frames(1);
     EXPECT_EQ(h.x, x + 4);
-    EXPECT_NEAR(h.y, y + vesk::Hero::kGravity, 1e-9);
+    EXPECT_NEAR(h.y, y + 0.4, 1e-9);
 }
 
 TEST(PauseMenu, FreezesTheWalkersCoinsAndMovingPlatformsAndContinueUndoesIt) {
@@ -260,7 +260,7 @@ TEST(RestartButton, OneLifeLessThenTheLevelAgainOrTheMainMenu) {
             EXPECT_EQ(g.state().coins, 57);
             EXPECT_EQ(g.state().hidden, 1);
             EXPECT_FALSE(g.world->paused()) << "a restarted level starts unpaused";
-            EXPECT_EQ(g.hero().spd, vesk::Hero::kWalk);
+            EXPECT_EQ(g.hero().spd, 3.5) << "the walking speed it was made with";
             EXPECT_EQ(g.hero().fire, 0);
         }
     }
@@ -333,7 +333,7 @@ TEST(PauseButton, TheBackKeyPausesAndContinues) {
     g.frames(1);
     EXPECT_FALSE(g.world->paused());
     EXPECT_EQ(pauseMenuButtons(g), 0u);
-    EXPECT_EQ(g.hero().spd, vesk::Hero::kRunAfterPause);
+    EXPECT_EQ(g.hero().spd, 4.0);
 }
 
 TEST(Interruption, TheBackgroundPausesLikeThePauseButtonLetsGoOfTouchesAndHoldsTheSound) {

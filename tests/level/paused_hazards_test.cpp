@@ -22,14 +22,13 @@ namespace {
 using vtest::GameWorld;
 using vtest::RoomBuilder;
 
-constexpr double kHeroX = 400, kHeroY = 370;  // standing on the ground (surface 400)
+constexpr double kHeroX = 400, kHeroY = vtest::kHeroOnGround;
 constexpr double kPauseX = 819, kPauseY = 35;  // the pause button's middle, on the screen
 
 // Ground all along and the hero standing at kHeroX; boss levels have their camera marker and
 // gate.
 RoomBuilder level(const char* name = "rlevel3") {
-    RoomBuilder b(name, 2400);
-    b.ground(0, 59).level(kHeroX, kHeroY);
+    RoomBuilder b = vtest::flatLevel({.name = name, .width = 2400, .heroX = kHeroX});
     if (std::string(name) == "rlevel10") b.place("obossview", 600, 0).place("ochain", 1400, 120);
     return b;
 }

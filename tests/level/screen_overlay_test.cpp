@@ -41,11 +41,7 @@ std::vector<Call> spritesOf(const GameWorld& g, const char* name) {
 }
 
 // A flat level of the named room, the hero at x 400.
-RoomBuilder flat(const char* room) {
-    RoomBuilder b(room, 4000);
-    b.ground(0, 99).level(400);
-    return b;
-}
+RoomBuilder flat(const char* room) { return vtest::flatLevel({.name = room, .width = 4000, .heroX = 400}); }
 
 TEST(TitleCard, NamesTheLevelAndItsWorldForASecondAndAHalfOverThePlay) {
     struct Case {
@@ -66,7 +62,7 @@ TEST(TitleCard, NamesTheLevelAndItsWorldForASecondAndAHalfOverThePlay) {
         EXPECT_TRUE(hasText(g, c.level) && hasText(g, c.world)) << c.room << ": from the first frame";
         g.frames(vesk::kCardFrames - 1);
         EXPECT_TRUE(hasText(g, c.world)) << c.room << ": still in its last frame";
-        EXPECT_GT(g.hero().x, 400 + 80 * vesk::Hero::kWalk) << c.room << ": the play goes on under it";
+        EXPECT_GT(g.hero().x, 400 + 80 * 3.5) << c.room << ": the play goes on under it";
         g.frames(1);
         EXPECT_FALSE(hasText(g, c.world)) << c.room << ": gone";
         EXPECT_TRUE(hasText(g, c.level)) << c.room << ": the HUD's own level number stays";
@@ -146,7 +142,7 @@ TEST(Fade, TheWaitAfterTheFinishWalkFadesToBlackAsItEnds) {
     }
     EXPECT_EQ(g.world->roomName(), "rlevel4");
     EXPECT_EQ(last, 1) << "the last frame of the level is black";
-    EXPECT_EQ(frames, vesk::Hero::kFinishTimer - 1) << "the wait is as long as ever";
+    EXPECT_EQ(frames, 300 - 1) << "the wait is as long as ever";
 }
 
 TEST(FinishStars, TheAttemptsStarsStayOnTheScreenDuringTheWait) {

@@ -89,7 +89,7 @@ TEST(Slopes, TheHeroWalksUpAndDownAHill) {
     EXPECT_GT(g.hero().x, 18 * 40) << "stuck on the hill";
     EXPECT_NEAR(highest, 320 - 30, 1.0);  // walked over the plateau
     g.frames(30);
-    EXPECT_NEAR(g.hero().y, 370, 1e-6);  // back on the ground below
+    EXPECT_NEAR(g.hero().y, vtest::kHeroOnGround, 1e-6);  // back on the ground below
 }
 
 TEST(TerrainReveal, TerrainRightOfTheCameraShowsWhenItsLeftEdgeEntersTheView) {

@@ -193,7 +193,7 @@ TEST(Replays, EachLevelsReplayTakesEveryStarToTheFlagAndEntersTheNextRoom) {
         ASSERT_TRUE(fs::exists(script)) << "every level has a replay";
         vtools::ReplayVerdict v = vtools::checkReplay(data(), roomsFor(level), level, rt::loadInputScript(script));
         ASSERT_TRUE(v.ok) << vtools::verdictText(v, script, level);
-        EXPECT_EQ(v.stars, 3);
+        EXPECT_EQ(v.stars, level == "rlevel13" ? 4 : 3);  // level 13 has two stars for slot 1
         EXPECT_LT(v.flagFrame, v.nextRoomFrame);
         // The simulator, run as a designer runs it, leaves the level at the same frame.
         EXPECT_EQ(simulatorLeaves(level, script, v.nextRoomFrame + 5), v.nextRoomFrame);

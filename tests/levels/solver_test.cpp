@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "level_data.hpp"
+#include "leveltools/level_state.hpp"
 #include "leveltools/replay_check.hpp"
+#include "leveltools/session.hpp"
 #include "leveltools/solver.hpp"
 
 namespace {
@@ -12,11 +14,12 @@ namespace {
 using vlevels::data;
 const std::string& kFixtures = vlevels::kCheckFixtures;
 
-vtools::SolveResult solve(const std::string& map, int threads, bool allStars = true, long long budget = 2000) {
+vtools::SolveResult solve(const std::string& map, int threads, bool allStars = true, long long budget = 2000,
+                         int beam = 60) {
     std::vector<rt::RoomDef> rooms = vlevels::roomsWith(kFixtures + map);
     vtools::SolveOptions o;
     o.threads = threads;
-    o.beamWidth = 60;
+    o.beamWidth = beam;
     o.allStars = allStars;
     o.frameBudget = budget;
     int reports = 0;
@@ -57,6 +60,23 @@ TEST(Solver, WithoutTheStarsTheRouteIsShorter) {
     vtools::SolveResult any = solve("good.tmj", 2, false);
     ASSERT_TRUE(any.found) << any.why;
     EXPECT_LE(any.flagFrame, allStars().flagFrame);
+}
+
+TEST(Solver, TakesNoRouteThatCostsALife) {
+    // Two rocks that stay hang beside a ledge with a star on it; one landed is the step up.
+    // A rock landing on the hero costs a life and leaves its hearts alone: the route found
+    // waits for the rocks to land, as the level replays must.
+    const std::string map = "solve-rocks-that-cost-a-life.tmj";
+    vtools::SolveResult r = solve(map, 2, true, 2000, 300);
+    ASSERT_TRUE(r.found) << r.why;
+    vtools::Session s(data(), vlevels::roomsWith(kFixtures + map), "rlevel5");
+    const int lives = vtools::levelState(s.world()).lives;
+    std::size_t next = 0;
+    for (long long f = 0; f < r.flagFrame; ++f) {
+        for (; next < r.events.size() && r.events[next].frame == f; ++next) s.apply(r.events[next]);
+        s.frame();
+        ASSERT_EQ(vtools::levelState(s.world()).lives, lives) << "a life lost at frame " << f;
+    }
 }
 
 TEST(Solver, SaysWhyWhenNoRouteExists) {

@@ -47,7 +47,7 @@ TEST(MovePlatform, CarriesPushesGuardsAndReportsBlocked) {
     };
     for (const Move& c : cases) {
         GameWorld g;
-        RoomBuilder b = platformLevel(c.heroX, c.heroY);
+        RoomBuilder b = flatLevel(c.heroX, c.heroY);
         b.place("o_platform_lr_start", 400, 300);
         for (auto [tx, ty] : c.tiles) b.place("o_platform", tx, ty);
         g.start(b);
@@ -65,7 +65,7 @@ TEST(MovePlatform, CarriesPushesGuardsAndReportsBlocked) {
 TEST(MovePlatform, AHeroPressedAgainstACeilingTurnsTheUpDownPlatformBack) {
     GameWorld g;
     // The ceiling's underside is at y 232; the hero on the platform touches it with its head.
-    RoomBuilder b = platformLevel(400, standingOn(288));
+    RoomBuilder b = flatLevel(400, standingOn(288));
     b.place("o_platform", 380, 192).place("o_platform_ud", 400, 300, {{"spd", number(-1)}});
     g.start(b);
     auto* ud = g.world->first<vesk::UpDownPlatform>();
@@ -91,7 +91,7 @@ TEST(ReversePlatform, NudgesAHeroInTheWayOfTheNewStep) {
     };
     for (const Case& c : cases) {
         GameWorld g;
-        RoomBuilder b = platformLevel(c.heroX, c.heroY);
+        RoomBuilder b = flatLevel(c.heroX, c.heroY);
         b.place("o_platform_lr_start", 400, 300);
         g.start(b);
         g.hero().placeAt(c.heroX, c.heroY);
@@ -113,7 +113,7 @@ TEST(HeroCeilingBounce, OnlyTheUpDownPlatformThrowsTheHeroBack) {
     for (const Case& c : cases) {
         GameWorld g;
         // The hero's head is 2 pixels into the underside of the platform (its bottom at 312).
-        RoomBuilder b = platformLevel(400, 312 + 26 - 2);
+        RoomBuilder b = flatLevel(400, 312 + 26 - 2);
         b.place(c.kind, c.x, c.y);
         g.start(b);
         g.hero().vspd = -6;

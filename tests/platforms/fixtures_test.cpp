@@ -13,7 +13,7 @@ using namespace vtest;
 
 TEST(Spring, AHeroFallingOntoItIsThrownUpOnEveryContact) {
     GameWorld g;
-    RoomBuilder b = platformLevel(420, 200);
+    RoomBuilder b = flatLevel(420, 200);
     b.place("ojumper", 400, 360);  // on the ground: its mask spans y 363 to 400
     g.start(b);
     int throws = 0;
@@ -23,7 +23,7 @@ TEST(Spring, AHeroFallingOntoItIsThrownUpOnEveryContact) {
         g.frames(1);
         if (g.hero().vspd < before - 10) {
             ++throws;
-            EXPECT_NEAR(g.hero().vspd, vesk::Spring::kThrow, 1e-9) << "frame " << f;
+            EXPECT_NEAR(g.hero().vspd, -15, 1e-9) << "frame " << f;
         }
         lowest = std::max<double>(lowest, g.hero().bounds().bottom);
     }
@@ -34,7 +34,7 @@ TEST(Spring, AHeroFallingOntoItIsThrownUpOnEveryContact) {
 
 TEST(Spring, ItsSoundIsNotStartedAgainWhileItPlays) {
     GameWorld g;
-    RoomBuilder b = platformLevel(420, 200);
+    RoomBuilder b = flatLevel(420, 200);
     b.place("ojumper", 400, 360);
     g.start(b);
     g.framesUntil([&] { return g.played("sndjumper") == 1; }, 100);
@@ -43,13 +43,13 @@ TEST(Spring, ItsSoundIsNotStartedAgainWhileItPlays) {
     g.hero().placeAt(420, 336);
     g.hero().bounce(3);
     g.frames(1);
-    EXPECT_NEAR(g.hero().vspd, vesk::Spring::kThrow, 1e-9);
+    EXPECT_NEAR(g.hero().vspd, -15, 1e-9);
     EXPECT_EQ(g.played("sndjumper"), 1);
 }
 
 TEST(Spring, AHeroJumpingUpThroughItIsNotThrown) {
     GameWorld g;
-    RoomBuilder b = platformLevel(420);
+    RoomBuilder b = flatLevel(420);
     // On a one-way plank the hero jumps up through: the spring's mask spans y 203 to 240.
     b.place("o_platform_oneway", 400, 240).place("ojumper", 400, 200);
     g.start(b);
@@ -67,7 +67,7 @@ TEST(Spring, AHeroJumpingUpThroughItIsNotThrown) {
 
 TEST(Spring, PlacedInTheAirItDropsOntoTheGroundAndRests) {
     GameWorld g;
-    RoomBuilder b = platformLevel(100);
+    RoomBuilder b = flatLevel(100);
     b.place("ojumper", 600, 100);
     g.start(b);
     g.frames(120);
@@ -85,7 +85,7 @@ TEST(FireBar, ChoosesItsLengthInItsFirstFrameThenTurnsADegreeAFrameButNotWhilePa
     };
     for (Case c : {Case{0, "sfirecastle0"}, Case{1, "sfirecastle1"}, Case{2, "sfirecastle2"}, Case{5, "sfirecastle0"}}) {
         GameWorld g;
-        RoomBuilder b = platformLevel(100);
+        RoomBuilder b = flatLevel(100);
         b.place("ofirecastle", 600, 200, {{"len", number(c.len)}});
         g.start(b);
         auto* bar = g.world->first<vesk::FireBar>();
@@ -113,7 +113,7 @@ TEST(FireBar, ItsTurnedMaskBurnsTheHeroAtItsFarEnd) {
     };
     for (Case c : {Case{2, true}, Case{0, false}}) {
         GameWorld g;
-        RoomBuilder b = platformLevel(200);
+        RoomBuilder b = flatLevel(200);
         b.place("ofirecastle", 200, 160, {{"len", number(c.len)}});
         g.start(b);
         auto* bar = g.world->first<vesk::FireBar>();

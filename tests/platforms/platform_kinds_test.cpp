@@ -18,7 +18,7 @@ RoomBuilder& markers(RoomBuilder& b) { return b.place("ocollision", 200, 280).pl
 
 TEST(LeftRightPlatform, GoesRightFirstTurnsAtTheMarkersAndCarriesItsRiderBothWays) {
     GameWorld g;
-    RoomBuilder b = platformLevel(400, standingOn(288));
+    RoomBuilder b = flatLevel(400, standingOn(288));
     markers(b).place("o_platform_lr", 400, 300);
     g.start(b);
     auto* p = g.world->first<vesk::LeftRightPlatform>();
@@ -42,7 +42,7 @@ TEST(LeftRightPlatform, GoesRightFirstTurnsAtTheMarkersAndCarriesItsRiderBothWay
 
 TEST(LeftRightPlatform, TurnsAtAShellOneStepAheadAndLeavesItWhereItIs) {
     GameWorld g;
-    RoomBuilder b = platformLevel(100);
+    RoomBuilder b = flatLevel(100);
     markers(b).place("o_platform_lr", 400, 300).place("oshell", 480, 300);
     g.start(b);
     auto* p = g.world->first<vesk::LeftRightPlatform>();
@@ -59,7 +59,7 @@ TEST(LeftRightPlatform, TurnsAtAShellOneStepAheadAndLeavesItWhereItIs) {
 
 TEST(StartPlatform, WaitsForTheHeroThenGoesRightToTheMarkerAndStaysForGood) {
     GameWorld g;
-    RoomBuilder b = platformLevel(100);
+    RoomBuilder b = flatLevel(100);
     b.place("ocollision", 700, 280).place("o_platform_lr_start", 400, 300);
     g.start(b);
     auto* p = g.world->first<vesk::StartPlatform>();
@@ -72,7 +72,7 @@ TEST(StartPlatform, WaitsForTheHeroThenGoesRightToTheMarkerAndStaysForGood) {
     EXPECT_EQ(p->x, 400) << "not in the frame it was stepped on";
     g.frames(10);
     EXPECT_EQ(p->x, 410);
-    g.hero().placeAt(100, kStanding);  // the hero leaves: it goes on
+    g.hero().placeAt(100, kHeroOnGround);  // the hero leaves: it goes on
     g.frames(400);
     EXPECT_EQ(p->x, 700 - 60);
     EXPECT_EQ(p->spd, 0);
@@ -80,7 +80,7 @@ TEST(StartPlatform, WaitsForTheHeroThenGoesRightToTheMarkerAndStaysForGood) {
 
 TEST(UpDownPlatform, GoesDownFirstAndTurnsAtTheMarkers) {
     GameWorld g;
-    RoomBuilder b = platformLevel(100);
+    RoomBuilder b = flatLevel(100);
     b.place("ocollision", 380, 120).place("ocollision", 380, 340).place("o_platform_ud", 400, 250);
     g.start(b);
     auto* p = g.world->first<vesk::UpDownPlatform>();
@@ -117,7 +117,7 @@ TEST(Platforms, ThePauseAndTheDeathSequenceStopExactlyTheirKinds) {
             GameWorld g;
             // The hero stands on the platform, so that the start platform and the crumbling
             // platform are on their way.
-            RoomBuilder b = platformLevel(1000, standingOn(c.top));
+            RoomBuilder b = flatLevel(1000, standingOn(c.top));
             b.place(c.kind, 1000, 300);
             b.room.paths.emplace_back("path1", std::vector<rt::PathPoint>{{1000, 300}, {1400, 300}}, false);
             g.start(b);
@@ -144,7 +144,7 @@ TEST(Platforms, ThePauseAndTheDeathSequenceStopExactlyTheirKinds) {
 
 TEST(Platforms, TheTwoWithAPauseFlagHaveItSetByThePauseAndTheDeathFreeze) {
     GameWorld g;
-    RoomBuilder b = platformLevel();
+    RoomBuilder b = flatLevel();
     b.place("o_platform_lr", 600, 300).place("o_platform_ud", 900, 300);
     g.start(b);
     auto* lr = g.world->first<vesk::LeftRightPlatform>();
@@ -170,7 +170,7 @@ struct Crumble {
     vesk::CrumblingPlatform* p = nullptr;
     rt::Handle handle;
     explicit Crumble(bool blockedAtTheEnd = false) {
-        RoomBuilder b = platformLevel(400, standingOn(290));
+        RoomBuilder b = flatLevel(400, standingOn(290));
         b.place("o_platform_fall", 400, 300);
         if (blockedAtTheEnd) b.place("o_platform", 420, 300);
         g.start(b);
@@ -244,7 +244,7 @@ TEST(CrumblingPlatform, WaitsToBreakUntilItsPlaceIsFreeOfAnythingSolid) {
 
 TEST(PathPlatform, FollowsItsPathAndWaitsAtTheSamePlaceWhileBlocked) {
     GameWorld g;
-    RoomBuilder b = platformLevel(100);
+    RoomBuilder b = flatLevel(100);
     b.place("o_platform_path1", 300, 200).place("o_platform", 500, 180);
     b.room.paths.emplace_back("path1", std::vector<rt::PathPoint>{{300, 200}, {700, 200}}, false);
     g.start(b);
@@ -272,7 +272,7 @@ TEST(PathPlatform, FollowsItsPathAndWaitsAtTheSamePlaceWhileBlocked) {
 TEST(PathPlatform, AMoveTheJumpGuardCancelsStillAdvancesAndIsCaughtUpNextTime) {
     GameWorld g;
     // The hero stands deep in the platform's way: every push would fling it 40 pixels.
-    RoomBuilder b = platformLevel(330);
+    RoomBuilder b = flatLevel(330);
     b.place("o_platform_path2", 300, 370);
     b.room.paths.emplace_back("path2", std::vector<rt::PathPoint>{{300, 370}, {700, 370}}, false);
     g.start(b);
@@ -281,14 +281,14 @@ TEST(PathPlatform, AMoveTheJumpGuardCancelsStillAdvancesAndIsCaughtUpNextTime) {
     EXPECT_EQ(p->x, 300) << "it stayed";
     EXPECT_NEAR(p->ind, 5.0 / 400, 1e-9) << "and advanced";
     EXPECT_EQ(g.hero().x, 330);
-    g.hero().placeAt(800, kStanding);
+    g.hero().placeAt(800, kHeroOnGround);
     g.frames(1);
     EXPECT_NEAR(p->x, 306, 1e-9) << "one move to where it should be";
 }
 
 TEST(PathPlatform, StartsOverAtTheBeginningAfterTheEnd) {
     GameWorld g;
-    RoomBuilder b = platformLevel(100);
+    RoomBuilder b = flatLevel(100);
     b.place("o_platform_path1", 600, 100);
     b.room.paths.emplace_back("path1", std::vector<rt::PathPoint>{{300, 200}, {400, 200}, {400, 100}}, false);
     g.start(b);
@@ -319,7 +319,7 @@ using namespace vtest;
 TEST(Platforms, OnlyTheLeftRightAndUpDownPlatformsWearTheHalloweenLook) {
     for (bool halloween : {false, true}) {
         GameWorld g;
-        RoomBuilder b = platformLevel();
+        RoomBuilder b = flatLevel();
         const char* kinds[] = {"o_platform_lr", "o_platform_lr_start", "o_platform_ud", "o_platform_fall", "o_platform_path1"};
         double x = 300;
         for (const char* k : kinds) b.place(k, x += 200, 200);

@@ -67,7 +67,7 @@ TEST(FallingRock, KindsOneAndTwoScanDownForTheHero) {
 
 TEST(FallingRock, ARockOnAnotherRockWaitsForTheLowerOne) {
     GameWorld g;
-    RoomBuilder b = platformLevel(410);
+    RoomBuilder b = flatLevel(410);
     // The lower rock's mask starts 1 pixel under the upper one's.
     b.place("ofall1", 400, 100).place("ofall1", 400, 138);
     g.start(b);
@@ -84,7 +84,7 @@ TEST(FallingRock, ARockOnAnotherRockWaitsForTheLowerOne) {
 TEST(FallingRock, KindOneShakesASecondFallsThroughTheHeroForAHeartAndShattersOnTheGround) {
     GameWorld g;
     g.start([] {
-        RoomBuilder b = platformLevel(410);
+        RoomBuilder b = flatLevel(410);
         b.place("ofall1", 400, 100);
         return b;
     }());
@@ -114,7 +114,7 @@ TEST(FallingRock, KindOneShakesASecondFallsThroughTheHeroForAHeartAndShattersOnT
 
 TEST(FallingRock, AFallingKindOneRockSinksALittleInEveryPausedFrame) {
     GameWorld g;
-    RoomBuilder b = platformLevel(410);
+    RoomBuilder b = flatLevel(410);
     b.place("ofall1", 400, 0);
     g.start(b);
     auto* r = g.world->first<vesk::ShatteringRock>();
@@ -151,13 +151,13 @@ TEST(FallingRock, KindTwoCostsALifeAndBreaksOnTheHeroOrSettlesAsAnObstacle) {
     };
     for (const Landing& c : cases) {
         GameWorld g;
-        RoomBuilder b = platformLevel(410);
+        RoomBuilder b = flatLevel(410);
         b.place("ofall2", 400, 100);
         g.start(b);
         g.state().lifes = 3;
         g.hero().timelife = c.timelife;
         g.frames(30);
-        g.hero().placeAt(c.heroXAtLanding, kStanding);
+        g.hero().placeAt(c.heroXAtLanding, kHeroOnGround);
         auto* r = g.world->first<vesk::SettlingRock>();
         const rt::Handle h = r->handle();
         g.framesUntil([&] { return !g.world->get(h) || (r->start == vesk::FallingRock::Stage::Falling && r->gravity == 0); },
@@ -184,7 +184,7 @@ TEST(FallingRock, KindTwoCostsALifeAndBreaksOnTheHeroOrSettlesAsAnObstacle) {
 TEST(FallingRock, KindsOneAndTwoKnockOutTheEnemiesTheyFallOn) {
     for (const char* kind : {"ofall1", "ofall2"}) {
         GameWorld g;
-        RoomBuilder b = platformLevel(410);
+        RoomBuilder b = flatLevel(410);
         b.place(kind, 400, 100).place("oenemy", 420, 380, {{"sprite", text("senemy1")}});
         g.start(b);
         g.frames(160);
@@ -194,21 +194,21 @@ TEST(FallingRock, KindsOneAndTwoKnockOutTheEnemiesTheyFallOn) {
 
 TEST(Boulder, ShakesAfterFortyFramesInAllOfTheHeroBelowIt) {
     GameWorld g;
-    RoomBuilder b = platformLevel(439);  // 39 to the side of its centre
+    RoomBuilder b = flatLevel(439);  // 39 to the side of its centre
     b.place("ofall3", 400, 100);
     g.start(b);
     auto* r = g.world->first<vesk::Boulder>();
     g.frames(25);
     EXPECT_EQ(r->timerbegin, 15);
-    g.hero().placeAt(440, kStanding);  // 40 to the side: not counted
+    g.hero().placeAt(440, kHeroOnGround);  // 40 to the side: not counted
     g.frames(30);
     EXPECT_EQ(r->timerbegin, 15);
-    g.hero().placeAt(361, kStanding);
+    g.hero().placeAt(361, kHeroOnGround);
     g.frames(14);
     EXPECT_EQ(r->start, vesk::FallingRock::Stage::Waiting);
     g.frames(1);
     EXPECT_EQ(r->start, vesk::FallingRock::Stage::Shaking);
-    g.hero().placeAt(900, kStanding);
+    g.hero().placeAt(900, kHeroOnGround);
     g.frames(150);
     EXPECT_EQ(r->start, vesk::FallingRock::Stage::Falling);
     EXPECT_EQ(r->gravity, 0) << "stopped on the ground";
@@ -225,7 +225,7 @@ TEST(Boulder, CostsALifeToAHeroMoreThan25PixelsBelowItsTopWhichEndsUpOnTop) {
     };
     for (Case c : {Case{344, 0, true}, Case{345, 0, false}, Case{346, 0, false}, Case{344, 120, false}}) {
         GameWorld g;
-        RoomBuilder b = platformLevel(400);
+        RoomBuilder b = flatLevel(400);
         b.place("ofall3", 400, c.rockY);
         g.start(b);
         g.state().lifes = 3;

@@ -19,7 +19,7 @@ using vtest::GameWorld;
 using vtest::RoomBuilder;
 namespace keys = rt::keys;
 
-constexpr double kGroundY = 370;  // the hero's y standing on the ground (surface 400)
+using vtest::kHeroOnGround;
 
 // A level whose hero has the fire power from the start.
 void startPowered(GameWorld& g, RoomBuilder b) {
@@ -30,11 +30,7 @@ void startPowered(GameWorld& g, RoomBuilder b) {
     ASSERT_EQ(g.hero().fire, 1);
 }
 
-RoomBuilder flat(double heroX = 100, int width = 2000) {
-    RoomBuilder b("rlevel3", width);
-    b.ground(0, width / 40 - 1).level(heroX);
-    return b;
-}
+using vtest::flatLevel;
 
 Fireball* throwOne(GameWorld& g) {
     g.tap(keys::space);
@@ -44,12 +40,12 @@ Fireball* throwOne(GameWorld& g) {
 
 TEST(Fireball, FliesItsArcToThePixelAndEndsWhereItMeetsTheGround) {
     GameWorld g;
-    startPowered(g, flat());
+    startPowered(g, flatLevel());
     Fireball* f = throwOne(g);
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(g.played("sndfirechar"), 1);
     // From the hand: 20 ahead of the hero, 5 above its centre; it flies from the next frame.
-    const double x0 = 100 + 20, y0 = kGroundY - 5;
+    const double x0 = 100 + 20, y0 = kHeroOnGround - 5;
     EXPECT_EQ(f->x, x0);
     EXPECT_EQ(f->y, y0);
     const rt::Handle h = f->handle();
@@ -69,7 +65,7 @@ TEST(Fireball, FliesItsArcToThePixelAndEndsWhereItMeetsTheGround) {
 
 TEST(Fireball, LeavesTheWayThePoweredPictureFacesAndHigherWhileRising) {
     GameWorld g;
-    startPowered(g, flat(400));
+    startPowered(g, flatLevel(400));
     g.keyDown(keys::left);
     g.frames(1);
     g.keyUp(keys::left);
@@ -97,7 +93,7 @@ TEST(Fireball, LeavesTheWayThePoweredPictureFacesAndHigherWhileRising) {
 
 TEST(Fireball, WithoutThePowerTheFireKeyThrowsNothing) {
     GameWorld g;
-    g.start(flat());
+    g.start(flatLevel());
     g.tap(keys::space);
     g.frames(1);
     EXPECT_EQ(g.world->count<Fireball>(), 0u);
@@ -106,7 +102,7 @@ TEST(Fireball, WithoutThePowerTheFireKeyThrowsNothing) {
 
 TEST(Fireball, IsSpentOnAWallAhead) {
     GameWorld g;
-    RoomBuilder b = flat();
+    RoomBuilder b = flatLevel();
     b.tile(5, 9).tile(5, 8);  // a wall from x 200 to 240
     startPowered(g, std::move(b));
     Fireball* f = throwOne(g);
@@ -123,7 +119,7 @@ TEST(Fireball, IsSpentOnAWallAhead) {
 TEST(Fireball, PastTheViewItFallsThroughTheGroundAndStillKnocksOutWhatItMeets) {
     // The room ends at x 1000, so the view stops at 146 to 1000 and the hero throws from 960.
     auto run = [](bool withWalker, double wx, double wy, int frames, GameWorld& g) {
-        RoomBuilder b = flat(960, 1000);
+        RoomBuilder b = flatLevel({.width = 1000, .heroX = 960});
         if (withWalker) b.place("oenemy1", wx, wy);  // beyond the view: it waits where it hangs
         startPowered(g, std::move(b));
         g.frames(1);
@@ -160,7 +156,7 @@ TEST(Fireball, IsRemovedOnceItHasFallenOutOfTheLevel) {
     };
     RoomBuilder pit("rlevel3", 2000);
     pit.ground(0, 4).ground(13, 49).level(560);
-    Case cases[] = {{"past the view", flat(960, 1000), keys::right}, {"left over a pit", std::move(pit), keys::left}};
+    Case cases[] = {{"past the view", flatLevel({.width = 1000, .heroX = 960}), keys::right}, {"left over a pit", std::move(pit), keys::left}};
     for (Case& c : cases) {
         SCOPED_TRACE(c.what);
         GameWorld g;
@@ -184,7 +180,7 @@ TEST(Fireball, IsRemovedOnceItHasFallenOutOfTheLevel) {
 
 TEST(Fireball, ThePauseHoldsItAndContinueLetsItFlyOnAsItWas) {
     GameWorld plain, paused;
-    for (GameWorld* g : {&plain, &paused}) startPowered(*g, flat());
+    for (GameWorld* g : {&plain, &paused}) startPowered(*g, flatLevel());
     Fireball* a = throwOne(plain);
     Fireball* b = throwOne(paused);
     plain.frames(3);
@@ -208,7 +204,7 @@ TEST(Fireball, ThePauseHoldsItAndContinueLetsItFlyOnAsItWas) {
 
 TEST(TouchControls, TwoFingersRunAndJumpAtOnce) {
     GameWorld g;
-    g.start(flat(400));
+    g.start(flatLevel(400));
     g.world->input().touchDown(1, 200, 430);  // the right button
     g.world->input().touchDown(2, 800, 460);  // the jump button
     g.frames(1);
@@ -226,9 +222,9 @@ TEST(TouchControls, TheFireButtonThrowsOnlyWithThePower) {
     for (bool powered : {false, true}) {
         GameWorld g;
         if (powered)
-            startPowered(g, flat());
+            startPowered(g, flatLevel());
         else
-            g.start(flat());
+            g.start(flatLevel());
         g.frames(1);
         const auto* button = g.world->first<vesk::FireButton>();
         EXPECT_EQ(button->alpha, powered ? 0.5 : 0) << "shown only with the power";

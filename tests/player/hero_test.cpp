@@ -12,31 +12,26 @@ using vtest::GameWorld;
 using vtest::RoomBuilder;
 namespace keys = rt::keys;
 
-constexpr double kGroundY = 370;  // the hero's y standing on the ground (surface 400)
-
-RoomBuilder flat(const std::string& name = "rlevel3") {
-    RoomBuilder b(name);
-    b.ground(0, 49).level();
-    return b;
-}
+using vtest::flatLevel;
+using vtest::kHeroOnGround;
 
 TEST(HeroJump, HeldFromFlatGroundRises130In25FramesThenFalls) {
     GameWorld g;
-    g.start(flat());
+    g.start(flatLevel());
     g.frames(2);
-    ASSERT_DOUBLE_EQ(g.hero().y, kGroundY);
+    ASSERT_DOUBLE_EQ(g.hero().y, kHeroOnGround);
     g.keyDown(keys::up);
     std::vector<double> ys;
     for (int i = 0; i < 60; ++i) {
         g.frames(1);
         ys.push_back(g.hero().y);
     }
-    EXPECT_NEAR(ys[0], kGroundY - 10, 1e-9);  // the take-off frame moves the full 10
-    EXPECT_NEAR(ys[1], kGroundY - 19.6, 1e-9);
-    EXPECT_NEAR(ys[24], kGroundY - 130, 1e-9);
-    EXPECT_NEAR(*std::min_element(ys.begin(), ys.end()), kGroundY - 130, 1e-9);
+    EXPECT_NEAR(ys[0], kHeroOnGround - 10, 1e-9);  // the take-off frame moves the full 10
+    EXPECT_NEAR(ys[1], kHeroOnGround - 19.6, 1e-9);
+    EXPECT_NEAR(ys[24], kHeroOnGround - 130, 1e-9);
+    EXPECT_NEAR(*std::min_element(ys.begin(), ys.end()), kHeroOnGround - 130, 1e-9);
     EXPECT_GT(ys[26], ys[24]);
-    EXPECT_NEAR(ys.back(), kGroundY, 1e-9);  // landed flush
+    EXPECT_NEAR(ys.back(), kHeroOnGround, 1e-9);  // landed flush
     EXPECT_EQ(g.hero().jumped, 0);
     EXPECT_EQ(g.played("sndjump"), 1);
 }
@@ -48,7 +43,7 @@ TEST(HeroJump, ReleasingTheKeyHalvesTheSpeedOnce) {
     };
     for (Case c : {Case{0, -5}, Case{5, -4}, Case{10, -3}}) {
         GameWorld g;
-        g.start(flat());
+        g.start(flatLevel());
         g.frames(2);
         g.keyDown(keys::up);
         if (c.releaseAfter == 0) g.keyUp(keys::up);
@@ -62,7 +57,7 @@ TEST(HeroJump, ReleasingTheKeyHalvesTheSpeedOnce) {
         double v = g.hero().vspd;
         g.tap(keys::up);
         g.frames(1);
-        EXPECT_NEAR(g.hero().vspd, v + vesk::Hero::kGravity, 1e-9);
+        EXPECT_NEAR(g.hero().vspd, v + 0.4, 1e-9);
     }
 }
 
@@ -79,10 +74,10 @@ TEST(HeroJump, ReleaseWhileFallingFromALedgeHalvesTheFallOnce) {
     double v = g.hero().vspd;
     g.keyUp(keys::up);
     g.frames(1);
-    EXPECT_NEAR(g.hero().vspd, v / 2 + vesk::Hero::kGravity, 1e-9);
+    EXPECT_NEAR(g.hero().vspd, v / 2 + 0.4, 1e-9);
     g.tap(keys::up);
     g.frames(1);
-    EXPECT_NEAR(g.hero().vspd, v / 2 + 2 * vesk::Hero::kGravity, 1e-9);
+    EXPECT_NEAR(g.hero().vspd, v / 2 + 2 * 0.4, 1e-9);
 }
 
 TEST(HeroJump, PossibleWhileTerrainIsWithin20PixelsBelow) {
@@ -92,9 +87,7 @@ TEST(HeroJump, PossibleWhileTerrainIsWithin20PixelsBelow) {
     };
     for (Case c : {Case{0, true}, Case{15, true}, Case{19.5, true}, Case{20, false}, Case{25, false}}) {
         GameWorld g;
-        RoomBuilder b("rlevel3");
-        b.ground(0, 49).level(100, kGroundY - c.aboveGround);
-        g.start(b);
+        g.start(flatLevel(100, kHeroOnGround - c.aboveGround));
         g.keyDown(keys::up);
         g.frames(1);
         EXPECT_EQ(g.hero().jumped == 1, c.jumps) << c.aboveGround << " above the ground";
@@ -125,7 +118,7 @@ TEST(HeroWalk, StepUpClimbsUpTo8PixelsElseClosesTheGapWithAShorterStep) {
 
 TEST(HeroWalk, BothKeysHeldStandStillFacingRight) {
     GameWorld g;
-    g.start(flat());
+    g.start(flatLevel());
     g.keyDown(keys::left);
     g.frames(3);
     EXPECT_EQ(g.hero().sprite(), g.sprite("s_charl"));
@@ -138,7 +131,7 @@ TEST(HeroWalk, BothKeysHeldStandStillFacingRight) {
 
 TEST(HeroWalk, StopsAtTheCameraLeftEdge) {
     GameWorld g;
-    RoomBuilder b = flat();
+    RoomBuilder b = flatLevel();
     b.room.viewX = 300;
     b.level(330);
     b.room.instances.erase(b.room.instances.end() - 2);  // keep one controller: the second
@@ -185,7 +178,7 @@ TEST(HeroPlatforms, LandsFlushOnTheGroundWhateverElseStandsThere) {
     b.place("oflag1", 80, 400);  // 40 high, on the ground
     g.start(b);
     g.framesUntil([&] { return g.hero().vspd == 0 && g.hero().y > 300; }, 200);
-    EXPECT_DOUBLE_EQ(g.hero().y, kGroundY);
+    EXPECT_DOUBLE_EQ(g.hero().y, kHeroOnGround);
 }
 
 TEST(HeroPlatforms, StandsOnATubeAndJumpsFromIt) {
@@ -243,7 +236,7 @@ TEST(HeroFall, BelowTheRoomFallsAtConstantSpeedAndDiesOnce) {
 
 TEST(HeroFire, TappingEveryFrameThrowsOnceEvery11Frames) {
     GameWorld g;
-    g.start(flat());
+    g.start(flatLevel());
     g.state().fire = 1;
     g.world->restartRoom();
     g.world->finishFrame();
@@ -263,7 +256,7 @@ TEST(HeroFire, TappingEveryFrameThrowsOnceEvery11Frames) {
 
 TEST(HeroBlink, BlinksWhileInvulnerableAndEndsVisible) {
     GameWorld g;
-    g.start(flat());
+    g.start(flatLevel());
     g.hero().timelife = 4;
     g.hero().solid = true;
     std::vector<double> alphas;

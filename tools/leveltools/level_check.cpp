@@ -11,11 +11,13 @@
 
 #include "leveltools/level_flow.hpp"
 #include "leveltools/level_rules.hpp"
+#include "level/level_contents.hpp"
 #include "platforms/platforms.hpp"
 #include "player/hero.hpp"
 #include "terrain/terrain.hpp"
 #include "runtime/tiled.hpp"
 #include "runtime/types.hpp"
+#include "state/game_state.hpp"
 #include "state/room_facts.hpp"
 #include "wiring/rooms.hpp"
 
@@ -27,11 +29,48 @@ std::string Finding::text() const {
     return s + " [" + rule + "]: " + message;
 }
 
+namespace {
+
+std::string listOf(const std::vector<std::string>& items) {
+    std::string s;
+    for (std::size_t i = 0; i < items.size(); ++i) s += (i == 0 ? "" : i + 1 == items.size() ? " and " : ", ") + items[i];
+    return s;
+}
+
+// The contents and stars rules as the game's tables give them: "exactly one controller,
+// o_char, obackground and oflag0; boss levels one oboss, ochain, obossview".
+const char* contentsRule() {
+    static const std::string says = [] {
+        std::vector<std::string> every;
+        std::string boss;
+        for (const vesk::RequiredKind& r : vesk::requiredKinds())
+            if (r.bossOnly)
+                boss += (boss.empty() ? "" : ", ") + std::string(r.kind);
+            else
+                every.push_back(r.kind);
+        return "exactly one " + listOf(every) + "; boss levels one " + boss;
+    }();
+    return says.c_str();
+}
+
+// "the stars are numbered 0, 1 and 2, each once (level 13: 0, 1, 1 and 2)"
+const char* starsRule() {
+    static const std::string says = [] {
+        std::string s = "the stars are numbered " + vesk::starNumbersText(vesk::starNumbers(0)) + ", each once";
+        for (const vesk::StarException& e : vesk::starExceptions())
+            s += " (level " + std::to_string(e.level) + ": " + vesk::starNumbersText(e.numbers) + ")";
+        return s;
+    }();
+    return says.c_str();
+}
+
+}  // namespace
+
 const std::vector<RuleInfo>& levelRules() {
     static const std::vector<RuleInfo> rules = {
         {"loads", "the map loads as the game loads it (a path platform needs its path, the room its file's name)"},
-        {"contents", "exactly one controller, o_char, obackground and oflag0; boss levels one oboss, ochain, obossview"},
-        {"stars", "the stars are numbered 0, 1 and 2, each once (level 13: 0, 1, 1 and 2)"},
+        {"contents", contentsRule()},
+        {"stars", starsRule()},
         {"fields", "creation data only of fields a level may carry, with values in range"},
         {"placement", "nothing outside the room (the sea and fish may lie below it); the hero, platforms and rocks free of "
                       "terrain; stars, coins, blocks and the flag within reach"},
@@ -55,12 +94,6 @@ using rt::formatNumber;
 std::string shortWhere(const rt::PlacedInstance& p, const std::string& path) {
     if (p.where.rfind(path + ": ", 0) == 0) return p.where.substr(path.size() + 2);
     return p.where;
-}
-
-std::string listOf(const std::vector<std::string>& items) {
-    std::string s;
-    for (std::size_t i = 0; i < items.size(); ++i) s += (i == 0 ? "" : i + 1 == items.size() ? " and " : ", ") + items[i];
-    return s;
 }
 
 // Whether the kind (by name) is `name` or a member of the family `name`.
@@ -126,8 +159,8 @@ private:
     void contents(const vesk::RoomFacts& facts) {
         std::map<std::string, std::vector<std::string>> placed;
         for (const rt::PlacedInstance& p : room_.instances) placed[p.kind].push_back(shortWhere(p, path_));
-        for (const RequiredKind& r : requiredKinds()) {
-            if (r.bossOnly && !facts.boss) continue;
+        for (const vesk::RequiredKind& r : vesk::requiredKinds()) {
+            if (!vesk::requiredIn(r, facts)) continue;
             const std::vector<std::string>& at = placed[r.kind];
             if (at.size() == 1) continue;
             if (at.empty())
@@ -147,16 +180,17 @@ private:
     }
 
     void stars(const vesk::RoomFacts& facts) {
-        const std::vector<int> want = facts.level == 13 ? std::vector<int>{0, 1, 1, 2} : std::vector<int>{0, 1, 2};
-        const std::string slots = facts.level == 13 ? "0, 1, 1 and 2" : "0, 1 and 2";
+        const std::vector<int>& want = vesk::starNumbers(facts.level);
+        const std::string slots = vesk::starNumbersText(want);
         std::map<int, std::vector<std::string>> byNumber;
         for (const rt::PlacedInstance& p : room_.instances) {
             if (p.kind != "ostar") continue;
             const double n = starNumber(p);
-            if (n == std::floor(n) && n >= 0 && n <= 2) byNumber[static_cast<int>(n)].push_back(shortWhere(p, path_));
+            if (n == std::floor(n) && n >= 0 && n < vesk::kStarsPerLevel)
+                byNumber[static_cast<int>(n)].push_back(shortWhere(p, path_));
             // Any other number is the fields rule's to report.
         }
-        for (int n = 0; n <= 2; ++n) {
+        for (int n = 0; n < vesk::kStarsPerLevel; ++n) {
             const auto need = static_cast<std::size_t>(std::count(want.begin(), want.end(), n));
             const std::vector<std::string>& have = byNumber[n];
             if (have.size() == need) continue;

@@ -3,25 +3,13 @@
 #include <memory>
 
 #include "runtime/instance.hpp"
+#include "state/game_state.hpp"
 
 namespace vtools {
 
-const std::vector<RequiredKind>& requiredKinds() {
-    static const std::vector<RequiredKind> t = {
-        {"controller", "the level controller", false},
-        {"o_char", "the hero", false},
-        {"obackground", "the sky", false},
-        {"oflag0", "the goal flag", false},
-        {"oboss", "the boss", true},
-        {"ochain", "the boss's gate", true},
-        {"obossview", "the camera's limit at the arena", true},
-    };
-    return t;
-}
-
 const std::vector<FieldRange>& fieldRanges() {
     static const std::vector<FieldRange> t = {
-        {"ostar", "number", 0, 2, true, {}, "which of the level's three star slots the star fills"},
+        {"ostar", "number", 0, vesk::kStarsPerLevel - 1, true, {}, "which of the level's three star slots the star fills"},
         {"*", "alpha", 1, 1, false, {}, "1 shows it from the start, where terrain would wait for the camera"},
         {"oboss", "life", 1, 20, true, {}, "the boss's hit points; its own default is 5"},
         {"ofirecastle", "len", 0, 5, true, {}, "the fire bar's length code; 5 shows the picture of 0"},

@@ -4,7 +4,8 @@
 //   - creation data its placed instances may carry: a line in fieldRanges() (kind or family,
 //     field, range or the texts allowed, what it means); a field with no line is refused;
 //   - a kind the hero must reach (a coin, a block, a key...): a line in reachableKinds();
-//   - a kind every level (or every boss level) must hold: a line in requiredKinds();
+//   - a kind every level (or every boss level) must hold: a line in the game's
+//     requiredKinds() (game/level/level_contents.cpp), which the game enforces too;
 //   - a kind a designer places: a line in kindGroups() (its group in Tiled's palette, and
 //     whether a player meets it, for the empty-stretch rule).
 #pragma once
@@ -15,13 +16,6 @@
 #include "runtime/kind.hpp"
 
 namespace vtools {
-
-struct RequiredKind {
-    const char* kind;
-    const char* what;  // "the hero", for messages
-    bool bossOnly;     // only in the levels that end in a boss fight
-};
-const std::vector<RequiredKind>& requiredKinds();
 
 struct FieldRange {
     const char* kind;   // a kind or a family (its members too); "*" for every kind

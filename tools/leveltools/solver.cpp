@@ -95,6 +95,7 @@ public:
         if (!s.hasFlag) throw std::runtime_error(level + ": the level has no goal flag");
         totalStars_ = static_cast<int>(s.starsLeft.size());
         hearts_ = s.hearts;
+        lives_ = s.lives;
         root_ = std::make_shared<const rt::Snapshot>(rt::Snapshot::take(w));
         Node root;
         root.snap = root_;
@@ -166,7 +167,7 @@ private:
             framesSearched_.fetch_add(1, std::memory_order_relaxed);
             if (w.roomName() != level_) return false;
             LevelState st = levelState(w);
-            if (!st.hasHero || st.dead || st.hearts < hearts_) return false;
+            if (!st.hasHero || st.dead || st.hearts < hearts_ || st.lives < lives_) return false;
             if (st.completed) {
                 c.stars = totalStars_ - static_cast<int>(st.starsLeft.size());
                 if (opt_.allStars && !st.starsLeft.empty()) return false;
@@ -324,7 +325,7 @@ private:
     std::unordered_set<std::uint64_t> seen_;
     std::atomic<long long> framesSearched_{0};
     SolveProgress progress_;
-    int totalStars_ = 0, hearts_ = 0;
+    int totalStars_ = 0, hearts_ = 0, lives_ = 0;
 };
 
 }  // namespace
