@@ -9,7 +9,6 @@ namespace {
 
 using vesk::Hazard;
 using vtest::GameWorld;
-using vtest::RoomBuilder;
 
 enum Cost { Heart, Life, AllHearts };
 
@@ -40,10 +39,8 @@ const Row kRows[] = {
 };
 
 struct Hurt : GameWorld {
-    explicit Hurt() {
-        RoomBuilder b("rlevel3");
-        b.ground(0, 49).level();
-        start(b);
+    Hurt() {
+        start(vtest::flatLevel());
         frames(2);
         state().colpi = 3;
         state().lifes = 2;
