@@ -2,8 +2,6 @@
 
 #include "ads/theme.hpp"
 #include "enemies/remnants.hpp"
-#include "items/pop_coin.hpp"
-#include "player/fireball.hpp"
 #include "player/hero.hpp"
 #include "state/context.hpp"
 #include "terrain/terrain.hpp"

@@ -4,7 +4,6 @@
 #include "enemies/remnants.hpp"
 #include "enemies/shell.hpp"
 #include "enemies/turn_marker.hpp"
-#include "items/pop_coin.hpp"
 #include "player/fireball.hpp"
 #include "player/hero.hpp"
 #include "state/context.hpp"

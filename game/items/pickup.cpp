@@ -2,8 +2,6 @@
 
 #include <cmath>
 
-#include "player/hero.hpp"
-
 namespace vesk {
 
 void Pickup::pulse(double& angle) {
