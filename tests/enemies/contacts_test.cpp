@@ -39,6 +39,18 @@ TEST(Contacts, TheFireballAndTheShellMeetTheKindsThatSayTheyAreHitByThem) {
     EXPECT_EQ(partnersOf(kinds, "ofish"), (std::set<std::string>{"ofire", "oshell", "o_char"}));
 }
 
+// Every contact of the game is typed: no kind names its partners by their map names.
+TEST(Contacts, NoKindOfTheGameNamesItsPartnersByName) {
+    rt::KindRegistry kinds;
+    vesk::makeGame()->registerKinds(kinds);
+    kinds.seal();
+    for (std::size_t k = 0; k < kinds.size(); ++k) {
+        const rt::KindInfo& info = kinds.info(static_cast<rt::KindId>(k));
+        EXPECT_TRUE(info.partnerNames.empty()) << info.name;
+        EXPECT_EQ(info.partners.any(), !info.contacts.empty()) << info.name << ": every partner has its handler";
+    }
+}
+
 TEST(Contacts, ANewEnemyTheFireballBurnsDeclaresItInItsOwnRegistration) {
     rt::KindRegistry kinds;
     vesk::makeGame()->registerKinds(kinds);
