@@ -101,19 +101,15 @@ void Boss::turnAtGate() {
     vspeed = -vspeed;
 }
 
-void Boss::onOverlap(rt::Instance& other) {
+void Boss::touchHero(Hero& hero) {
     // A blinking boss ignores the hero, and so does a beaten one.
-    if (die != State::Fighting || blinking() || !other.is<Hero>()) return;
-    Hero& hero = static_cast<Hero&>(other);
+    if (die != State::Fighting || blinking()) return;
     if (hero.falling() && hero.y < y - spriteHeight() / 2.0) {
         stompedBy(hero);
         return;
     }
     // Any other touch hurts, also from above while the hero is not falling.
-    if (!hero.vulnerable()) return;
-    rt::Context& w = world();
-    hero.heartHit();
-    playSound(w, res(w).snd.sndhit1);
+    hero.hurt(Hazard::Boss);
 }
 
 // The pause holds its motion; the death freeze leaves it fighting on.
@@ -145,16 +141,9 @@ void Boss::tumbleAway() {
     destroySelf();
 }
 
-void BossFire::onOverlap(rt::Instance& other) {
-    if (other.is<Terrain>()) {
-        destroySelf();
-        return;
-    }
-    // It flies on through the hero, and hurts without a sound of its own.
-    if (other.is<Hero>()) {
-        Hero& hero = static_cast<Hero&>(other);
-        if (hero.vulnerable()) hero.heartHit();
-    }
+void BossFire::touchHero(Hero& hero) {
+    // It flies on through the hero.
+    hero.hurt(Hazard::BossFire);
 }
 
 void BossFire::freeze(rt::Freeze why) {
@@ -174,8 +163,12 @@ void registerBossKinds(rt::KindRegistry& kinds) {
         .field("timelife", &Boss::timelife)
         .field("angle", &Boss::angle)
         .field("life", &Boss::life)
-        .partners({Hero::kKind});
-    kinds.add<BossFire>(BossFire::kKind).sprite("sbossfire").freezes().partners({Terrain::kKind, Hero::kKind});
+        .touches<Hero>(&Boss::touchHero);
+    kinds.add<BossFire>(BossFire::kKind)
+        .sprite("sbossfire")
+        .freezes()
+        .touches<Terrain>(&BossFire::burnOut)
+        .touches<Hero>(&BossFire::touchHero);
 }
 
 }  // namespace vesk

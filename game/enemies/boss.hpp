@@ -58,9 +58,9 @@ public:
     void create() override;
     void destroy() override;
     void step() override;
-    void onOverlap(rt::Instance& other) override;
     void freeze(rt::Freeze why) override;
     void unfreeze() override;
+    void touchHero(Hero& hero);
 
     bool blinking() const { return timelife > 0; }
 
@@ -80,9 +80,11 @@ private:
 class BossFire : public rt::Instance {
 public:
     static constexpr const char* kKind = "obossfire";
-    void onOverlap(rt::Instance& other) override;
     void freeze(rt::Freeze why) override;
     void unfreeze() override;
+    // Its contacts: lost in the terrain, flying on through the hero.
+    void burnOut() { destroySelf(); }
+    void touchHero(Hero& hero);
 
 private:
     PausedMotion held_;

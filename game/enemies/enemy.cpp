@@ -1,5 +1,7 @@
 #include "enemies/enemy.hpp"
 
+#include "items/pop_coin.hpp"
+
 namespace vesk {
 
 void Enemy::create() {
@@ -25,6 +27,12 @@ void Enemy::freeze(rt::Freeze) {
     gravity = 0;
     hspeed = 0;
     vspeed = 0;
+}
+
+void Enemy::burn() {
+    if (die == State::KnockedOut) return;
+    world().create<PopCoin>(x, y);
+    knockOut();
 }
 
 void Enemy::unfreeze() {

@@ -33,6 +33,8 @@ public:
     void activate() { start = Activity::Active; }
     // Fireball, shell, brick, rock or a tap in the menu: the enemy is defeated.
     void knockOut() { die = State::KnockedOut; }
+    // Burnt by a fireball: a pop coin, once, and knocked out.
+    void burn();
     void stomp() { die = State::Stomped; }
 };
 

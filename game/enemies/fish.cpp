@@ -65,22 +65,19 @@ void Fish::kill(double drop, double fade, double tilt) {
     die = 1;
 }
 
-void Fish::onOverlap(rt::Instance& other) {
-    // Whatever the pause.
-    if (dead()) return;
-    if (other.is<Fireball>()) {
-        kill(kBurntDrop, kBurntAlpha, kBurntTilt);
-    } else if (other.is<Shell>()) {
-        // Resting or sliding.
-        kill(kShellDrop, kShellAlpha, kShellTilt);
-    } else if (other.is<Hero>()) {
-        // A waiting fish hurts too.
-        Hero& hero = static_cast<Hero&>(other);
-        if (!hero.vulnerable()) return;
-        rt::Context& w = world();
-        hero.heartHit();
-        playSound(w, res(w).snd.sndhit1);
-    }
+// Its contacts count whatever the pause, and only while it lives.
+void Fish::burn() {
+    if (!dead()) kill(kBurntDrop, kBurntAlpha, kBurntTilt);
+}
+
+void Fish::meetShell() {
+    // Resting or sliding.
+    if (!dead()) kill(kShellDrop, kShellAlpha, kShellTilt);
+}
+
+void Fish::touchHero(Hero& hero) {
+    // A waiting fish hurts too.
+    if (!dead()) hero.hurt(Hazard::Fish);
 }
 
 void Fish::freeze(rt::Freeze why) {
@@ -113,7 +110,9 @@ void registerFishKinds(rt::KindRegistry& kinds) {
         .field("stop", &Fish::stop)
         .field("timer", &Fish::timer)
         .field("die", &Fish::die)
-        .partners({Fireball::kKind, Shell::kKind, Hero::kKind});
+        .hitBy<Fireball>(&Fish::burn)
+        .touches<Shell>(&Fish::meetShell)
+        .touches<Hero>(&Fish::touchHero);
     kinds.add<BigFish>(BigFish::kKind).sprite("sfish2");
 }
 

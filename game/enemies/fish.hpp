@@ -21,6 +21,8 @@
 
 namespace vesk {
 
+class Hero;
+
 class Fish : public rt::Instance {
 public:
     static constexpr const char* kKind = "ofish";
@@ -41,9 +43,13 @@ public:
 
     void create() override;
     void step() override;
-    void onOverlap(rt::Instance& other) override;
     void freeze(rt::Freeze why) override;
     void unfreeze() override;
+
+    // Its contacts: burnt by a fireball, hit by a shell, touching the hero.
+    void burn();
+    void meetShell();
+    void touchHero(Hero& hero);
 
     bool dead() const { return die != 0; }
     bool waiting() const { return stop != 0; }

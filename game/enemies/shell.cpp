@@ -2,8 +2,6 @@
 
 #include "ads/theme.hpp"
 #include "enemies/remnants.hpp"
-#include "items/pop_coin.hpp"
-#include "player/fireball.hpp"
 #include "player/hero.hpp"
 #include "state/context.hpp"
 #include "terrain/terrain.hpp"
@@ -68,10 +66,8 @@ void Shell::slideInto(Hero& hero) {
         timer = kGuard;
         stop = 0;
         playSound(w, res(w).snd.sndturtle);
-    } else if (hero.vulnerable()) {
-        // Only the shell's own pause guards this hit, not the level's.
-        hero.heartHit();
-        playSound(w, res(w).snd.sndhit1);
+    } else {
+        hero.hurt(Hazard::SlidingShell);
     }
 }
 
@@ -94,30 +90,23 @@ void Shell::footing() {
     }
 }
 
-void Shell::onOverlap(rt::Instance& other) {
+void Shell::meetShell(Shell& partner) {
     rt::Context& w = world();
-    if (other.is<Fireball>()) {
-        if (die == State::KnockedOut) return;
-        w.create<PopCoin>(x, y);
+    if (sliding() && partner.sliding()) {
+        // Both shells' handlers run for the contact, each undoing the partner's mark on
+        // itself: the shell whose handler runs first is left stomped (which a shell
+        // ignores) and slides on, the other is knocked out.
+        playSound(w, res(w).snd.sndturtle2);
+        partner.stomp();
         knockOut();
-        return;
+    } else if (partner.sliding()) {
+        knockOut();
     }
-    if (other.is<Shell>()) {
-        Shell& partner = static_cast<Shell&>(other);
-        if (sliding() && partner.sliding()) {
-            // Both shells' handlers run for the contact, each undoing the partner's mark on
-            // itself: the shell whose handler runs first is left stomped (which a shell
-            // ignores) and slides on, the other is knocked out.
-            playSound(w, res(w).snd.sndturtle2);
-            partner.stomp();
-            knockOut();
-        } else if (partner.sliding()) {
-            knockOut();
-        }
-        return;
-    }
-    // A walker or a turtle: knocked out if it is active, passed through while it waits.
-    Enemy& enemy = static_cast<Enemy&>(other);
+}
+
+void Shell::strike(Enemy& enemy) {
+    // Knocked out if it is active, passed through while it waits.
+    rt::Context& w = world();
     if (sliding() && enemy.active()) {
         playSound(w, res(w).snd.sndturtle2);
         enemy.knockOut();

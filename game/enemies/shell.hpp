@@ -23,9 +23,14 @@ public:
 
     void create() override;
     void step() override;
-    void onOverlap(rt::Instance& other) override;
 
     bool sliding() const { return stop != 0; }
+
+    // Meets another shell: of two sliding shells one is knocked out; a sliding one knocks out
+    // a resting one.
+    void meetShell(Shell& partner);
+    // Slides into a walker or a turtle.
+    void strike(Enemy& enemy);
 
 private:
     // The hero's mask would meet the shell's, moved `ahead` pixels on: towards a hero who

@@ -47,17 +47,18 @@ void GreenTurtle::turnPicture() {
 void SteelTurtle::dressShell(Shell& shell) { shell.setSprite(res(world()).spr.sturtleshb); }
 
 void registerTurtleKinds(rt::KindRegistry& kinds) {
-    addWalker<GreenTurtle>(kinds, "sturtlel").partners({Hero::kKind, Fireball::kKind, TurnMarker::kKind});
+    addWalker<GreenTurtle>(kinds, "sturtlel").hitBy<Fireball>(&Enemy::burn);
     // Fireballs are lost on the steel turtle: it does not react to them.
-    addWalker<SteelTurtle>(kinds, "sturtlesh")
-        .field("invert", &SteelTurtle::invert)
-        .partners({Hero::kKind, TurnMarker::kKind});
+    addWalker<SteelTurtle>(kinds, "sturtlesh").field("invert", &SteelTurtle::invert).hitBy<Fireball>();
+    // It knocks out the walkers and turtles (each declares that a shell hits it) and meets the
+    // other shells.
     kinds.add<Shell>(Shell::kKind, Enemy::kKind)
         .sprite("sshell")
         .field("stop", &Shell::stop)
         .field("timer", &Shell::timer)
-        .partners({Fireball::kKind, Shell::kKind, SteelTurtle::kKind, GreenTurtle::kKind, SpikyBall::kKind,
-                   Beetle::kKind});
+        .hitBy<Fireball>(&Enemy::burn)
+        .touches<Shell>(&Shell::meetShell)
+        .hits<Enemy>(&Shell::strike);
 }
 
 }  // namespace vesk

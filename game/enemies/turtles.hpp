@@ -34,6 +34,7 @@ public:
     void create() override;
 
 protected:
+    Hazard hazard() const override { return Hazard::Turtle; }
     void turnPicture() override;
 };
 
@@ -43,6 +44,7 @@ public:
     double invert = -1;  // the factor its horizontal scale takes at every turn
 
 protected:
+    Hazard hazard() const override { return Hazard::SteelTurtle; }
     void turnPicture() override { setScale(xscale() * invert, yscale()); }
     void dressShell(Shell& shell) override;
 };

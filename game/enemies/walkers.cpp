@@ -2,8 +2,8 @@
 
 #include "ads/theme.hpp"
 #include "enemies/remnants.hpp"
+#include "enemies/shell.hpp"
 #include "enemies/turn_marker.hpp"
-#include "items/pop_coin.hpp"
 #include "player/fireball.hpp"
 #include "player/hero.hpp"
 #include "state/context.hpp"
@@ -47,15 +47,6 @@ void Walker::walk() {
     fallOrStand(*this, kFall);
 }
 
-void Walker::onOverlap(rt::Instance& other) {
-    if (other.is<Hero>())
-        touchHero(static_cast<Hero&>(other));
-    else if (other.is<Fireball>())
-        burn();
-    else if (other.is<TurnMarker>())
-        turnAtMarker();
-}
-
 void Walker::onPointerPressed() {
     if (inMenu(world())) knockOut();
 }
@@ -75,18 +66,7 @@ void Walker::stompOrHurt(Hero& hero, rt::SoundId stompSound) {
     }
 }
 
-void Walker::hurt(Hero& hero) {
-    rt::Context& w = world();
-    if (!hero.vulnerable() || w.paused()) return;
-    hero.heartHit();
-    playSound(w, res(w).snd.sndhit1);
-}
-
-void Walker::burn() {
-    if (die == State::KnockedOut) return;
-    world().create<PopCoin>(x, y);
-    knockOut();
-}
+void Walker::hurt(Hero& hero) { hero.hurt(hazard()); }
 
 // ---- oenemy1 ----------------------------------------------------------------------------------
 
@@ -127,8 +107,8 @@ void SpikyBall::leaveRemains() {
 
 void registerWalkerKinds(rt::KindRegistry& kinds) {
     kinds.add<TurnMarker>(TurnMarker::kKind).sprite("scollisionenemy");
-    addWalker<Beetle>(kinds, "senemy1").partners({Hero::kKind, Fireball::kKind, TurnMarker::kKind});
-    addWalker<SpikyBall>(kinds, "senemy2").partners({Hero::kKind, Fireball::kKind, TurnMarker::kKind});
+    addWalker<Beetle>(kinds, "senemy1").hitBy<Fireball>(&Enemy::burn);
+    addWalker<SpikyBall>(kinds, "senemy2").hitBy<Fireball>(&Enemy::burn);
     registerRemnantKinds(kinds);
 }
 

@@ -11,10 +11,13 @@
 #pragma once
 
 #include "enemies/enemy.hpp"
+#include "player/hurt_rules.hpp"
 
 namespace vesk {
 
 class Hero;
+class Shell;
+class TurnMarker;
 
 class Walker : public Enemy {
 public:
@@ -28,16 +31,19 @@ public:
 
     void create() override;
     void step() override;
-    void onOverlap(rt::Instance& other) override;
     void onPointerPressed() override;
 
     // The hero is above when its origin is higher than this enemy's top half.
     bool heroAbove(const Hero& hero) const;
 
-protected:
-    virtual bool walksInTheAir() const { return true; }
+    // Its contacts: the hero, and the turn markers.
     virtual void touchHero(Hero& hero) = 0;
     virtual void turnAtMarker() { turn = -turn; }
+
+protected:
+    virtual bool walksInTheAir() const { return true; }
+    // Its row of the hurt rules.
+    virtual Hazard hazard() const = 0;
     // Replaced by what it leaves (it is destroyed right after).
     virtual void leaveRemains() = 0;
 
@@ -45,10 +51,8 @@ protected:
     // Falling onto it from above stomps it (the hero bounces, `stompSound` plays); resting on
     // it does nothing; any other touch hurts.
     void stompOrHurt(Hero& hero, rt::SoundId stompSound);
-    // The heart hit every walking enemy deals, while the hero can be hurt and the game runs.
+    // Its hit on the hero (its row of the hurt rules).
     void hurt(Hero& hero);
-    // Burnt by a fireball: a pop coin, once, and knocked out.
-    void burn();
 
 private:
     void walk();
@@ -62,6 +66,7 @@ public:
 
 protected:
     bool walksInTheAir() const override { return false; }
+    Hazard hazard() const override { return Hazard::Beetle; }
     void touchHero(Hero& hero) override;
     void turnAtMarker() override;
     void leaveRemains() override;
@@ -73,15 +78,23 @@ public:
     void create() override;
 
 protected:
+    Hazard hazard() const override { return Hazard::SpikyBall; }
     void touchHero(Hero& hero) override { hurt(hero); }
     void leaveRemains() override;
 };
 
-// Registers a walking enemy kind of the family with the fields every walker publishes.
+// Registers a walking enemy kind of the family with the fields and the contacts every walker
+// has: it hurts (or is stomped by) the hero, turns at the markers and is knocked out by a
+// sliding shell (those classes are complete where the kinds are registered).
 template <class T>
 rt::KindBuilder<T> addWalker(rt::KindRegistry& kinds, const char* sprite) {
     rt::KindBuilder<T> b = kinds.add<T>(T::kKind, Enemy::kKind);
-    b.sprite(sprite).field("turn", &T::turn).field("spd", &T::spd);
+    b.sprite(sprite)
+        .field("turn", &T::turn)
+        .field("spd", &T::spd)
+        .template touches<Hero>(&Walker::touchHero)
+        .template touches<TurnMarker>(&Walker::turnAtMarker)
+        .template hitBy<Shell>();
     return b;
 }
 

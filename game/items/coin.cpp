@@ -26,7 +26,7 @@ void registerCoinKinds(rt::KindRegistry& kinds) {
         .freezes()
         .field("pause", &Coin::pause)
         .field("angle", &Coin::angle)
-        .partners({Hero::kKind});
+        .touches<Hero>(&Coin::collect);
 }
 
 }  // namespace vesk

@@ -2,13 +2,7 @@
 
 #include <cmath>
 
-#include "player/hero.hpp"
-
 namespace vesk {
-
-void Pickup::onOverlap(rt::Instance& other) {
-    if (other.is<Hero>()) collect(static_cast<Hero&>(other));
-}
 
 void Pickup::pulse(double& angle) {
     const double s = std::fabs(std::sin(angle)) * 0.1 + 1.2;

@@ -1,5 +1,6 @@
 // The base of what the hero picks up: a pickup reacts to the hero's touch by being
-// collected, and each kind says what collecting it does.
+// collected (each kind registers `touches<Hero>(&Kind::collect)`), and each kind says what
+// collecting it does.
 #pragma once
 
 #include "runtime/instance.hpp"
@@ -12,7 +13,6 @@ class Pickup : public rt::Instance {
 public:
     static constexpr double kPulseStep = 0.05;  // radians per frame: a swing every 63 frames or so
 
-    void onOverlap(rt::Instance& other) override;
     // The hero touches the pickup (every frame of contact until the pickup is gone).
     virtual void collect(Hero& hero) = 0;
 

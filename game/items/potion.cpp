@@ -71,14 +71,7 @@ void Potion::draw() {
         w.drawSprite(picture(), 0, x, yy, 1, 1, 0, blend, alpha);
 }
 
-void Potion::onOverlap(rt::Instance& other) {
-    if (other.is<HiddenBlock>())
-        pushOutOfHiddenBlock(other);
-    else
-        Pickup::onOverlap(other);
-}
-
-void Potion::pushOutOfHiddenBlock(const rt::Instance& block) {
+void Potion::pushOutOfHiddenBlock(const HiddenBlock& block) {
     // Below the block's middle it goes out at the bottom, else out on top.
     const double step = y - spriteHeight() / 2.0 > block.y + block.spriteWidth() / 2.0 ? 1 : -1;
     const rt::KindId hidden = world().kinds().of<HiddenBlock>();
@@ -112,7 +105,8 @@ void registerPotionKinds(rt::KindRegistry& kinds) {
         .field("start", &Potion::start)
         .field("yy", &Potion::yy)
         .field("finaly", &Potion::finaly)
-        .partners({Hero::kKind, HiddenBlock::kKind});
+        .touches<HiddenBlock>(&Potion::pushOutOfHiddenBlock)
+        .touches<Hero>(&Potion::collect);
 }
 
 }  // namespace vesk

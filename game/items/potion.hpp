@@ -10,6 +10,8 @@
 
 namespace vesk {
 
+class HiddenBlock;
+
 class Potion : public Pickup {
 public:
     static constexpr const char* kKind = "opotion";
@@ -35,14 +37,14 @@ public:
     // at terrain or a tube just ahead, which the next frame's motion would run into.
     void step() override;
     void draw() override;
-    void onOverlap(rt::Instance& other) override;
     void collect(Hero& hero) override;
+    // Let out of a block that stands inside a hidden one: it goes out of it.
+    void pushOutOfHiddenBlock(const HiddenBlock& block);
 
 private:
     rt::SpriteId picture() const;
     void rise();
     void walk();
-    void pushOutOfHiddenBlock(const rt::Instance& block);
 };
 
 void registerPotionKinds(rt::KindRegistry& kinds);

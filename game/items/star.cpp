@@ -11,7 +11,8 @@ void Star::create() { animSpeed = 0.3; }
 void Star::step() {
     rt::Context& w = world();
     if (start == 0) {
-        // The number comes with the creation data, after Create: look at the saved stars now.
+        // The saved look waits for its first Step (not setUp), when the level has been set
+        // up: a star already taken in an earlier visit shows half faded.
         const int level = facts(w).level;
         const int n = static_cast<int>(number);
         if (level >= 1 && n >= 0 && n < kStarsPerLevel && state(w).levelstars[level - 1][n] == 1) alpha = 0.5;
@@ -35,7 +36,7 @@ void registerStarKinds(rt::KindRegistry& kinds) {
         .field("number", &Star::number)
         .field("start", &Star::start)
         .field("angle", &Star::angle)
-        .partners({Hero::kKind});
+        .touches<Hero>(&Star::collect);
 }
 
 }  // namespace vesk

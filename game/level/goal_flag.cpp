@@ -22,9 +22,8 @@ void GoalPole::step() {
     if (const Hero* hero = w.first<Hero>(); hero && hero->finishWalkOver()) leaveCompletedLevel(w);
 }
 
-void GoalPole::onOverlap(rt::Instance& other) {
-    if (start != 0 || !other.is<Hero>()) return;
-    auto& hero = static_cast<Hero&>(other);
+void GoalPole::touchHero(Hero& hero) {
+    if (start != 0) return;
     // A hero with no hearts left, or already dying, does not complete the level.
     if (hero.dead()) return;
     rt::Context& w = world();
@@ -101,7 +100,7 @@ void registerFlagKinds(rt::KindRegistry& kinds) {
         .sprite("sflag0")
         .phase(rt::Phase::AfterMotion)
         .field("start", &GoalPole::start)
-        .partners({Hero::kKind});
+        .touches<Hero>(&GoalPole::touchHero);
     kinds.add<GoalBanner>(GoalBanner::kKind)
         .sprite("sflag1")
         .field("finaly", &GoalBanner::finaly)

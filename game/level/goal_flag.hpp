@@ -9,6 +9,8 @@
 
 namespace vesk {
 
+class Hero;
+
 class GoalPole : public rt::Instance {
 public:
     static constexpr const char* kKind = "oflag0";
@@ -16,7 +18,8 @@ public:
 
     void create() override;
     void step() override;
-    void onOverlap(rt::Instance& other) override;
+    // The first touch completes the level.
+    void touchHero(Hero& hero);
 
 private:
     rt::Handle banner_;

@@ -10,9 +10,7 @@ namespace vesk {
 
 void Spring::step() { fallOrStand(*this, kGravity); }
 
-void Spring::onOverlap(rt::Instance& other) {
-    if (!other.is<Hero>()) return;
-    auto& hero = static_cast<Hero&>(other);
+void Spring::touchHero(Hero& hero) {
     if (!(y > hero.y) || !hero.falling()) return;
     hero.bounce(kThrow);
     rt::Context& w = world();
@@ -20,11 +18,15 @@ void Spring::onOverlap(rt::Instance& other) {
     if (!soundPlaying(w, boing)) playSound(w, boing);
 }
 
+void FireBar::setUp() {
+    // The length is creation data, which comes after Create.
+    const Sprites& s = res(world()).spr;
+    setSprite(len == 2 ? s.sfirecastle2 : len == 1 ? s.sfirecastle1 : s.sfirecastle0);
+}
+
 void FireBar::step() {
+    // It does not turn in its first frame.
     if (start == 0) {
-        // The length is creation data, which comes after Create: the picture is chosen here.
-        const Sprites& s = res(world()).spr;
-        setSprite(len == 2 ? s.sfirecastle2 : len == 1 ? s.sfirecastle1 : s.sfirecastle0);
         start = 1;
         return;
     }
@@ -33,12 +35,8 @@ void FireBar::step() {
     setImageAngle(std::fmod(imageAngle() + spd, 360.0));
 }
 
-void FireBar::onOverlap(rt::Instance& other) {
-    if (!other.is<Hero>()) return;
-    auto& hero = static_cast<Hero&>(other);
-    if (hero.shielded()) return;
-    hero.heartHit();
-    playSound(world(), res(world()).snd.sndhit1);
+void FireBar::touchHero(Hero& hero) {
+    hero.hurt(Hazard::FireBar);
 }
 
 }  // namespace vesk

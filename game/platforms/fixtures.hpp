@@ -7,6 +7,8 @@
 
 namespace vesk {
 
+class Hero;
+
 // ojumper: drops onto the terrain and rests there. It does not stop the hero: a hero that
 // falls into it is thrown up at kThrow. Nothing stops it, not even the pause.
 class Spring : public rt::Instance {
@@ -16,7 +18,7 @@ public:
     static constexpr double kThrow = -15;
 
     void step() override;
-    void onOverlap(rt::Instance& other) override;
+    void touchHero(Hero& hero);
 };
 
 // ofirecastle: a bar of fire turning spd degrees per frame (counter-clockwise) about its
@@ -27,11 +29,12 @@ class FireBar : public rt::Instance {
 public:
     static constexpr const char* kKind = "ofirecastle";
     int len = 0;
-    double start = 0;  // 1 once the picture has been chosen
+    double start = 0;  // 1 once its first Step has run
     double spd = 1;
 
+    void setUp() override;  // the picture of its length
     void step() override;
-    void onOverlap(rt::Instance& other) override;
+    void touchHero(Hero& hero);
 };
 
 }  // namespace vesk

@@ -42,15 +42,15 @@ void registerPlatformKinds(rt::KindRegistry& kinds) {
         .sprite("sfall3")
         .freezes()
         .field("timerbegin", &Boulder::timerbegin)
-        .partners({Hero::kKind});
+        .touches<Hero>(&Boulder::touchHero);
 
-    kinds.add<Spring>(Spring::kKind).sprite("sjumper").partners({Hero::kKind});
+    kinds.add<Spring>(Spring::kKind).sprite("sjumper").touches<Hero>(&Spring::touchHero);
     kinds.add<FireBar>(FireBar::kKind)
         .sprite("sfirecastle0")
         .field("len", &FireBar::len)
         .field("start", &FireBar::start)
         .field("spd", &FireBar::spd)
-        .partners({Hero::kKind});
+        .touches<Hero>(&FireBar::touchHero);
 }
 
 void checkPlatformPaths(const rt::RoomDef& room) {

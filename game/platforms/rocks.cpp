@@ -89,7 +89,7 @@ void ShatteringRock::step() {
 void ShatteringRock::fall() {
     if (vspeed > 0) {
         Hero* h = hero();
-        if (h && heroAt(x, y + vspeed) && !h->shielded()) h->heartHit();  // it falls on through the hero
+        if (h && heroAt(x, y + vspeed)) h->hurt(Hazard::ShatteringRock);  // it falls on through the hero
         knockOutEnemyBelow();
     }
     if (groundAhead()) shatter(res(world()).spr.sprite94);
@@ -110,7 +110,7 @@ void SettlingRock::fall() {
     }
     if (vspeed > 0) {
         Hero* h = hero();
-        if (h && heroAt(x, y + vspeed) && !h->shielded()) h->lifeHit();
+        if (h && heroAt(x, y + vspeed)) h->hurt(Hazard::SettlingRockFalling);
         knockOutEnemyBelow();
     }
 }
@@ -126,7 +126,7 @@ void SettlingRock::land() {
     Hero* h = hero();
     if (!h || !heroAt(x, y)) return;
     // Landed where the hero stands: a life, unless the hero is blinking, and the rock breaks.
-    if (!h->shielded()) h->lifeHit();
+    h->hurt(Hazard::SettlingRockLanding);
     shatter();
 }
 
@@ -148,11 +148,8 @@ void Boulder::fall() {
     }
 }
 
-void Boulder::onOverlap(rt::Instance& other) {
-    if (!other.is<Hero>()) return;
-    auto& h = static_cast<Hero&>(other);
-    if (!(y + kHeadroom < h.y) || h.shielded()) return;
-    h.lifeHit();
+void Boulder::touchHero(Hero& h) {
+    if (!(y + kHeadroom < h.y) || !h.hurt(Hazard::Boulder)) return;
     // The hero comes out on top of the rock.
     const rt::KindId heroKind = world().kinds().of<Hero>();
     const double most = bounds().bottom - bounds().top + h.bounds().bottom - h.bounds().top + 1;

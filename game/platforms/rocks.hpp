@@ -105,7 +105,7 @@ public:
     static constexpr double kHeadroom = 25;
     int timerbegin = kWatchFrames;
 
-    void onOverlap(rt::Instance& other) override;
+    void touchHero(Hero& hero);
 
 private:
     void watch() override;

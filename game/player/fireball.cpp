@@ -31,9 +31,6 @@ void Fireball::step() {
     if (x > v.x + v.w) die = 1;
 }
 
-// Every partner is an enemy it burns: the fireball is spent on it.
-void Fireball::onOverlap(rt::Instance&) { destroySelf(); }
-
 void Fireball::freeze(rt::Freeze) {
     if (pause != 0) return;
     pause = 1;
@@ -51,13 +48,13 @@ void Fireball::unfreeze() {
 }
 
 void registerFireballKinds(rt::KindRegistry& kinds) {
-    // By map name: the enemies stand above the player in the game's layers.
+    // What it burns says so (`hitBy<Fireball>`): the fireball names none of them.
     kinds.add<Fireball>(Fireball::kKind)
         .sprite("sfire")
         .freezes()
         .field("die", &Fireball::die)
         .field("pause", &Fireball::pause)
-        .partners({"oenemy1", "oenemy2", "oturtle", "oturtlesh", "oshell", "ofish"});
+        .hits(&Fireball::spend);
 }
 
 }  // namespace vesk

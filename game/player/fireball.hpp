@@ -28,7 +28,8 @@ public:
     void launch(double speed) { launchSpeed_ = speed; }
 
     void step() override;
-    void onOverlap(rt::Instance& other) override;
+    // It is spent on whatever it hits.
+    void spend() { destroySelf(); }
     void freeze(rt::Freeze why) override;
     void unfreeze() override;
 

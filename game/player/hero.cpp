@@ -66,10 +66,7 @@ void Hero::step() {
     }
 
     // Fallen out of the level, unless it was completed first.
-    if (vend == 0 && y > w.roomHeight() + kFallOut) {
-        g.colpi = 0;
-        playSound(w, r.snd.sndhit1);
-    }
+    if (vend == 0 && y > w.roomHeight() + kFallOut) hurt(Hazard::FallOut);
     if (g.colpi == 0) setSprite(r.spr.s_chardie);
 }
 
@@ -269,23 +266,6 @@ void Hero::takeHitLook() {
     setSprite(sprite() == s.s_charfirer ? s.s_charr : s.s_charl);
     timelife = kGrace;
     effects(w).heroHit(w.frameCount());
-}
-
-void Hero::heartHit() {
-    if (world().paused()) return;
-    state(world()).colpi -= 1;
-    takeHitLook();
-}
-
-void Hero::lifeHit() {
-    rt::Context& w = world();
-    if (w.paused()) return;
-    GameState& g = state(w);
-    if (g.lifes == 0)
-        w.restartGame();
-    else
-        g.lifes -= 1;
-    takeHitLook();
 }
 
 void Hero::takeFirePower() {

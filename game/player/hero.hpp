@@ -3,7 +3,7 @@
 // be hurt, throws fireballs with the fire power, dies below the room, and after the goal
 // flag slides down the pole and walks off to the right.
 //
-// Other kinds act on the hero only through its verbs (heartHit, lifeHit, bounce, grabPole,
+// Other kinds act on the hero only through its verbs (hurt, bounce, grabPole,
 // shift and placeAt, and the pause and death freezes), never by writing its fields one by one.
 #pragma once
 
@@ -11,6 +11,7 @@
 
 #include "runtime/context.hpp"
 #include "runtime/kind.hpp"
+#include "player/hurt_rules.hpp"
 
 namespace vesk {
 
@@ -58,21 +59,13 @@ public:
     void draw() override;
 
     // ---- what other kinds do to the hero ---------------------------------------------------
-    // Whether a hazard may hurt it now: not shielded, not dying.
-    bool vulnerable() const { return !shielded() && restart == 0; }
-    // Blinking after a hit, or the level paused (nothing hurts the hero while the pause menu
-    // is up): the hazards that do not look at the death sequence test only this.
-    bool shielded() const { return inGrace() || world().paused(); }
+    // A hazard hurts the hero as its row of the hurt rules says (player/hurt_rules.cpp):
+    // false when one of the hero's states shields it from that row.
+    bool hurt(Hazard hazard);
+    bool shieldedFrom(Hazard hazard) const;
     // Blinking after a hit.
     bool inGrace() const { return timelife != 0; }
     bool falling() const { return vspd > 0; }
-    // A heart hit: one heart less, the fire power lost, the hurt look, the grace period.
-    // Nothing while the level is paused.
-    void heartHit();
-    // A life hit: a whole life less (with none left, the game starts again from boot), the
-    // hearts kept, the fire power lost, the hurt look, the grace period. Nothing while the
-    // level is paused.
-    void lifeHit();
     // The bounce off a stomped enemy, or the throw of a spring.
     void bounce(double speed = kStompBounce) { vspd = speed; }
     // A block hit from below: the jump ends at once.
@@ -126,7 +119,7 @@ private:
     void verticalMove();
     void applyGravity();
     void finishWalk();
-    void takeHitLook();  // what every hit does: the fire power lost, the hurt look, the grace period
+    void takeHitLook();  // what a heart or a life hit does besides: the fire power lost, the hurt look, the grace period
     // Moves up or down by up to dist, stopping flush against what stops the hero there.
     void moveToGround(double dist);
     bool blockedAt(double px, double py) const;  // terrain family or tube at (px, py)

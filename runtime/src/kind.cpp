@@ -158,7 +158,56 @@ void KindRegistry::seal() {
             }
         }
     }
+    resolveContacts();
     sealed_ = true;
+}
+
+KindId KindRegistry::contactPartner(const KindInfo& k, const detail::ContactDecl& d) const {
+    if (d.partnerType < byType_.size() && byType_[d.partnerType] != kNoKind) return byType_[d.partnerType];
+    throw KindError("kind \"" + k.name + "\" meets " + d.partnerName + ", which is no registered kind");
+}
+
+void KindRegistry::resolveContacts() {
+    // Its own contacts and its families', in that order.
+    for (auto& k : kinds_)
+        for (KindId p = k.id; p != kNoKind; p = kinds_[p].parent)
+            for (const auto& d : kinds_[p].contactDecls) {
+                if (!d.call) continue;
+                const KindId partner = contactPartner(kinds_[p], d);
+                k.partners.set(partner);
+                k.contacts.push_back({partner, d.call});
+            }
+    // Then what it hits: every kind (or family) that declares it is hit by this kind or by
+    // one of its families.
+    for (auto& hitter : kinds_)
+        for (const auto& victim : kinds_)
+            for (const auto& d : victim.contactDecls) {
+                if (!d.mutual || !hitter.ancestry.test(contactPartner(victim, d))) continue;
+                KindId h = hitter.id;
+                while (h != kNoKind && !kinds_[h].hits) h = kinds_[h].parent;
+                if (h == kNoKind)
+                    throw KindError("kind \"" + victim.name + "\" is hit by \"" + hitter.name +
+                                    "\", which says nothing of what it hits");
+                const KindInfo& by = kinds_[h];
+                if (!by.hitsAnything) {
+                    const KindId hit = by.hitsType < byType_.size() ? byType_[by.hitsType] : kNoKind;
+                    if (hit == kNoKind || !victim.ancestry.test(hit))
+                        throw KindError("kind \"" + victim.name + "\" is hit by \"" + hitter.name +
+                                        "\", which hits only " + by.hitsName);
+                }
+                hitter.partners.set(victim.id);
+                hitter.contacts.push_back({victim.id, by.hits});
+            }
+}
+
+void KindRegistry::dispatchContact(Instance& self, Instance& other) const {
+    const KindSet& others = kinds_[other.kind()].ancestry;
+    for (const ContactRule& c : kinds_[self.kind()].contacts)
+        if (others.test(c.partner)) {
+            c.call(self, other);
+            return;
+        }
+    self.onOverlap(other);
 }
 
 KindId KindRegistry::find(const std::string& name) const {

@@ -198,8 +198,7 @@ void Context::enterRoom(int index, bool restartingGame) {
     for (const PlacedInstance& p : r.instances) {
         KindId k = kinds_.find(p.kind);
         if (k == kNoKind) throw KindError(p.where + ": unknown kind \"" + p.kind + "\"");
-        Instance* inst = create(k, p.x, p.y);
-        if (inst && inst->alive_) applyCreationData(*inst, p);
+        place(k, p);
     }
     if (game_) game_->roomSetup(*this);
 }
@@ -221,6 +220,13 @@ void Context::holdContentsOf(int index) {
         if (!entering.loadContents) entering.loadContents = std::move(load);
         loadedRoom_ = index;
     }
+}
+
+void Context::place(KindId kind, const PlacedInstance& p) {
+    Instance* inst = made(kind, p.x, p.y);
+    if (!inst->alive_) return;
+    applyCreationData(*inst, p);
+    if (inst->alive_) inst->setUp();
 }
 
 void Context::applyCreationData(Instance& inst, const PlacedInstance& p) {
@@ -281,6 +287,12 @@ Instance* Context::adopt(std::unique_ptr<Instance> owned, KindId kind, double px
 
 Instance* Context::create(KindId kind, double px, double py) {
     if (kind == kNoKind || kind >= kinds_.size()) throw KindError("create: unknown kind");
+    Instance* inst = made(kind, px, py);
+    if (inst->alive_) inst->setUp();
+    return inst;
+}
+
+Instance* Context::made(KindId kind, double px, double py) {
     Instance* inst = adopt(kinds_.create(kind), kind, px, py);
     inst->create();
     return handOut(inst);
@@ -1042,7 +1054,7 @@ void World::overlapPhase() {
     // itself in the meantime (its memory lives until the end of the frame).
     for (const Contact& c : contacts) {
         Instance* self = get(c.self);
-        if (self) self->onOverlap(*handOut(c.other));
+        if (self) kinds_.dispatchContact(*self, *handOut(c.other));
     }
 }
 

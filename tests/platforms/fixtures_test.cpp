@@ -89,6 +89,7 @@ TEST(FireBar, ChoosesItsLengthInItsFirstFrameThenTurnsADegreeAFrameButNotWhilePa
         b.place("ofirecastle", 600, 200, {{"len", number(c.len)}});
         g.start(b);
         auto* bar = g.world->first<vesk::FireBar>();
+        EXPECT_EQ(bar->sprite(), g.sprite(c.sprite)) << c.len << ": chosen with its creation data, before any Step";
         g.frames(1);
         EXPECT_EQ(bar->sprite(), g.sprite(c.sprite)) << c.len;
         EXPECT_EQ(bar->imageAngle(), 0) << "no turn in the first frame";

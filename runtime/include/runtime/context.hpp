@@ -44,7 +44,7 @@ public:
     virtual ~GameHooks() = default;
     // A room is being entered: the current room is set, its instances are not created yet.
     virtual void roomEntered(Context& /*world*/) {}
-    // Runs after every placed instance of the room has run Create and its creation data.
+    // Runs after every placed instance of the room has run Create, its creation data and setUp.
     virtual void roomSetup(Context& /*world*/) {}
     // A field of the game state by name, for --trace global.NAME; empty when unknown.
     virtual std::optional<TraceValue> globalField(const std::string& /*name*/) const { return std::nullopt; }
@@ -145,7 +145,7 @@ public:
     // A pointer the world hands out (here and from the queries) is good for the frame it is
     // handed out in: what is done through it is seen, even to a still instance. To reach an
     // instance in a later frame, keep its Handle and get() it again.
-    // Creates an instance: it joins the room and its Create runs at once.
+    // Creates an instance: it joins the room and its Create and setUp run at once.
     Instance* create(KindId kind, double x, double y);
     template <class T>
     T* create(double x, double y) {
@@ -297,6 +297,10 @@ protected:
     void compact();  // frees the dead and drops them from the room-long lists
     void clearInstances(bool keepPersistent);
     Instance* adopt(std::unique_ptr<Instance> inst, KindId kind, double x, double y);
+    // A new instance after its Create, handed out.
+    Instance* made(KindId kind, double x, double y);
+    // A room's placed instance: Create, its creation data, then setUp.
+    void place(KindId kind, const PlacedInstance& p);
     void applyCreationData(Instance& inst, const PlacedInstance& p);
     void markDirty(Instance& inst);
     void flushDirty() const;

@@ -106,6 +106,11 @@ public:
 
     // ---- handlers (a kind overrides what it needs; the rest comes from its family) -------
     virtual void create() {}
+    // Once it is set up as its creator wants it: for an instance a room places, right after
+    // its creation data (and before the room's set-up); for one made by code, right after
+    // Create. A kind that needs its creation data to set itself up does it here, not in its
+    // first Step.
+    virtual void setUp() {}
     virtual void step() {}
     virtual void draw();  // default: the instance's own sprite, if visible
     virtual void drawGui() {}

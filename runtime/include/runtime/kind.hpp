@@ -1,13 +1,24 @@
 // Kinds: the registry from a kind's name (as level maps write it) to its factory, its
-// family (parent kind), its published fields and the partner kinds of its overlap handler.
+// family (parent kind), its published fields and its contacts: the kinds it meets, each
+// with its handler.
 //
 // A kind is a C++ class deriving from its family's class (or from rt::Instance). It is
 // registered once, at start-up:
 //
-//     registry.add<Walker>("oenemy1", "oenemy")
-//         .field("die", &Walker::die)
-//         .field("start", &Walker::start)
-//         .partners({"o_char", "ofire"});
+//     registry.add<Beetle>("oenemy1", "oenemy")
+//         .field("die", &Beetle::die)
+//         .touches<Hero>(&Beetle::touchHero)
+//         .hitBy<Fireball>(&Beetle::burn);
+//
+// A contact is declared once, by the kind that is met: `touches<P>(h)` makes P a partner of
+// this kind, whose overlaps with a P call h(P&); `hitBy<P>(h)` does that too and also makes
+// this kind a partner of P, whose handler for what it hits (P's `hits(...)`) runs for the same
+// contact (`hitBy<P>()`: only P reacts). So a kind that can be hit declares it, and the hitter
+// names none of its victims.
+// Handlers are members of the kind's class (or of a class above it), taking the partner's
+// class or nothing; the first declared whose partner the other instance is runs, the kind's
+// own declarations before its families'. Kinds without typed contacts may still name their
+// partners (`partners({...})`) and override Instance::onOverlap.
 //
 // Handlers inherit as C++ overriding gives: a kind that does not override step() runs its
 // family's. Family membership is a precomputed bit set, so "is this an oenemy?" is one test.
@@ -76,7 +87,39 @@ template <class C, class R, class... A>
 struct MemberClass<R (C::*)(A...)> {
     using type = C;
 };
+
+// A contact handler as the frame calls it: the reacting instance and its partner.
+using ContactCall = std::function<void(Instance& self, Instance& other)>;
+
+// A member handler of T's class (or a class above it), taking the partner as P (or const P),
+// or nothing, made callable on the reacting instance and its partner.
+template <class T, class P, class C, class R>
+ContactCall contactCall(R (C::*handler)()) {
+    static_assert(std::is_base_of_v<C, T>, "the handler is not a member of the kind's class");
+    return [handler](Instance& self, Instance&) { (static_cast<T&>(self).*handler)(); };
+}
+template <class T, class P, class C, class R, class A>
+ContactCall contactCall(R (C::*handler)(A&)) {
+    static_assert(std::is_base_of_v<C, T>, "the handler is not a member of the kind's class");
+    static_assert(std::is_base_of_v<std::remove_const_t<A>, P>, "the handler does not take the partner's class");
+    return [handler](Instance& self, Instance& other) { (static_cast<T&>(self).*handler)(static_cast<P&>(other)); };
+}
+
+// A contact as a kind declares it: the partner's class (detail::typeIndex) and the handler;
+// `mutual`: the partner reacts too, with its handler for what it hits.
+struct ContactDecl {
+    std::size_t partnerType = 0;
+    const char* partnerName = "";
+    ContactCall call;  // empty: the kind takes no notice (only the partner reacts)
+    bool mutual = false;
+};
 }  // namespace detail
+
+// A resolved contact: the partner kind (or family) and the handler for it.
+struct ContactRule {
+    KindId partner = kNoKind;
+    detail::ContactCall call;
+};
 
 struct KindInfo {
     std::string name;
@@ -88,7 +131,17 @@ struct KindInfo {
     std::function<std::unique_ptr<Instance>(const Instance&)> clone;
     std::vector<std::pair<std::string, FieldAccess>> fields;  // own fields, in declaration order
     std::vector<std::string> partnerNames;
-    KindSet partners;  // resolved when the registry is sealed
+    std::vector<detail::ContactDecl> contactDecls;  // own typed contacts, in declaration order
+    // What it does to whatever declares it is hit by this kind; hitsType: the class the
+    // handler takes (detail::typeIndex), which every such kind must be, unless hitsAnything.
+    detail::ContactCall hits;
+    std::size_t hitsType = 0;
+    const char* hitsName = "";
+    bool hitsAnything = true;
+    // Resolved when the registry is sealed: every partner kind or family, and the typed
+    // handlers in the order they are tried (its own, its families', then what it hits).
+    KindSet partners;
+    std::vector<ContactRule> contacts;
     bool persistent = false;  // lives across rooms
     bool freezes = false;  // told by the pause and the death freeze (Instance::freeze)
     Phase phase = Phase::Step;  // when its Step runs
@@ -139,8 +192,22 @@ public:
     KindBuilder& computed(const std::string& name, double (*get)(const T&));
     template <std::size_t N>
     KindBuilder& field(const std::string& name, double (T::*member)[N]);
-    // Partner kinds (and their descendants) whose overlaps call onOverlap().
+    // Partner kinds (and their descendants) whose overlaps call onOverlap(), by name; for kinds
+    // with no typed contacts.
     KindBuilder& partners(std::initializer_list<const char*> names);
+    // Typed contacts (see the top of this file): P's overlaps call `handler`.
+    template <class P, class H>
+    KindBuilder& touches(H handler);
+    // P meets this kind and reacts with its `hits` handler; this kind reacts with `handler`.
+    template <class P, class H>
+    KindBuilder& hitBy(H handler);
+    // P meets this kind and reacts with its `hits` handler; this kind takes no notice.
+    template <class P>
+    KindBuilder& hitBy();
+    // What it does to every kind that declares it is hit by this kind; the handler takes P
+    // (each of those kinds must be a P) or nothing.
+    template <class P = Instance, class H>
+    KindBuilder& hits(H handler);
     KindBuilder& persistent();
     // The pause and the death freeze call the kind's freeze() and unfreeze().
     KindBuilder& freezes();
@@ -201,7 +268,9 @@ public:
         return add<T>(name, parent);
     }
 
-    // Resolves partner names and freezes the table. Throws KindError for unknown names.
+    // Resolves partner names and contacts and freezes the table. Throws KindError for unknown
+    // names, for a partner class that is no registered kind, and for a hitter that says
+    // nothing of what it hits.
     void seal();
     bool sealed() const { return sealed_; }
 
@@ -231,6 +300,9 @@ public:
     std::vector<std::string> fieldNames(KindId kind) const;
 
     std::unique_ptr<Instance> create(KindId id) const;
+    // An overlap of `self` (a reactor) with `other`: the first typed contact of self's kind
+    // whose partner `other` is, else self's onOverlap.
+    void dispatchContact(Instance& self, Instance& other) const;
 
     // Map properties of a room that the game reads (beyond the runtime's own: name, view
     // size and position, background); a map may set them, any other name is an error.
@@ -244,6 +316,8 @@ private:
         return detail::typeIndex<T>();
     }
     [[noreturn]] static void unregistered(const char* name);
+    KindId contactPartner(const KindInfo& k, const detail::ContactDecl& d) const;
+    void resolveContacts();
     // A member keeps its family's promises about step() and draw() while it keeps their code.
     void inheritPromises(KindId id);
 
@@ -337,6 +411,39 @@ KindBuilder<T>& KindBuilder<T>::field(const std::string& name, double (T::*membe
 template <class T>
 KindBuilder<T>& KindBuilder<T>::partners(std::initializer_list<const char*> names) {
     for (const char* n : names) info().partnerNames.emplace_back(n);
+    return *this;
+}
+
+template <class T>
+template <class P, class H>
+KindBuilder<T>& KindBuilder<T>::touches(H handler) {
+    info().contactDecls.push_back({detail::typeIndex<P>(), kindNameOf<P>(), detail::contactCall<T, P>(handler), false});
+    return *this;
+}
+
+template <class T>
+template <class P, class H>
+KindBuilder<T>& KindBuilder<T>::hitBy(H handler) {
+    info().contactDecls.push_back({detail::typeIndex<P>(), kindNameOf<P>(), detail::contactCall<T, P>(handler), true});
+    return *this;
+}
+
+template <class T>
+template <class P>
+KindBuilder<T>& KindBuilder<T>::hitBy() {
+    info().contactDecls.push_back({detail::typeIndex<P>(), kindNameOf<P>(), {}, true});
+    return *this;
+}
+
+template <class T>
+template <class P, class H>
+KindBuilder<T>& KindBuilder<T>::hits(H handler) {
+    info().hits = detail::contactCall<T, P>(handler);
+    info().hitsAnything = std::is_same_v<P, Instance>;
+    if constexpr (!std::is_same_v<P, Instance>) {
+        info().hitsType = detail::typeIndex<P>();
+        info().hitsName = kindNameOf<P>();
+    }
     return *this;
 }
 
