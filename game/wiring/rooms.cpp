@@ -198,8 +198,12 @@ void startHeroAt(rt::RoomDef& room, double x, double y) {
     };
     if (room.loadContents) {
         room.loadContents = [load = room.loadContents, move](rt::RoomDef& r) {
-            load(r);
-            move(r);
+            // Reading the room may replace the room whole, this very function with it: what it
+            // needs is taken out first.
+            const auto readRoom = load;
+            const auto startThere = move;
+            readRoom(r);
+            startThere(r);
         };
         if (room.instances.empty()) return;
     }
