@@ -2,6 +2,8 @@
 // collected, and each kind says what collecting it does.
 #pragma once
 
+#include <cstdint>
+
 #include "runtime/instance.hpp"
 
 namespace vesk {
@@ -11,6 +13,7 @@ class Hero;
 class Pickup : public rt::Instance {
 public:
     static constexpr double kPulseStep = 0.05;  // radians per frame: a swing every 63 frames or so
+    static constexpr double kPulseLargest = 1.3;  // the largest scale the pulse gives
 
     void onOverlap(rt::Instance& other) override;
     // The hero touches the pickup (every frame of contact until the pickup is gone).
@@ -19,6 +22,9 @@ public:
 protected:
     // The coins' and stars' pulse: the scale swings between 1.2 and 1.3 as the phase grows.
     void pulse(double& angle);
+    // What `steps` pulses in a row leave: the phase grown by the very same additions, the
+    // scale of the last.
+    void pulse(double& angle, std::uint64_t steps);
 };
 
 }  // namespace vesk

@@ -120,6 +120,11 @@ public:
     // Kinds registered with freezes(): the pause or the death freeze, and the pause's end.
     virtual void freeze(Freeze /*why*/) {}
     virtual void unfreeze() {}
+    // Kinds registered with stepsLikeAClock(): the Steps missed while it slept, run at once;
+    // an override must leave exactly what `steps` Steps in a row leave.
+    virtual void catchUp(std::uint64_t steps) {
+        for (; steps > 0; --steps) step();
+    }
 
     // ---- built-in fields (x, y, speeds, depth, ... stand at the top of the class) -----------
     double xstart = 0, ystart = 0;
@@ -213,6 +218,12 @@ private:
     bool standingListed_ = false;  // in Context::standingReactors_
     int reactorC0_ = 0, reactorC1_ = -1;
     std::uint64_t visitFrame_ = 0;  // the frame the overlap phase last chose to visit it
+    // Asleep (a still instance whose Step is a clock, see KindBuilder::stepsLikeAClock):
+    // stepped up to the Step phase steppedAt_, filed in the grid by dozeBox_, a box that holds
+    // its mask and its picture at any scale its Step may give.
+    bool dozing_ = false;
+    std::uint64_t steppedAt_ = 0;
+    Box dozeBox_;
 
 protected:
     // A copy of every field, for snapshots (runtime/snapshot.hpp): it belongs to no world and
