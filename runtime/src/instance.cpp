@@ -33,11 +33,12 @@ Instance::Instance(const Instance& o)
       stillDepth_(o.stillDepth_), stillAlpha_(o.stillAlpha_), handedOut_(o.handedOut_), dueStamp_(o.dueStamp_),
       reactorFiled_(o.reactorFiled_), standing_(o.standing_), standingListed_(o.standingListed_),
       reactorC0_(o.reactorC0_), reactorC1_(o.reactorC1_), visitFrame_(o.visitFrame_),
-      dozing_(o.dozing_), steppedAt_(o.steppedAt_), dozeBox_(o.dozeBox_) {
+      steppedAt_(o.steppedAt_), dozeBox_(o.dozeBox_) {
     x.v_ = o.x.v_;
     y.v_ = o.y.v_;
     shapeValid_ = o.shapeValid_;
     alive_ = o.alive_;
+    dozing_ = o.dozing_;
 }
 
 // A member added to Instance must be copied above as well; this catches one that is not.

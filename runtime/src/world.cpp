@@ -553,12 +553,14 @@ double Context::dozeReach(const Instance& i) const {
 
 bool Context::canDoze(const Instance& i) const {
     const double s = clockScale_[i.kind_];
+    // Beyond the band the view wakes sleepers in, by a column, so that one at its edge does
+    // not wake and sleep by turns (the near ones are told at once).
+    constexpr double kMargin = StillIndex::kChunkWidth;
+    if (i.x + kMargin >= view_.x && i.x - kMargin <= view_.x + view_.w) return false;
     if (s < 0 || !stillAllowed_ || !i.alive_ || i.pinned_ || i.handedOut_ == frameCount_ || movesOrAnimates(i) ||
         i.x != i.xprevious || i.y != i.yprevious || std::fabs(i.xscale_) > s || std::fabs(i.yscale_) > s)
         return false;
-    // Beyond the band the view wakes sleepers in, by a column, so that one at its edge does
-    // not wake and sleep by turns.
-    const double r = dozeReach(i) + StillIndex::kChunkWidth;
+    const double r = dozeReach(i) + kMargin;
     return i.x + r < view_.x || i.x - r > view_.x + view_.w;
 }
 
@@ -778,7 +780,8 @@ void Context::forCandidatesOf(const Box& box, A&& accept, F&& f) const {
             grid_->forEachOfIn(cx, cy, accept, [&](Instance* i) {
                 if (i->queryStamp_ == queryStamp_) return;
                 i->queryStamp_ = queryStamp_;
-                if (i->dozing_) catchUp(*i);
+                if (i->dozing_) [[unlikely]]
+                    catchUp(*i);
                 f(i);
             });
 }

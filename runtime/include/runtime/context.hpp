@@ -298,7 +298,7 @@ protected:
     bool canDoze(const Instance& i) const;
     void doze(Instance& i);
     // Runs the Steps it missed up to now (this frame's too once the Step phase passed it).
-    void catchUp(Instance& i) const;
+    [[gnu::cold]] void catchUp(Instance& i) const;
     void catchUpTo(Instance& i, std::uint64_t phase) const;
     void catchUpAll() const;  // every sleeping instance, for what reads them all
     void compact();  // frees the dead and drops them from the room-long lists

@@ -62,6 +62,9 @@ class Instance {
     bool dirty_ = false;  // mask moved since the broad phase last saw it
     bool inGrid_ = false;
     mutable bool shapeValid_ = false;
+    // Asleep (a still instance whose Step is a clock, see KindBuilder::stepsLikeAClock): a
+    // query that comes across it catches it up first.
+    bool dozing_ = false;
     KindId kind_ = kNoKind;
 
 public:
@@ -218,10 +221,8 @@ private:
     bool standingListed_ = false;  // in Context::standingReactors_
     int reactorC0_ = 0, reactorC1_ = -1;
     std::uint64_t visitFrame_ = 0;  // the frame the overlap phase last chose to visit it
-    // Asleep (a still instance whose Step is a clock, see KindBuilder::stepsLikeAClock):
-    // stepped up to the Step phase steppedAt_, filed in the grid by dozeBox_, a box that holds
-    // its mask and its picture at any scale its Step may give.
-    bool dozing_ = false;
+    // Asleep: stepped up to the Step phase steppedAt_, filed in the grid by dozeBox_, a box
+    // that holds its mask and its picture at any scale its Step may give.
     std::uint64_t steppedAt_ = 0;
     Box dozeBox_;
 
