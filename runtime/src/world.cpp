@@ -554,9 +554,8 @@ double Context::dozeReach(const Instance& i) const {
 bool Context::canDoze(const Instance& i) const {
     const double s = clockScale_[i.kind_];
     // Beyond the band the view wakes sleepers in, by a column, so that one at its edge does
-    // not wake and sleep by turns (the near ones are told at once).
+    // not wake and sleep by turns (the Step phase leaves out the near ones at once).
     constexpr double kMargin = StillIndex::kChunkWidth;
-    if (i.x + kMargin >= view_.x && i.x - kMargin <= view_.x + view_.w) return false;
     if (s < 0 || !stillAllowed_ || !i.alive_ || i.pinned_ || i.handedOut_ == frameCount_ || movesOrAnimates(i) ||
         i.x != i.xprevious || i.y != i.yprevious || std::fabs(i.xscale_) > s || std::fabs(i.yscale_) > s)
         return false;
@@ -1022,7 +1021,8 @@ void World::stepPhase() {
         if (steps_[k] && phase_[k] == Phase::Step) i->step();
         if (canBeStill(*i))
             makeStill(*i);
-        else if (clockScale_[k] >= 0 && canDoze(*i))
+        else if (clockScale_[k] >= 0 && (i->x + StillIndex::kChunkWidth < view_.x ||
+                                          i->x - StillIndex::kChunkWidth > view_.x + view_.w) && canDoze(*i))
             doze(*i);
     }
     stepping_ = false;
