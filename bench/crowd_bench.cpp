@@ -9,6 +9,7 @@
 // instances a map may place). A coin reacts to the hero only.
 // BM_SpreadCoins/N: N coins spread over an 18,000-pixel level, one every 20 pixels in 20
 // rows; N = 0 is the same level without them, so the difference is what the coins add.
+// BM_SpreadCoinsScrolling/N: the same with the view scrolling through the level.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -81,5 +82,18 @@ void BM_SpreadCoins(benchmark::State& state) {
     scene.report(state, std::to_string(n) + " coins over 18,000 px");
 }
 BENCHMARK(BM_SpreadCoins)->Arg(0)->Arg(18000)->Unit(benchmark::kMicrosecond);
+
+// The same level with the view scrolling right by 4 pixels a frame through it, 4,000 frames:
+// the coins it meets (and leaves) on the way cost their share.
+void BM_SpreadCoinsScrolling(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    CrowdScene scene(spreadCoins(n));
+    for (auto _ : state) {
+        scene.game.world->view().x += 4;
+        scene.frame();
+    }
+    scene.report(state, std::to_string(n) + " coins over 18,000 px, the view scrolling");
+}
+BENCHMARK(BM_SpreadCoinsScrolling)->Arg(0)->Arg(18000)->Iterations(4000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

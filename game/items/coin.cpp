@@ -9,6 +9,10 @@ void Coin::step() {
     if (!pause) pulse(angle);
 }
 
+void Coin::catchUp(std::uint64_t steps) {
+    if (!pause) pulse(angle, steps);
+}
+
 void Coin::collect(Hero&) {
     if (pause) return;
     rt::Context& w = world();
@@ -24,6 +28,7 @@ void registerCoinKinds(rt::KindRegistry& kinds) {
     kinds.add<Coin>(Coin::kKind)
         .sprite("scoin")
         .freezes()
+        .stepsLikeAClock(Pickup::kPulseLargest)
         .field("pause", &Coin::pause)
         .field("angle", &Coin::angle)
         .touches<Hero>(&Coin::collect);

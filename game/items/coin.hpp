@@ -1,5 +1,6 @@
 // ocoin, a coin placed in the level: pulses, and is taken at the hero's touch. The pause and
-// the death freeze stop both: a frozen coin neither pulses nor can be taken.
+// the death freeze stop both: a frozen coin neither pulses nor can be taken. Its Step is a
+// clock, so a coin far from the view sleeps, and its pulse is caught up when it is looked at.
 #pragma once
 
 #include "items/pickup.hpp"
@@ -15,6 +16,7 @@ public:
     double angle = 0;  // phase of the pulse, radians
 
     void step() override;
+    void catchUp(std::uint64_t steps) override;
     void collect(Hero& hero) override;
     void freeze(rt::Freeze) override { pause = true; }
     void unfreeze() override { pause = false; }

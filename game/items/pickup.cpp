@@ -10,4 +10,10 @@ void Pickup::pulse(double& angle) {
     angle += kPulseStep;
 }
 
+void Pickup::pulse(double& angle, std::uint64_t steps) {
+    if (steps == 0) return;
+    for (; steps > 1; --steps) angle += kPulseStep;
+    pulse(angle);
+}
+
 }  // namespace vesk

@@ -3,6 +3,8 @@
 // collecting it does.
 #pragma once
 
+#include <cstdint>
+
 #include "runtime/instance.hpp"
 
 namespace vesk {
@@ -12,6 +14,7 @@ class Hero;
 class Pickup : public rt::Instance {
 public:
     static constexpr double kPulseStep = 0.05;  // radians per frame: a swing every 63 frames or so
+    static constexpr double kPulseLargest = 1.3;  // the largest scale the pulse gives
 
     // The hero touches the pickup (every frame of contact until the pickup is gone).
     virtual void collect(Hero& hero) = 0;
@@ -19,6 +22,9 @@ public:
 protected:
     // The coins' and stars' pulse: the scale swings between 1.2 and 1.3 as the phase grows.
     void pulse(double& angle);
+    // What `steps` pulses in a row leave: the phase grown by the very same additions, the
+    // scale of the last.
+    void pulse(double& angle, std::uint64_t steps);
 };
 
 }  // namespace vesk

@@ -32,19 +32,22 @@ Instance::Instance(const Instance& o)
       touchPending_(o.touchPending_), drawnFromIndex_(o.drawnFromIndex_), chunk_(o.chunk_),
       stillDepth_(o.stillDepth_), stillAlpha_(o.stillAlpha_), handedOut_(o.handedOut_), dueStamp_(o.dueStamp_),
       reactorFiled_(o.reactorFiled_), standing_(o.standing_), standingListed_(o.standingListed_),
-      reactorC0_(o.reactorC0_), reactorC1_(o.reactorC1_), visitFrame_(o.visitFrame_) {
+      reactorC0_(o.reactorC0_), reactorC1_(o.reactorC1_), visitFrame_(o.visitFrame_),
+      steppedAt_(o.steppedAt_), dozeBox_(o.dozeBox_) {
     x.v_ = o.x.v_;
     y.v_ = o.y.v_;
     shapeValid_ = o.shapeValid_;
     alive_ = o.alive_;
+    dozing_ = o.dozing_;
 }
 
 // A member added to Instance must be copied above as well; this catches one that is not.
-static_assert(sizeof(void*) != 8 || sizeof(Instance) == 464,
+static_assert(sizeof(void*) != 8 || sizeof(Instance) == 512,
               "Instance changed: copy the new member in Instance(const Instance&) and update this size");
 
 void Instance::boundsChanged() {
     shapeValid_ = false;
+    if (dozing_) return;  // its Steps are being caught up: it stays filed by its doze box
     if (!dirty_ && world_ && alive_) world_->markDirty(*this);
     if (still_) world_->wake(*this);
 }

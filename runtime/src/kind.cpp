@@ -142,6 +142,10 @@ void KindRegistry::inheritPromises(KindId id) {
         k.drawExtra = family.drawExtra;
         k.reachDrawClass = family.reachDrawClass;
     }
+    if (family.clockScale >= 0 && family.clockStepClass == k.stepClass) {
+        k.clockScale = family.clockScale;
+        k.clockStepClass = family.clockStepClass;
+    }
 }
 
 void KindRegistry::seal() {

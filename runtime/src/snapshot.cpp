@@ -49,6 +49,8 @@ void Snapshot::copyFields(To& to, const From& from) {
     to.stillReach_ = from.stillReach_;
     to.lineView_ = from.lineView_;
     to.dueStamp_ = from.dueStamp_;
+    to.stepPhases_ = from.stepPhases_;
+    to.asleepReach_ = from.asleepReach_;
     to.aliveCount_ = from.aliveCount_;
     to.deadListed_ = from.deadListed_;
 }
@@ -58,6 +60,7 @@ Snapshot Snapshot::take(World& w) {
     // would do first; the dead stay in their slots and the room-long lists until the world
     // frees them, here as there.
     w.reclaim();
+    w.catchUpAll();  // what it holds of each instance is what every frame's Steps leave
     Snapshot s;
     s.kinds_ = &w.kinds_;
     s.roomCount_ = w.rooms_.size();
@@ -132,6 +135,9 @@ void Snapshot::restore(World& w) const {
     w.roomH_ = roomH_;
     w.grid_ = std::make_unique<SpatialGrid>(roomW_, roomH_);
     w.stillIndex_->reset(roomW_);
+    w.asleep_->reset(roomW_);
+    w.dueAsleep_.clear();
+    w.dozedSinceWake_ = true;
     w.slots_.resize(slots_.size());
     for (std::size_t i = 0; i < slots_.size(); ++i) {
         w.slots_[i].generation = slots_[i].generation;
@@ -152,7 +158,7 @@ void Snapshot::restore(World& w) const {
             w.phased_[static_cast<std::size_t>(w.phase_[kind])].push_back(inst);
         for (KindId k = kind; k != kNoKind; k = w.kinds_.info(k).parent) w.byKind_[k].push_back(inst);
         w.markDirty(*inst);
-        if (inst->alive_ && inst->still_ && inst->chunk_ >= 0) w.stillIndex_->add(inst);
+        if (inst->alive_ && inst->still_ && inst->chunk_ >= 0) (inst->dozing_ ? w.asleep_ : w.stillIndex_)->add(inst);
     }
     // The frame's lists, each in its own order.
     auto list = [&at](const std::vector<std::uint32_t>& from, std::vector<Instance*>& to) {
@@ -224,6 +230,7 @@ private:
 
 std::uint64_t Snapshot::hash(const Context& w) {
     static_assert(std::is_trivially_copyable_v<Random>);
+    w.catchUpAll();
     Hasher h;
     h.add(w.current_);
     h.add(w.view_.x);

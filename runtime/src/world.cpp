@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <stdexcept>
 
 #include "collision.hpp"
 #include "still_index.hpp"
@@ -67,6 +68,13 @@ Context::Context(const KindRegistry& kinds, const Manifest& assets, Services ser
         }
         lineSet_.push_back(set);
         drawExtra_.push_back(info.drawExtra >= 0 && info.reachDrawClass == info.drawClass ? info.drawExtra : -1);
+        // A kind whose instances may sleep: a clock for its Step of the Step phase, nothing
+        // that reads it every frame (the keys, a screen-space Draw) and a picture of known
+        // reach.
+        const bool clock = info.clockScale >= 0 && info.clockStepClass == info.stepClass && info.hasStep &&
+                           info.phase == Phase::Step && set < 0 && !info.hasDrawGui && !info.readsInput &&
+                           (!info.hasDraw || drawExtra_.back() >= 0);
+        clockScale_.push_back(clock ? info.clockScale : -1);
     }
     partnerOfReactor_.assign(kinds_.size(), 0);
     kindCount_ = kinds_.size();
@@ -78,12 +86,22 @@ Context::Context(const KindRegistry& kinds, const Manifest& assets, Services ser
                 partnerOfReactor_[k] = 1;
                 partnerTable_[r * kindCount_ + k] = 1;
             }
+    // A sleeping instance only ever meets moving ones: no kind that can be still may be its
+    // partner, either way.
+    const std::vector<double> clocks = clockScale_;
+    for (std::size_t c = 0; c < kindCount_; ++c)
+        for (std::size_t k = 0; c < kindCount_ && clocks[c] >= 0 && k < kindCount_; ++k)
+            if ((partnerTable_[c * kindCount_ + k] || partnerTable_[k * kindCount_ + c]) &&
+                (!steps_[k] || lineSet_[k] >= 0 || clocks[k] >= 0))
+                clockScale_[c] = -1;
     for (std::size_t r = 0; r < kinds_.size(); ++r)
         for (std::size_t f = 0; f < kinds_.size(); ++f)
             if (kinds_.info(static_cast<KindId>(r)).partners.test(f)) partnerFamilies_[r].push_back(static_cast<KindId>(f));
     grid_ = std::make_unique<SpatialGrid>(1, 1);
     stillIndex_ = std::make_unique<StillIndex>();
     stillIndex_->reset(1);
+    asleep_ = std::make_unique<StillIndex>();
+    asleep_->reset(1);
     reactorColumns_.assign(1, {});
 }
 
@@ -135,6 +153,10 @@ void Context::setRoomSize(int w, int h) {
         markDirty(*i);
     }
     stillIndex_->reset(roomW_);
+    asleep_->reset(roomW_);
+    asleepReach_ = 0;
+    dozedSinceWake_ = true;
+    dueAsleep_.clear();
     reactorColumns_.assign(static_cast<std::size_t>(stillIndex_->chunks()), {});
     stillReactors_ = 0;
     for (Instance* r : standingReactors_) r->standingListed_ = false;
@@ -307,9 +329,10 @@ void Context::destroy(Instance& inst) {
     if (inst.inGrid_) grid_->remove(&inst, inst.cellX0_, inst.cellY0_, inst.cellX1_, inst.cellY1_);
     inst.inGrid_ = false;
     if (inst.still_) {
-        stillIndex_->remove(&inst);
+        (inst.dozing_ ? asleep_ : stillIndex_)->remove(&inst);
         unfileStillReactor(inst);
         inst.still_ = false;
+        inst.dozing_ = false;
         inst.drawnFromIndex_ = false;
     }
     inst.destroy();
@@ -385,6 +408,7 @@ void Context::freezeForDeath() { freezeAll(Freeze::Death); }
 std::size_t Context::instanceCount() const { return aliveCount_; }
 
 void World::inspect(const std::function<void(const Instance&)>& f) const {
+    catchUpAll();
     for (const Instance* i : order_)
         if (i->alive_) f(*i);
 }
@@ -418,7 +442,18 @@ void Context::handedOutStill(Instance& i) const {
         return;
     }
     if (!i.still_) return;
-    if (stepping_ && lineSet_[i.kind_] >= 0) {
+    if (i.dozing_) {
+        // In the Step phase, its Step may still be to come: it joins the frame. Otherwise it
+        // is caught up now; before the Step phase, it is stepped in its place in it, so that
+        // what is read through the pointer later in this frame is what every frame's Steps
+        // would leave.
+        if (stepping_) {
+            wake(i);
+            return;
+        }
+        catchUp(i);
+        if (stepPhases_ != frameCount_) dueAsleep_.push_back(&i);
+    } else if (stepping_ && lineSet_[i.kind_] >= 0) {
         // Its Step reads what the game may now change: let the Step phase reach it.
         wake(i);
         return;
@@ -486,7 +521,7 @@ bool Context::reactsTo(const Instance& reactor, const Instance& other) const {
 }
 
 void Context::fileStillReactor(Instance& i) {
-    const Box& b = i.bounds();
+    const Box& b = i.dozing_ ? i.dozeBox_ : i.bounds();
     stillIndex_->range(b.left, b.right, i.reactorC0_, i.reactorC1_);
     for (int c = i.reactorC0_; c <= i.reactorC1_; ++c) reactorColumns_[static_cast<std::size_t>(c)].push_back(&i);
     i.reactorFiled_ = true;
@@ -504,11 +539,103 @@ void Context::unfileStillReactor(Instance& i) const {
     --stillReactors_;
 }
 
+// ---- sleeping instances ------------------------------------------------------------------
+//
+// A kind whose Step is a clock (KindBuilder::stepsLikeAClock) changes only its own fields and
+// its look, so its instances far from the view need not be stepped: such an instance, once it
+// stands still beyond the view's band, sleeps. It is still (out of the frame's passes and of
+// the always-drawn list), filed by column in asleep_ and in the grid by a box that holds its
+// mask and its picture at any scale its Step may give, so that whatever may meet it finds it
+// there. The Steps it missed are run at once (Instance::catchUp) before anything reads it: a
+// query that comes across it, the overlap phase, a pointer handed out, a walk of every
+// instance, a snapshot or a hash; and it wakes when the view's band reaches its box.
+
+double Context::dozeReach(const Instance& i) const {
+    const double s = clockScale_[i.kind_];
+    double mask = 0;
+    if (i.hasMask()) {
+        const SpriteInfo& m = assets_.info(i.mask());
+        const double dx = std::max(std::fabs(m.maskLeft - m.originX), std::fabs(m.maskRight - m.originX));
+        const double dy = std::max(std::fabs(m.maskTop - m.originY), std::fabs(m.maskBottom - m.originY));
+        mask = std::hypot(dx, dy) * s;  // turned any way, scaled up to s either way
+    }
+    const double extra = draws_[i.kind_] ? drawExtra_[i.kind_] : 0;
+    return std::max(mask, i.spriteReach_ * s + extra) + 1;
+}
+
+bool Context::canDoze(const Instance& i) const {
+    const double s = clockScale_[i.kind_];
+    // Beyond the band the view wakes sleepers in, by a column, so that one at its edge does
+    // not wake and sleep by turns (the Step phase leaves out the near ones at once).
+    constexpr double kMargin = StillIndex::kChunkWidth;
+    if (s < 0 || !stillAllowed_ || !i.alive_ || i.pinned_ || i.handedOut_ == frameCount_ || movesOrAnimates(i) ||
+        i.x != i.xprevious || i.y != i.yprevious || std::fabs(i.xscale_) > s || std::fabs(i.yscale_) > s)
+        return false;
+    const double r = dozeReach(i) + kMargin;
+    return i.x + r < view_.x || i.x - r > view_.x + view_.w;
+}
+
+void Context::doze(Instance& i) {
+    const double r = dozeReach(i);
+    i.still_ = true;
+    i.dozing_ = true;
+    i.steppedAt_ = stepPhases_;
+    i.stillDepth_ = i.depth;
+    i.stillAlpha_ = i.alpha;
+    i.drawnFromIndex_ = false;
+    i.dozeBox_ = Box{i.x - r, i.y - r, i.x + r, i.y + r};
+    asleepReach_ = std::max(asleepReach_, r);
+    dozedSinceWake_ = true;
+    removeAlways(i);
+    asleep_->add(&i);
+    markDirty(i);  // filed in the grid by its doze box
+    if (i.hasMask() && reacts_[i.kind_]) fileStillReactor(i);
+}
+
+void Context::catchUp(Instance& i) const {
+    // In the Step phase, those it has not reached yet are stepped up to the last frame.
+    catchUpTo(i, stepPhases_ - (stepping_ && i.serial_ > stepSerial_ ? 1 : 0));
+}
+
+void Context::catchUpTo(Instance& i, std::uint64_t phase) const {
+    if (!i.dozing_ || !i.alive_ || phase <= i.steppedAt_) return;
+    const std::uint64_t steps = phase - i.steppedAt_;
+    i.steppedAt_ = phase;
+    const double x = i.x.value(), y = i.y.value();
+    const SpriteId sprite = i.sprite_, mask = i.mask_;
+    struct Catching {
+        Instance*& slot;
+        ~Catching() { slot = nullptr; }
+    } catching{catchingUp_};
+    catchingUp_ = &i;
+    i.catchUp(steps);
+    const double s = clockScale_[i.kind_] * (1 + 1e-9);
+    if (!i.alive_ || i.x.value() != x || i.y.value() != y || i.sprite_ != sprite || i.mask_ != mask ||
+        movesOrAnimates(i) || i.depth != i.stillDepth_ || std::fabs(i.xscale_) > s || std::fabs(i.yscale_) > s)
+        throw std::logic_error("kind \"" + kinds_.info(i.kind_).name +
+                               "\" steps like a clock, but its Step changed more than its own fields, scale and angle");
+}
+
+void Context::catchUpAll() const {
+    for (Instance* i : order_)
+        if (i->dozing_) catchUp(*i);
+}
+
 void Context::wake(Instance& i) const {
     if (!i.still_) return;
+    if (&i == catchingUp_)
+        throw std::logic_error("kind \"" + kinds_.info(i.kind_).name +
+                               "\" steps like a clock, but its Step changed more than its own fields, scale and angle");
+    if (i.dozing_) {
+        catchUp(i);
+        i.dozing_ = false;
+        asleep_->remove(&i);
+        markDirty(i);  // filed in the grid by its own mask again
+    } else {
+        stillIndex_->remove(&i);
+    }
     i.still_ = false;
     i.drawnFromIndex_ = false;
-    stillIndex_->remove(&i);
     unfileStillReactor(i);
     if (!i.listedActive_) insertActive(i);
     addAlways(i);
@@ -558,7 +685,7 @@ void Context::removeAlways(Instance& i) const {
     alwaysLeft_ = true;
 }
 
-void Context::markDirty(Instance& inst) {
+void Context::markDirty(Instance& inst) const {
     inst.shapeValid_ = false;
     if (!inst.alive_ || inst.dirty_) return;
     inst.dirty_ = true;
@@ -585,6 +712,7 @@ void Context::reclaim() {
                    guiList_.end());
     guiJoining_.erase(std::remove_if(guiJoining_.begin(), guiJoining_.end(), dead), guiJoining_.end());
     touched_.erase(std::remove_if(touched_.begin(), touched_.end(), dead), touched_.end());
+    dueAsleep_.erase(std::remove_if(dueAsleep_.begin(), dueAsleep_.end(), dead), dueAsleep_.end());
     standingReactors_.erase(std::remove_if(standingReactors_.begin(), standingReactors_.end(), dead),
                             standingReactors_.end());
     due_.clear();
@@ -629,13 +757,13 @@ void Context::flushDirty() const {
             i->inGrid_ = false;
             continue;
         }
-        const Shape& s = i->shape();
-        if (s.aabb.empty()) {
+        const Box& box = i->dozing_ ? i->dozeBox_ : i->shape().aabb;
+        if (box.empty()) {
             if (i->inGrid_) grid_->remove(i, i->cellX0_, i->cellY0_, i->cellX1_, i->cellY1_);
             i->inGrid_ = false;
             continue;
         }
-        grid_->update(i, s.aabb, i->cellX0_, i->cellY0_, i->cellX1_, i->cellY1_, i->inGrid_);
+        grid_->update(i, box, i->cellX0_, i->cellY0_, i->cellX1_, i->cellY1_, i->inGrid_);
     }
     dirty_.clear();
 }
@@ -663,6 +791,8 @@ void Context::forCandidatesOf(const Box& box, A&& accept, F&& f) const {
             grid_->forEachOfIn(cx, cy, accept, [&](Instance* i) {
                 if (i->queryStamp_ == queryStamp_) return;
                 i->queryStamp_ = queryStamp_;
+                if (i->dozing_) [[unlikely]]
+                    catchUp(*i);
                 f(i);
             });
 }
@@ -849,8 +979,18 @@ void World::update() {
 // xprevious / yprevious: where the instance stood when the Step phase reached it (a still
 // instance stands where it stood).
 void World::stepPhase() {
+    ++stepPhases_;
     lookAtTouched();
     collectDue();
+    if (!dueAsleep_.empty()) {
+        // Sleepers handed out before this phase: stepped in their place in it.
+        for (Instance* i : dueAsleep_)
+            if (i->alive_ && i->dozing_) due_.push_back(i);
+        dueAsleep_.clear();
+        auto bySerial = [](const Instance* a, const Instance* b) { return a->serial_ < b->serial_; };
+        std::sort(due_.begin(), due_.end(), bySerial);
+        due_.erase(std::unique(due_.begin(), due_.end()), due_.end());
+    }
     const std::uint64_t firstNew = nextSerial_;
     stepping_ = true;
     stepCursor_ = 0;
@@ -875,6 +1015,10 @@ void World::stepPhase() {
         i->xprevious = i->x;
         i->yprevious = i->y;
         const KindId k = i->kind_;
+        if (i->dozing_) {
+            catchUpTo(*i, stepPhases_);
+            continue;
+        }
         if (i->still_) {
             i->step();
             // A new look (its alpha) keeps it still; a motion or a new depth does not.
@@ -887,7 +1031,11 @@ void World::stepPhase() {
             continue;
         }
         if (steps_[k] && phase_[k] == Phase::Step) i->step();
-        if (canBeStill(*i)) makeStill(*i);
+        if (canBeStill(*i))
+            makeStill(*i);
+        else if (clockScale_[k] >= 0 && (i->x + StillIndex::kChunkWidth < view_.x ||
+                                          i->x - StillIndex::kChunkWidth > view_.x + view_.w) && canDoze(*i))
+            doze(*i);
     }
     stepping_ = false;
     due_.clear();
@@ -1005,13 +1153,18 @@ void World::overlapPhase() {
             extra.push_back(r);
         };
         for (Instance* b : active_) {
-            if (!b->alive_ || !b->hasMask()) continue;
+            if (!b->alive_ || !b->hasMask() || !partnerOfReactor_[b->kind_]) continue;
             const Box& bb = b->bounds();
             int c0, c1;
             stillIndex_->range(bb.left, bb.right, c0, c1);
             for (int c = c0; c <= c1; ++c)
-                for (Instance* r : reactorColumns_[static_cast<std::size_t>(c)])
+                for (Instance* r : reactorColumns_[static_cast<std::size_t>(c)]) {
+                    if (r->dozing_) {
+                        if (!bb.overlaps(r->dozeBox_)) continue;
+                        catchUp(*r);
+                    }
                     if (bb.overlaps(r->bounds()) && reactsTo(*r, *b)) visit(r);
+                }
         }
         standingReactors_.erase(std::remove_if(standingReactors_.begin(), standingReactors_.end(),
                                                [](Instance* r) {
@@ -1068,6 +1221,7 @@ const std::vector<Box>* World::fewPartnerBoxes(KindId reactor) {
     for (KindId family : partnerFamilies_[reactor])
         for (Instance* b : byKind_[family]) {
             if (!b->alive_ || !b->hasMask()) continue;
+            if (b->dozing_) catchUp(*b);
             if (f.boxes.size() >= kFewPartners) {
                 f.many = true;
                 return nullptr;
@@ -1079,8 +1233,22 @@ const std::vector<Box>* World::fewPartnerBoxes(KindId reactor) {
 
 // ---- drawing ----------------------------------------------------------------------------
 
+void World::wakeNearView() {
+    if (!dozedSinceWake_ && view_.x == wakeView_.x && view_.w == wakeView_.w) return;
+    dozedSinceWake_ = false;
+    wakeView_ = view_;
+    int c0, c1;
+    asleep_->range(view_.x - asleepReach_, view_.x + view_.w + asleepReach_, c0, c1);
+    waking_.clear();
+    for (int c = c0; c <= c1; ++c)
+        for (Instance* i : asleep_->chunk(c))
+            if (i->alive_ && i->dozeBox_.right >= view_.x && i->dozeBox_.left <= view_.x + view_.w) waking_.push_back(i);
+    for (Instance* i : waking_) wake(*i);
+}
+
 void World::prepareDrawing() {
     lookAtTouched();
+    wakeNearView();  // what may show in the view is awake before it is drawn
     auto ordered = [](const DrawEntry& a, const DrawEntry& b) { return drawsBefore(a.depth, a.inst, b.depth, b.inst); };
     // The always-drawn list: those that left it go, those that joined merge in, and a depth
     // changed since the last sort sorts it again.

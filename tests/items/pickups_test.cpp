@@ -2,6 +2,10 @@
 // walking and taken only when the hero may take them.
 #include <gtest/gtest.h>
 
+#include <sstream>
+
+#include "runtime/snapshot.hpp"
+
 #include "../game/game_world.hpp"
 #include "enemies/enemy.hpp"
 #include "items/coin.hpp"
@@ -64,6 +68,73 @@ TEST(Coin, PulsesBetween12And13AndStopsWhilePaused) {
     g.world->resume();
     g.frames(1);
     EXPECT_NEAR(c.angle, angle + 0.05, 1e-12);
+}
+
+// Coins far from the view sleep; caught up when looked at, each is what a coin pulsed in every
+// frame is: its scale, its phase, its mask and what a query finds there, and the world's hash,
+// while they sleep, when the hero walks up to them and takes some, and from a snapshot taken
+// while they slept.
+TEST(Coin, AFarCoinSleepsAndIsCaughtUpAsIfItPulsedInEveryFrame) {
+    auto build = [](GameWorld& g, bool still) {
+        RoomBuilder b("rlevel3", 6000);
+        b.ground(0, 149).level();
+        for (int k = 0; k < 40; ++k) b.place("ocoin", 1400 + k * 70.0, k % 2 ? 370 : 250, {{"angle", rt::Value(k * 0.7)}});
+        g.start(b);
+        g.world->setStillInstances(still);
+    };
+    GameWorld g, every;
+    build(g, true);
+    build(every, false);
+    auto coins = [](GameWorld& w) {
+        std::ostringstream out;
+        out.precision(17);
+        w.world->inspect([&](const rt::Instance& i) {
+            if (!i.is<vesk::Coin>()) return;
+            const auto& c = static_cast<const vesk::Coin&>(i);
+            out << c.x << ' ' << c.xscale() << ',' << c.yscale() << " a" << c.angle << " [" << c.bounds().left << ','
+                << c.bounds().top << ',' << c.bounds().right << ',' << c.bounds().bottom << "]\n";
+        });
+        return out.str();
+    };
+    auto play = [](GameWorld& w, int from, int to) {
+        std::vector<std::uint64_t> hashes;
+        for (int f = from; f < to; ++f) {
+            if (f == 300) w.keyDown(keys::right);
+            w.frames(1);
+            if (f >= 300) hashes.push_back(rt::Snapshot::hash(*w.world));
+        }
+        return hashes;
+    };
+    play(g, 0, 200);
+    play(every, 0, 200);
+    EXPECT_LT(g.world->activeCount(), 20u) << "the coins sleep";
+    rt::Snapshot asleep = rt::Snapshot::take(*g.world);
+    ASSERT_EQ(coins(g), coins(every));
+    const std::vector<std::uint64_t> straight = play(g, 200, 900);
+    ASSERT_EQ(straight, play(every, 200, 900));
+    ASSERT_EQ(coins(g), coins(every));
+    EXPECT_LT(g.world->count<vesk::Coin>(), 40u) << "the hero took some";
+    asleep.restore(*g.world);
+    g.keyUp(keys::right);
+    EXPECT_EQ(play(g, 200, 900), straight) << "played again from the snapshot";
+
+    // What a query finds at the edges of a far coin's mask at this frame's scale.
+    GameWorld far, farEvery;
+    build(far, true);
+    build(farEvery, false);
+    far.frames(337);
+    farEvery.frames(337);
+    ASSERT_EQ(coins(far), coins(farEvery));
+    const rt::KindId coin = far.kinds.id(vesk::Coin::kKind);
+    rt::Box edge;
+    farEvery.world->inspect([&](const rt::Instance& i) {
+        if (i.is<vesk::Coin>() && i.x > 3000 && edge.empty()) edge = i.bounds();
+    });
+    for (double dx : {-1e-9, 0.0}) {
+        const bool inside = dx < 0;
+        EXPECT_EQ(far.world->instanceAt(coin, edge.right + dx, edge.top) != nullptr, inside) << dx;
+        EXPECT_EQ(farEvery.world->instanceAt(coin, edge.right + dx, edge.top) != nullptr, inside) << dx;
+    }
 }
 
 // A coin right where the hero stands: while the level is paused, and from the death freeze

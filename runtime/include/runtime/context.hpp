@@ -294,6 +294,13 @@ protected:
     void unfileStillReactor(Instance& i) const;
     bool reactsTo(const Instance& reactor, const Instance& other) const;
     void stand(Instance& reactor);  // a still partner may overlap it
+    // ---- sleeping instances: still ones whose Step is a clock (KindBuilder::stepsLikeAClock)
+    bool canDoze(const Instance& i) const;
+    void doze(Instance& i);
+    // Runs the Steps it missed up to now (this frame's too once the Step phase passed it).
+    [[gnu::cold]] void catchUp(Instance& i) const;
+    void catchUpTo(Instance& i, std::uint64_t phase) const;
+    void catchUpAll() const;  // every sleeping instance, for what reads them all
     void compact();  // frees the dead and drops them from the room-long lists
     void clearInstances(bool keepPersistent);
     Instance* adopt(std::unique_ptr<Instance> inst, KindId kind, double x, double y);
@@ -302,7 +309,7 @@ protected:
     // A room's placed instance: Create, its creation data, then setUp.
     void place(KindId kind, const PlacedInstance& p);
     void applyCreationData(Instance& inst, const PlacedInstance& p);
-    void markDirty(Instance& inst);
+    void markDirty(Instance& inst) const;
     void flushDirty() const;
     void reclaim();
     void freezeAll(Freeze why);
@@ -387,6 +394,18 @@ protected:
     bool partnerOf(KindId reactor, KindId k) const { return partnerTable_[reactor * kindCount_ + k] != 0; }
     std::vector<std::vector<KindId>> partnerFamilies_;  // per reactor kind: the partners it names
     std::vector<Instance*> overlapVisits_, overlapExtra_, stillScratch_;
+    // Sleeping instances, by column; per kind the largest scale its clock Step gives, or -1
+    // when its instances never sleep. stepPhases_ counts the Step phases begun.
+    std::unique_ptr<StillIndex> asleep_;
+    std::vector<double> clockScale_;
+    std::uint64_t stepPhases_ = 0;
+    mutable Instance* catchingUp_ = nullptr;
+    // Handed out before this frame's Step phase while asleep: stepped in place in it.
+    mutable std::vector<Instance*> dueAsleep_;
+    bool dozedSinceWake_ = false;  // since the view's band last woke the sleepers near it
+    View wakeView_;
+    double asleepReach_ = 0;  // the farthest a sleeping instance's doze box reaches from its x
+    double dozeReach(const Instance& i) const;
 
     std::unique_ptr<SpatialGrid> grid_;
     mutable std::vector<Instance*> dirty_;

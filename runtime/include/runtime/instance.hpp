@@ -62,6 +62,9 @@ class Instance {
     bool dirty_ = false;  // mask moved since the broad phase last saw it
     bool inGrid_ = false;
     mutable bool shapeValid_ = false;
+    // Asleep (a still instance whose Step is a clock, see KindBuilder::stepsLikeAClock): a
+    // query that comes across it catches it up first.
+    bool dozing_ = false;
     KindId kind_ = kNoKind;
 
 public:
@@ -125,6 +128,11 @@ public:
     // Kinds registered with freezes(): the pause or the death freeze, and the pause's end.
     virtual void freeze(Freeze /*why*/) {}
     virtual void unfreeze() {}
+    // Kinds registered with stepsLikeAClock(): the Steps missed while it slept, run at once;
+    // an override must leave exactly what `steps` Steps in a row leave.
+    virtual void catchUp(std::uint64_t steps) {
+        for (; steps > 0; --steps) step();
+    }
 
     // ---- built-in fields (x, y, speeds, depth, ... stand at the top of the class) -----------
     double xstart = 0, ystart = 0;
@@ -218,6 +226,10 @@ private:
     bool standingListed_ = false;  // in Context::standingReactors_
     int reactorC0_ = 0, reactorC1_ = -1;
     std::uint64_t visitFrame_ = 0;  // the frame the overlap phase last chose to visit it
+    // Asleep: stepped up to the Step phase steppedAt_, filed in the grid by dozeBox_, a box
+    // that holds its mask and its picture at any scale its Step may give.
+    std::uint64_t steppedAt_ = 0;
+    Box dozeBox_;
 
 protected:
     // A copy of every field, for snapshots (runtime/snapshot.hpp): it belongs to no world and

@@ -162,6 +162,10 @@ struct KindInfo {
     // sprite's reach; negative: not said.
     double drawExtra = -1;
     std::size_t reachDrawClass = 0;
+    // stepsLikeAClock: the largest scale its step() (of class clockStepClass) gives, either
+    // way; negative: not said.
+    double clockScale = -1;
+    std::size_t clockStepClass = 0;
 };
 
 class KindRegistry;
@@ -227,6 +231,13 @@ public:
     // scale) plus `extra` pixels, so the frame may leave it out when that lies outside the
     // view, as it does with the default Draw.
     KindBuilder& drawsWithin(double extra);
+    // Its Step is a clock: it reads nothing but the instance's own fields and changes nothing
+    // but them, the scale (never beyond maxScale either way) and the angle, so that n Steps
+    // in a row leave what n frames of them leave (Instance::catchUp runs them at once). Far
+    // from the view, an instance of it that nothing moves, animates or hands out sleeps: it
+    // is not stepped, and the Steps it missed are caught up when the view comes near it or
+    // anything looks at it (a query, a walk, a snapshot, a hash).
+    KindBuilder& stepsLikeAClock(double maxScale);
 
 private:
     // A field held as a number of some C++ type: `to` and `from` convert it.
@@ -481,6 +492,13 @@ template <class T>
 KindBuilder<T>& KindBuilder<T>::stepsWhereTheViewPasses(std::initializer_list<ViewLine> lines) {
     info().viewLines.assign(lines.begin(), lines.end());
     info().viewStepClass = info().stepClass;
+    return *this;
+}
+
+template <class T>
+KindBuilder<T>& KindBuilder<T>::stepsLikeAClock(double maxScale) {
+    info().clockScale = maxScale < 0 ? -maxScale : maxScale;
+    info().clockStepClass = info().stepClass;
     return *this;
 }
 

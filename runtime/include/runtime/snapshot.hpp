@@ -103,6 +103,8 @@ private:
     double stillReach_ = 0;
     View lineView_;
     std::uint32_t dueStamp_ = 0;
+    std::uint64_t stepPhases_ = 0;
+    double asleepReach_ = 0;
     std::size_t aliveCount_ = 0, deadListed_ = 0;
 };
 

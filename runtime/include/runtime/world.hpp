@@ -81,6 +81,7 @@ private:
     void stepPhase();
     void collectDue();  // the still instances whose kinds' view lines the view moved across
     void prepareDrawing();  // the always-drawn list, the screen-space list and the band
+    void wakeNearView();  // the sleeping instances whose box the view reaches
     void runPhase(Phase p);
     void automaticMotion();
     void overlapPhase();
@@ -99,6 +100,7 @@ private:
     void drawSparks(Renderer& r, bool above);
     void applyFocus();
 
+    std::vector<Instance*> waking_;
     Overlay* overlay_ = nullptr;
     std::function<bool(const RoomDef&)> roomGate_;
     bool roomHeld_ = false;
