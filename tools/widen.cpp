@@ -9,6 +9,8 @@
 #include <iostream>
 #include <string>
 #include <thread>
+#include <vector>
+#include <algorithm>
 
 #include "leveltools/cli.hpp"
 #include "leveltools/widen.hpp"
@@ -76,6 +78,16 @@ int main(int argc, char** argv) {
         if (!f) throw std::runtime_error("cannot write " + out);
         std::fprintf(stderr, "vesk-widen: %s: %d moves in %d %s%s; %.1f frames either way on average; the flag at frame %lld; %s\n",
                      level.c_str(), r.moved, r.passes, r.passes == 1 ? "pass" : "passes", r.settled ? "" : " (not settled: more with --passes)", r.meanMargin(), r.flagFrame, out.c_str());
+        // The keys with the least room: where the replay, and so a player, has to be exact.
+        std::vector<vtools::EventMargin> tight = r.margins;
+        std::stable_sort(tight.begin(), tight.end(), [](const vtools::EventMargin& a, const vtools::EventMargin& b) {
+            return a.late - a.early < b.late - b.early;
+        });
+        for (std::size_t i = 0; i < tight.size() && i < 5; ++i) {
+            const rt::ScriptEvent& e = r.events[tight[i].event];
+            std::fprintf(stderr, "  tight: frame %lld %s %lld: %d..+%d frames\n", e.frame,
+                         e.type == rt::ScriptEvent::KeyDown ? "key-down" : "key-up", e.id, tight[i].early, tight[i].late);
+        }
         return 0;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "vesk-widen: %s\n", e.what());
