@@ -97,4 +97,11 @@ moment rlevel20 2950  # the boss on the bridge, the fish leaping through its gap
 "$(dirname "$BIN")/tools/vesk-worldview" --replays levels/replays --out "$OUT/world2.png" \
   $(for n in $(seq 11 20); do [ -f "levels/rlevel$n.tmj" ] && echo "levels/rlevel$n.tmj"; done)
 
+# One moment of each of world 3's levels 26 to 30 along its replay.
+moment rlevel26 1000  # a platform to and fro over a chasm under a hung fire bar
+moment rlevel27 450   # a bar on a stone pier, star 0 over the sea beyond
+moment rlevel28 420   # a plank bridge over a chasm under the boulder
+moment rlevel29 360   # the sea bridge: a post before a gap the fish leap through, bars hung over it
+moment rlevel30 3300  # the boss on the plank bridge over the abyss, the long bar over it
+
 for f in level1 ledge slope plank hud; do echo "wrote $OUT/$f.png"; done
