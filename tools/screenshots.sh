@@ -66,16 +66,16 @@ moment() {
          --screenshot "$2:$OUT/$1.png" 2>/dev/null
   echo "wrote $OUT/$1.png"
 }
-moment rlevel1 300    # a jump over a gap
-moment rlevel2 620    # bricks broken from below, the way up to star 0
-moment rlevel3 340    # the first walker stomped
-moment rlevel4 686    # a fireball on its way to a walker
-moment rlevel5 630    # over a spiky walker, which cannot be stomped
-moment rlevel6 880    # a turtle's shell kicked away
-moment rlevel7 3900   # a platform going to and fro, the only way over a pit
-moment rlevel8 2990   # crumbling platforms, and rocks waiting above
-moment rlevel9 3050   # a platform on a path drawn in the map
-moment rlevel10 2868  # a stomp on the boss
+moment rlevel1 300    # a jump over a gap, coins over it
+moment rlevel2 414    # coins on a row of bricks, and more under it
+moment rlevel3 1315   # the first walker stomped
+moment rlevel4 444    # over two walkers
+moment rlevel5 205    # on a plank over a spiky walker, which cannot be stomped
+moment rlevel6 864    # a turtle stomped into its shell
+moment rlevel7 1960   # a platform going to and fro
+moment rlevel8 2230   # crumbling platforms, and rocks waiting above
+moment rlevel9 2141   # a platform on a path drawn in the map
+moment rlevel10 2544  # a stomp on the boss
 
 # World 1 whole, each level with the route of its replay.
 "$(dirname "$BIN")/tools/vesk-worldview" --replays levels/replays --out "$OUT/world1.png" \

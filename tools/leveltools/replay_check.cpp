@@ -32,83 +32,108 @@ std::string starPlace(const rt::RoomDef& room, int number) {
     return "a star";
 }
 
-ReplayVerdict neverReached(ReplayVerdict& v, long long frame, const LevelState& st, long long lastEvent) {
-    v.frame = frame;
-    v.what = "the hero never reached the flag: the script ends at frame " + std::to_string(lastEvent) + " and the hero stops at " +
-             at(st.x, st.y) + ", " + formatNumber(std::round(std::fabs(st.flagX - st.x))) + " pixels from the flag";
-    return v;
+std::string neverReachedText(const LevelState& st, long long lastEvent) {
+    return "the hero never reached the flag: the script ends at frame " + std::to_string(lastEvent) + " and the hero stops at " +
+           at(st.x, st.y) + ", " + formatNumber(std::round(std::fabs(st.flagX - st.x))) + " pixels from the flag";
 }
 
 }  // namespace
+
+ReplayJudge::ReplayJudge(rt::World& w, const std::string& level, long long lastEvent)
+    : level_(level), next_(vesk::facts(w).next), room_(&w.room()) {
+    const LevelState start = levelState(w);
+    startHearts_ = start.hearts;
+    startLives_ = start.lives;
+    starCount_ = static_cast<int>(start.starsLeft.size());
+    stillX_ = start.x;
+    stillY_ = start.y;
+    setLastEvent(lastEvent);
+}
+
+void ReplayJudge::setLastEvent(long long lastEvent) {
+    lastEvent_ = lastEvent;
+    // Time enough after the last key for the finish walk to leave the room.
+    limit_ = lastEvent + 1200;
+}
+
+bool ReplayJudge::fail(long long frame, std::string what) {
+    v_.frame = frame;
+    v_.what = std::move(what);
+    done_ = true;
+    return true;
+}
+
+bool ReplayJudge::afterFrame(rt::World& w, long long f) {
+    if (done_) return true;
+    if (w.roomName() != level_) {
+        if (v_.flagFrame < 0) return fail(f, "the level was left for " + w.roomName() + " before the hero reached the flag");
+        if (w.roomName() != next_) return fail(f, "the finish walk led to " + w.roomName() + ", not to " + next_);
+        v_.ok = true;
+        v_.frame = v_.nextRoomFrame = f + 1;
+        v_.nextRoom = w.roomName();
+        done_ = true;
+        return true;
+    }
+    const LevelState st = levelState(w);
+    if (!st.hasHero) return fail(f, "the hero is gone");
+    if (v_.hurtFrame < 0 && (st.hearts < startHearts_ || st.lives < startLives_)) v_.hurtFrame = f;
+    if (st.dead) {
+        if (st.y >= w.roomHeight()) return fail(f, "the hero died: it fell into a pit at x " + formatNumber(std::round(st.x)));
+        return fail(f, "the hero died at " + at(st.x, st.y) + " (hearts " + std::to_string(startHearts_) + " -> 0)");
+    }
+    if (v_.flagFrame < 0 && st.completed) {
+        v_.flagFrame = f;
+        v_.stars = starCount_ - static_cast<int>(st.starsLeft.size());
+        if (!st.starsLeft.empty()) {
+            std::vector<int> missed;
+            for (const StarLeft& sl : st.starsLeft) missed.push_back(sl.number);
+            std::sort(missed.begin(), missed.end());
+            std::string list;
+            for (int n : missed) list += (list.empty() ? "" : ", ") + std::string("number ") + std::to_string(n) + " (" + starPlace(*room_, n) + ")";
+            return fail(f, "the hero reached the flag but missed " + std::string(missed.size() == 1 ? "a star: " : "stars: ") + list);
+        }
+    }
+    if (v_.flagFrame >= 0) return false;
+    if (std::fabs(st.x - stillX_) > 1 || std::fabs(st.y - stillY_) > 1) {
+        stillX_ = st.x;
+        stillY_ = st.y;
+        stillSince_ = f;
+    } else if (f - stillSince_ >= kStuckFrames) {
+        // Still while the script goes on giving keys: stuck; else the script stopped short.
+        if (stillSince_ + 1 < lastEvent_)
+            return fail(stillSince_, "the hero is stuck at " + at(st.x, st.y) + ": it has not moved for " +
+                                         std::to_string(kStuckFrames) + " frames");
+        fail(stillSince_, "");
+        v_.what = neverReachedText(st, lastEvent_);
+        return true;
+    }
+    return false;
+}
+
+void ReplayJudge::outOfFrames(rt::World& w) {
+    if (done_) return;
+    if (v_.flagFrame >= 0) {
+        fail(limit_, "the hero reached the flag at frame " + std::to_string(v_.flagFrame) + " but the next room " + next_ +
+                         " was never entered");
+        return;
+    }
+    fail(limit_, neverReachedText(levelState(w), lastEvent_));
+}
 
 ReplayVerdict checkReplay(const GameData& data, const std::vector<rt::RoomDef>& rooms, const std::string& level,
                           const std::vector<rt::ScriptEvent>& script) {
     Session s(data, rooms, level);
     rt::World& w = s.world();
-    const rt::RoomDef& room = w.room();
-    const std::string next = vesk::facts(w).next;
-    ReplayVerdict v;
-    const long long lastEvent = script.empty() ? 0 : script.back().frame;
-    // Time enough after the last key for the finish walk to leave the room.
-    const long long limit = lastEvent + 1200;
-    LevelState start = levelState(w);
-    const int startHearts = start.hearts, starCount = static_cast<int>(start.starsLeft.size());
-    double stillX = start.x, stillY = start.y;
-    long long stillSince = 0;
+    ReplayJudge judge(w, level, script.empty() ? 0 : script.back().frame);
     std::size_t e = 0;
-    auto fail = [&](long long frame, std::string what) {
-        v.frame = frame;
-        v.what = std::move(what);
-        return v;
-    };
-    for (long long f = 0; f < limit; ++f) {
+    for (long long f = 0; f < judge.limit(); ++f) {
         for (; e < script.size() && script[e].frame <= f; ++e)
             if (script[e].frame == f) s.apply(script[e]);
         s.frame();
-        if (w.roomName() != level) {
-            if (v.flagFrame < 0) return fail(f, "the level was left for " + w.roomName() + " before the hero reached the flag");
-            if (w.roomName() != next) return fail(f, "the finish walk led to " + w.roomName() + ", not to " + next);
-            v.ok = true;
-            v.frame = v.nextRoomFrame = f + 1;
-            v.nextRoom = w.roomName();
-            return v;
-        }
-        const LevelState st = levelState(w);
-        if (!st.hasHero) return fail(f, "the hero is gone");
-        if (st.dead) {
-            if (st.y >= w.roomHeight()) return fail(f, "the hero died: it fell into a pit at x " + formatNumber(std::round(st.x)));
-            return fail(f, "the hero died at " + at(st.x, st.y) + " (hearts " + std::to_string(startHearts) + " -> 0)");
-        }
-        if (v.flagFrame < 0 && st.completed) {
-            v.flagFrame = f;
-            v.stars = starCount - static_cast<int>(st.starsLeft.size());
-            if (!st.starsLeft.empty()) {
-                std::vector<int> missed;
-                for (const StarLeft& sl : st.starsLeft) missed.push_back(sl.number);
-                std::sort(missed.begin(), missed.end());
-                std::string list;
-                for (int n : missed) list += (list.empty() ? "" : ", ") + std::string("number ") + std::to_string(n) + " (" + starPlace(room, n) + ")";
-                return fail(f, "the hero reached the flag but missed " +
-                                   std::string(missed.size() == 1 ? "a star: " : "stars: ") + list);
-            }
-        }
-        if (v.flagFrame >= 0) continue;
-        if (std::fabs(st.x - stillX) > 1 || std::fabs(st.y - stillY) > 1) {
-            stillX = st.x;
-            stillY = st.y;
-            stillSince = f;
-        } else if (f - stillSince >= kStuckFrames) {
-            // Still while the script goes on giving keys: stuck; else the script stopped short.
-            if (stillSince + 1 < lastEvent)
-                return fail(stillSince, "the hero is stuck at " + at(st.x, st.y) + ": it has not moved for " +
-                                            std::to_string(kStuckFrames) + " frames");
-            return neverReached(v, stillSince, st, lastEvent);
-        }
+        if (judge.afterFrame(w, f)) return judge.verdict();
     }
-    if (v.flagFrame >= 0)
-        return fail(limit, "the hero reached the flag at frame " + std::to_string(v.flagFrame) + " but the next room " + next +
-                               " was never entered");
-    return neverReached(v, limit, levelState(w), lastEvent);
+    judge.outOfFrames(w);
+    return judge.verdict();
 }
 
 std::string verdictText(const ReplayVerdict& v, const std::string& scriptPath, const std::string& level) {

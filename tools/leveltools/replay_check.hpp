@@ -23,11 +23,39 @@ struct ReplayVerdict {
     long long nextRoomFrame = -1;
     std::string nextRoom;
     int stars = 0;
+    long long hurtFrame = -1;  // the first frame the hero had fewer hearts or lives than at the start
 };
 
 // Frames the hero may stand still, in the same place, before the replay counts as stuck: 20
 // seconds, longer than any wait a level asks for (a platform coming round, a shell coming back).
 inline constexpr long long kStuckFrames = 1200;
+
+// The replay check frame by frame: told of each frame played, it says when the replay is
+// done, well or badly. A copy of it taken with a snapshot of the world goes on from there.
+class ReplayJudge {
+public:
+    // `w` stands at the level's start; `lastEvent` is the frame of the script's last event.
+    ReplayJudge(rt::World& w, const std::string& level, long long lastEvent);
+    // A script whose last event lies elsewhere (a replay with one of its keys moved).
+    void setLastEvent(long long lastEvent);
+    long long limit() const { return limit_; }
+    // After frame `f` was played; true when the verdict is in.
+    bool afterFrame(rt::World& w, long long f);
+    // When the frames ran out (`limit()` reached without a verdict).
+    void outOfFrames(rt::World& w);
+    const ReplayVerdict& verdict() const { return v_; }
+
+private:
+    bool fail(long long frame, std::string what);
+    ReplayVerdict v_;
+    std::string level_, next_;
+    const rt::RoomDef* room_ = nullptr;
+    int startHearts_ = 0, startLives_ = 0, starCount_ = 0;
+    long long lastEvent_ = 0, limit_ = 0;
+    double stillX_ = 0, stillY_ = 0;
+    long long stillSince_ = 0;
+    bool done_ = false;
+};
 
 // `level` names the room in `rooms` the replay starts in; `script` is the replay.
 ReplayVerdict checkReplay(const GameData& data, const std::vector<rt::RoomDef>& rooms, const std::string& level,
