@@ -97,11 +97,20 @@ moment rlevel20 2950  # the boss on the bridge, the fish leaping through its gap
 "$(dirname "$BIN")/tools/vesk-worldview" --replays levels/replays --out "$OUT/world2.png" \
   $(for n in $(seq 11 20); do [ -f "levels/rlevel$n.tmj" ] && echo "levels/rlevel$n.tmj"; done)
 
-# One moment of each of world 3's levels 26 to 30 along its replay.
+# One moment of each level of world 3 along its replay.
+moment rlevel21 700   # a plank bridge under a bar hung from a column, a turtle beyond
+moment rlevel22 1150  # a high rope bridge on posts, fish leaping through it
+moment rlevel23 300   # a fire bar turning about the middle of a bridge
+moment rlevel24 260   # plank bridges between islands, bars on their blocks and hung over them
+moment rlevel25 2900  # a boulder, and a low hall of hung bars
 moment rlevel26 1000  # a platform to and fro over a chasm under a hung fire bar
 moment rlevel27 450   # a bar on a stone pier, star 0 over the sea beyond
 moment rlevel28 420   # a plank bridge over a chasm under the boulder
 moment rlevel29 360   # the sea bridge: a post before a gap the fish leap through, bars hung over it
 moment rlevel30 3300  # the boss on the plank bridge over the abyss, the long bar over it
+
+# World 3 whole, each level with the route of its replay.
+"$(dirname "$BIN")/tools/vesk-worldview" --replays levels/replays --out "$OUT/world3.png" \
+  $(for n in $(seq 21 30); do [ -f "levels/rlevel$n.tmj" ] && echo "levels/rlevel$n.tmj"; done)
 
 for f in level1 ledge slope plank hud; do echo "wrote $OUT/$f.png"; done
