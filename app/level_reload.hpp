@@ -49,24 +49,16 @@ private:
 };
 
 // The window's game with the reload: the world, F5 and the watch.
-class ReloadingWindowGame : public rt::DesktopGame {
+class ReloadingWindowGame : public rt::WorldGame {
 public:
-    ReloadingWindowGame(rt::World& world, LevelReload& reload) : world_(world), reload_(reload) {}
-    rt::Input& input() override { return world_.input(); }
-    double viewWidth() const override { return world_.view().w; }
-    double viewHeight() const override { return world_.view().h; }
-    double layerWidth() const override { return world_.guiWidth(); }
-    double layerHeight() const override { return world_.guiHeight(); }
+    ReloadingWindowGame(rt::World& world, LevelReload& reload) : rt::WorldGame(world), reload_(reload) {}
     void frame(rt::Renderer& renderer) override {
         reload_.beforeFrame();
-        world_.frame(renderer);
+        rt::WorldGame::frame(renderer);
     }
-    bool ended() const override { return world_.ended(); }
-    void focusChanged(bool focused) override { world_.setFocus(focused); }
     void reloadPressed() override { reload_.request(); }
 
 private:
-    rt::World& world_;
     LevelReload& reload_;
 };
 

@@ -63,25 +63,21 @@ private:
 // A window playing a scripted input (--input without --headless), to replay a game where
 // it is seen and measured: each event reaches the game at the start of its frame, as in the
 // simulator, and the window closes after `frames` frames.
-class ScriptedWindowGame : public rt::DesktopGame {
+class ScriptedWindowGame : public rt::WorldGame {
 public:
     ScriptedWindowGame(rt::World& world, std::vector<rt::ScriptEvent> script, long long frames)
-        : world_(world), script_(std::move(script)), frames_(frames) {}
-    rt::Input& input() override { return world_.input(); }
-    double viewWidth() const override { return world_.view().w; }
-    double viewHeight() const override { return world_.view().h; }
-    double layerWidth() const override { return world_.guiWidth(); }
-    double layerHeight() const override { return world_.guiHeight(); }
+        : rt::WorldGame(world), script_(std::move(script)), frames_(frames) {}
     void frame(rt::Renderer& renderer) override {
         for (; next_ < script_.size() && script_[next_].frame <= frame_; ++next_)
-            if (script_[next_].frame == frame_) rt::applyScriptEvent(world_, script_[next_]);
-        world_.frame(renderer);
+            if (script_[next_].frame == frame_) rt::applyScriptEvent(world(), script_[next_]);
+        rt::WorldGame::frame(renderer);
         ++frame_;
     }
-    bool ended() const override { return world_.ended() || frame_ >= frames_; }
+    bool ended() const override { return rt::WorldGame::ended() || frame_ >= frames_; }
+    // The script is the input: the window's focus pauses nothing (only the held keys go).
+    void focusChanged(bool focused) override { rt::DesktopGame::focusChanged(focused); }
 
 private:
-    rt::World& world_;
     std::vector<rt::ScriptEvent> script_;
     long long frames_;
     std::size_t next_ = 0;

@@ -91,23 +91,17 @@ void setIcon(SDL_Window* window, const Manifest& assets, const std::string& name
     SDL_FreeSurface(sheet);
 }
 
-class WorldGame : public DesktopGame {
-public:
-    explicit WorldGame(World& w) : world_(w) {}
-    Input& input() override { return world_.input(); }
-    double viewWidth() const override { return world_.view().w; }
-    double viewHeight() const override { return world_.view().h; }
-    double layerWidth() const override { return world_.guiWidth(); }
-    double layerHeight() const override { return world_.guiHeight(); }
-    void frame(Renderer& r) override { world_.frame(r); }
-    bool ended() const override { return world_.ended(); }
-    void focusChanged(bool focused) override { world_.setFocus(focused); }
-
-private:
-    World& world_;
-};
 
 }  // namespace
+
+Input& WorldGame::input() { return world_.input(); }
+double WorldGame::viewWidth() const { return world_.view().w; }
+double WorldGame::viewHeight() const { return world_.view().h; }
+double WorldGame::layerWidth() const { return world_.guiWidth(); }
+double WorldGame::layerHeight() const { return world_.guiHeight(); }
+void WorldGame::frame(Renderer& r) { world_.frame(r); }
+bool WorldGame::ended() const { return world_.ended(); }
+void WorldGame::focusChanged(bool focused) { world_.setFocus(focused); }
 
 struct DesktopShell::Impl {
     DesktopOptions options;

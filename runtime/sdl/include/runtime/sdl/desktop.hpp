@@ -86,6 +86,28 @@ public:
     virtual void reloadPressed() {}
 };
 
+// The world itself as what the loop drives: a frame of it each frame, its view and layer,
+// its focus. Hosts that do more around the frame (a script, a reload) derive from it.
+class WorldGame : public DesktopGame {
+public:
+    explicit WorldGame(World& world) : world_(world) {}
+    Input& input() override;
+    double viewWidth() const override;
+    double viewHeight() const override;
+    double layerWidth() const override;
+    double layerHeight() const override;
+    void frame(Renderer& renderer) override;
+    bool ended() const override;
+    void focusChanged(bool focused) override;
+
+protected:
+    World& world() { return world_; }
+    const World& world() const { return world_; }
+
+private:
+    World& world_;
+};
+
 struct DesktopStats {
     double firstFrameSeconds = -1;  // from the start of the process to the first frame shown
     // Processor time by then: of every thread, and of the main thread (the window's).
