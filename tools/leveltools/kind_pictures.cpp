@@ -110,13 +110,17 @@ std::pair<std::vector<rt::Colour>, std::vector<rt::Colour>> drawnAlone(const Gam
 std::vector<KindPicture> drawKindPictures(const GameData& data) {
     std::vector<KindPicture> out;
     rt::ScreenshotRenderer r(data.assets, kSide, kSide);
-    const auto [emptyBlack, emptyWhite] = drawnAlone(data, r, "");
+    const auto empty = drawnAlone(data, r, "");
+    const std::vector<rt::Colour>& emptyBlack = empty.first;
+    const std::vector<rt::Colour>& emptyWhite = empty.second;
     for (const PlacedKind& k : kindGroups()) {
         KindPicture p;
         p.kind = k.kind;
         p.group = k.group;
         // What the game draws of it, on black and on white: the colour and the cover of each pixel.
-        const auto [black, white] = drawnAlone(data, r, k.kind);
+        const auto drawn = drawnAlone(data, r, k.kind);
+        const std::vector<rt::Colour>& black = drawn.first;
+        const std::vector<rt::Colour>& white = drawn.second;
         auto covered = [&](std::size_t i) { return black[i] != emptyBlack[i] || white[i] != emptyWhite[i]; };
         int left = kSide, top = kSide, right = -1, bottom = -1;
         for (int y = 0; y < kSide; ++y)
