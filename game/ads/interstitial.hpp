@@ -33,14 +33,14 @@ public:
     static constexpr const char* kKind = "oads";
     static constexpr double kOfflineWait = 600;
     double refresh = 0;
-    double interon = 0;
+    bool loadAsked = false;  // published as `interon`: a load was asked for in this online stretch
     void create() override;
     void step() override;
 
     // A level restarted: a fresh advert is asked for in the next frame when online.
     void requestAgain() {
         refresh = 0;
-        interon = 0;
+        loadAsked = false;
     }
 };
 

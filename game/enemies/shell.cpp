@@ -53,7 +53,7 @@ void Shell::kickedBy(const Hero& hero) {
     playSound(w, res(w).snd.sndturtle2);
     // Away from the hero; a hero exactly above leaves it sliding on the spot.
     hspeed = x > hero.x ? kKick : x < hero.x ? -kKick : 0;
-    stop = 1;
+    moving = true;
 }
 
 void Shell::slideInto(Hero& hero) {
@@ -64,7 +64,7 @@ void Shell::slideInto(Hero& hero) {
         hspeed = 0;
         hero.bounce();
         timer = kGuard;
-        stop = 0;
+        moving = false;
         playSound(w, res(w).snd.sndturtle);
     } else {
         hero.hurt(Hazard::SlidingShell);

@@ -54,7 +54,7 @@ void registerTurtleKinds(rt::KindRegistry& kinds) {
     // other shells.
     kinds.add<Shell>(Shell::kKind, Enemy::kKind)
         .sprite("sshell")
-        .field("stop", &Shell::stop)
+        .field("stop", &Shell::moving)
         .field("timer", &Shell::timer)
         .hitBy<Fireball>(&Enemy::burn)
         .touches<Shell>(&Shell::meetShell)

@@ -40,7 +40,7 @@ void CoinBlock::create() { makeSensor<CoinBlockSensor>(0, kSensorBelow); }
 void HiddenBlock::create() {
     rt::Context& w = world();
     // Found already in this run of levels: the level has no hidden block.
-    if (state(w).hidden == 1) {
+    if (state(w).hiddenBlockFound) {
         destroySelf();
         return;
     }
@@ -147,7 +147,7 @@ void HiddenBlockSensor::step() {
     static_cast<HiddenBlock*>(b)->reveal();
     pushHeroOut(*hero);
     Potion::release(w, x + 10, y, Potion::Colour::Green);
-    state(w).hidden = 1;
+    state(w).hiddenBlockFound = true;
     playSound(w, res(w).snd.sndbrick);
     destroySelf();
 }

@@ -92,7 +92,7 @@ void Potion::collect(Hero& hero) {
     } else {
         playSound(w, snd.snd1up);
         GameState& g = state(w);
-        if (g.lifes < GameState::kMostLives) g.lifes += 1;
+        if (g.lives < GameState::kMostLives) g.lives += 1;
     }
     w.sparkBurst(x, y, 5, rt::colours::white);
     destroySelf();

@@ -13,17 +13,17 @@ namespace vesk {
 void GoalPole::create() {
     GoalBanner* banner = world().create<GoalBanner>(x, y);
     banner_ = banner->handle();
-    start = 0;
+    grabbed = false;
 }
 
 void GoalPole::step() {
     rt::Context& w = world();
-    if (start == 0 || w.roomChangePending()) return;
+    if (!grabbed || w.roomChangePending()) return;
     if (const Hero* hero = w.first<Hero>(); hero && hero->finishWalkOver()) leaveCompletedLevel(w);
 }
 
 void GoalPole::touchHero(Hero& hero) {
-    if (start != 0) return;
+    if (grabbed) return;
     // A hero with no hearts left, or already dying, does not complete the level.
     if (hero.dead()) return;
     rt::Context& w = world();
@@ -44,15 +44,15 @@ void GoalPole::touchHero(Hero& hero) {
     if (LevelController* c = w.first<LevelController>())
         for (int n = 0; n < kStarsPerLevel; ++n) stars[n] = c->stars[n];
     saveCompletion(w.ini(), g, facts(w).level, stars);
-    if (banner) banner->start = 1;
-    g.hidden = 0;
-    g.levelpass += 1;
-    start = 1;
+    if (banner) banner->rising = true;
+    g.hiddenBlockFound = false;
+    g.completionsSinceAdvert += 1;
+    grabbed = true;
 }
 
 void GoalBanner::create() {
     finaly = y;
-    start = 0;
+    rising = false;
     depth = -1;
 }
 
@@ -62,7 +62,7 @@ int flagBonus(double finaly) {
 }
 
 void GoalBanner::step() {
-    if (start != 1) return;
+    if (!rising) return;
     if (y > finaly) {
         y = y - kRise;
         return;
@@ -99,12 +99,12 @@ void registerFlagKinds(rt::KindRegistry& kinds) {
     kinds.add<GoalPole>(GoalPole::kKind)
         .sprite("sflag0")
         .phase(rt::Phase::AfterMotion)
-        .field("start", &GoalPole::start)
+        .field("start", &GoalPole::grabbed)
         .touches<Hero>(&GoalPole::touchHero);
     kinds.add<GoalBanner>(GoalBanner::kKind)
         .sprite("sflag1")
         .field("finaly", &GoalBanner::finaly)
-        .field("start", &GoalBanner::start);
+        .field("start", &GoalBanner::rising);
     kinds.add<GoalSign>(GoalSign::kKind).sprite("sflag2");
 }
 

@@ -14,7 +14,7 @@ class Hero;
 class GoalPole : public rt::Instance {
 public:
     static constexpr const char* kKind = "oflag0";
-    double start = 0;
+    bool grabbed = false;  // published as `start`: the hero has grabbed it
 
     void create() override;
     void step() override;
@@ -34,8 +34,8 @@ public:
     static constexpr double kBonusBase = 520;    // room y at which the bonus is 0 coins
     static constexpr double kBonusStep = 20;     // pixels per coin
 
-    double finaly = 0;
-    double start = 0;
+    double finaly = 0;     // where its rise stops
+    bool rising = false;   // published as `start`: the pole was grabbed
 
     void create() override;
     void step() override;

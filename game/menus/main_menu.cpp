@@ -84,7 +84,7 @@ void LevelsButton::step() {
 
 void LevelsButton::onPointerPressed() {
     GrowingButton::onPointerPressed();
-    state(world()).halloclick = 1;  // the theme hint has done its work
+    state(world()).themeHintDismissed = true;  // the theme hint has done its work
 }
 
 void LevelsButton::onPointerReleased() {
@@ -144,7 +144,7 @@ void ThemeButton::onPointerPressed() {
 
 void ThemeHint::create() {
     alpha = kAlpha;
-    if (state(world()).halloclick == 1) destroySelf();
+    if (state(world()).themeHintDismissed) destroySelf();
 }
 
 void ThemeHint::step() {

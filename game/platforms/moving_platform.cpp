@@ -14,8 +14,8 @@ void MovingPlatform::create() {
 bool MovingPlatform::movePlatform(double xx, double yy, bool bypass) {
     rt::Context& w = world();
     Hero* hero = w.first<Hero>();
-    movechar = 0;
-    stop = 0;
+    heroRode = false;
+    heroStuck = false;
     if (!hero) {
         if (!bypass && !placeFree(x + xx, y + yy)) return true;
         x += xx;
@@ -29,10 +29,10 @@ bool MovingPlatform::movePlatform(double xx, double yy, bool bypass) {
     // A hero in the pixel band above the platform rides along sideways, whatever its speed.
     if (overlaps(heroKind, x, y - 1)) {
         hero->shift(xx, 0);
-        movechar = 1;
+        heroRode = true;
     }
     if (overlaps(heroKind, x + xx, y)) pushAside(*hero, xx);
-    if (movechar == 1) hero->shift(0, yy);
+    if (heroRode) hero->shift(0, yy);
     if (overlaps(heroKind, x, y + yy)) pushOff(*hero, yy);
 
     // Blocked: the platform stays, and what was done to the hero stands.
@@ -47,7 +47,7 @@ bool MovingPlatform::movePlatform(double xx, double yy, bool bypass) {
     x += xx;
     y += yy;
     unstick(*hero);
-    if (stop == 1 && !bypass) {
+    if (heroStuck && !bypass) {
         x -= xx;
         y -= yy;
         return true;
@@ -88,7 +88,7 @@ void MovingPlatform::unstick(Hero& hero) {
         }
     }
     hero.placeAt(xprev, yprev);
-    if (hero.overlaps(world().kinds().of<Terrain>(), hero.x, hero.y)) stop = 1;
+    if (hero.overlaps(world().kinds().of<Terrain>(), hero.x, hero.y)) heroStuck = true;
 }
 
 }  // namespace vesk

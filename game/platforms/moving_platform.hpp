@@ -26,8 +26,8 @@ public:
     // What one move saw, kept for traces: where the hero was when it began, whether the
     // hero rode along, whether the hero could not be freed and stands in terrain.
     double xprev = 0, yprev = 0;
-    double movechar = 0;
-    double stop = 0;
+    bool heroRode = false;  // published as `movechar`
+    bool heroStuck = false;  // published as `stop`
 
     void create() override;
     void step() override {}
@@ -64,8 +64,8 @@ template <class T>
 rt::KindBuilder<T>& movingPlatformFields(rt::KindBuilder<T>& kind) {
     return kind.field("xprev", &T::xprev)
         .field("yprev", &T::yprev)
-        .field("movechar", &T::movechar)
-        .field("stop", &T::stop);
+        .field("movechar", &T::heroRode)
+        .field("stop", &T::heroStuck);
 }
 
 }  // namespace vesk

@@ -36,8 +36,8 @@ void LeftRightPlatform::step() {
 void StartPlatform::step() {
     rt::Context& w = world();
     if (w.paused()) return;
-    if (start == 0) {
-        if (overlaps(w.kinds().of<Hero>(), x, y - 1)) start = 1;
+    if (!onItsWay) {
+        if (overlaps(w.kinds().of<Hero>(), x, y - 1)) onItsWay = true;
         return;
     }
     // Stopped for good, it still pushes a hero out of its way and lifts a stuck one.

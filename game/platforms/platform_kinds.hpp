@@ -31,7 +31,7 @@ class StartPlatform : public MovingPlatform {
 public:
     static constexpr const char* kKind = "o_platform_lr_start";
     double spd = 1;
-    double start = 0;  // 0 waiting for the hero, 1 on its way
+    bool onItsWay = false;  // published as `start`: the hero has stood on it
 
     void step() override;
 };

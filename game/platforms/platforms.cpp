@@ -16,7 +16,7 @@ void registerPlatformKinds(rt::KindRegistry& kinds) {
     auto lr = kinds.add<LeftRightPlatform>(LeftRightPlatform::kKind, Terrain::kKind).sprite("s_platform_lr").freezes();
     movingPlatformFields(lr).field("spd", &LeftRightPlatform::spd).field("pause", &LeftRightPlatform::pause);
     auto start = kinds.add<StartPlatform>(StartPlatform::kKind, Terrain::kKind).sprite("s_platform_lr_start");
-    movingPlatformFields(start).field("spd", &StartPlatform::spd).field("start", &StartPlatform::start);
+    movingPlatformFields(start).field("spd", &StartPlatform::spd).field("start", &StartPlatform::onItsWay);
     auto ud = kinds.add<UpDownPlatform>(UpDownPlatform::kKind, Terrain::kKind).sprite("s_platform_ud").freezes();
     movingPlatformFields(ud).field("spd", &UpDownPlatform::spd).field("pause", &UpDownPlatform::pause);
     auto fall = kinds.add<CrumblingPlatform>(CrumblingPlatform::kKind, Terrain::kKind).sprite("s_platform_fall");
@@ -48,7 +48,7 @@ void registerPlatformKinds(rt::KindRegistry& kinds) {
     kinds.add<FireBar>(FireBar::kKind)
         .sprite("sfirecastle0")
         .field("len", &FireBar::len)
-        .field("start", &FireBar::start)
+        .field("start", &FireBar::started)
         .field("spd", &FireBar::spd)
         .touches<Hero>(&FireBar::touchHero);
 }

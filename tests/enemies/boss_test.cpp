@@ -207,7 +207,7 @@ TEST(Boss, AShotMadeLevelWithTheHeroHangsWhereItWasMadeAndHurts) {
     b.x = 500;  // out of the way: only the shot stands there
     g.hero().placeAt(x, y);
     g.frames(1);
-    EXPECT_EQ(g.state().colpi, 2);
+    EXPECT_EQ(g.state().hearts, 2);
     EXPECT_EQ(g.played("sndhit1"), 0) << "the shot's hurt has no sound";
 }
 
@@ -225,13 +225,13 @@ TEST(BossFire, IsLostAtTerrainAndFliesOnThroughTheHeroHurtingItWithoutASound) {
     const rt::Handle throughHero = shoot(520, 372, -6);
     g.frames(20);
     EXPECT_EQ(g.world->get(intoBlock), nullptr) << "lost at the block";
-    EXPECT_EQ(g.state().colpi, 2);
+    EXPECT_EQ(g.state().hearts, 2);
     EXPECT_EQ(g.played("sndhit1"), 0);
     EXPECT_GT(g.hero().timelife, 100);
     g.frames(15);
     ASSERT_NE(g.world->get(throughHero), nullptr) << "it flies on";
     EXPECT_LT(g.world->get(throughHero)->x, 400 - 30);
-    EXPECT_EQ(g.state().colpi, 2) << "once only";
+    EXPECT_EQ(g.state().hearts, 2) << "once only";
 }
 
 // ---- the hero and the boss ----------------------------------------------------------------
@@ -260,15 +260,15 @@ TEST(Boss, OnlyAHeroComingDownOnItStompsItEveryOtherTouchHurts) {
             h.placeAt(b.x, b.y - 80);
             h.hang();
             b.timer = 0;
-            g.framesUntil([&] { return g.state().colpi < 3; }, 10);
+            g.framesUntil([&] { return g.state().hearts < 3; }, 10);
             EXPECT_LT(b.vspeed, 0) << "it is rising";
             EXPECT_LT(h.y, b.y - b.spriteHeight() / 2.0) << "the hero is above it";
         } else {
             h.placeAt(b.x - 45, vtest::kHeroOnGround);
-            g.framesUntil([&] { return g.state().colpi < 3; }, 10);
+            g.framesUntil([&] { return g.state().hearts < 3; }, 10);
         }
         EXPECT_EQ(b.life, c.stomps ? 4 : 5) << c.what;
-        EXPECT_EQ(g.state().colpi, c.stomps ? 3 : 2) << c.what;
+        EXPECT_EQ(g.state().hearts, c.stomps ? 3 : 2) << c.what;
         EXPECT_EQ(g.played("sndhit1"), c.stomps ? 0 : 1) << c.what;
         EXPECT_EQ(b.timelife, c.stomps ? 120 : 0) << c.what;
         if (c.stomps) {
@@ -298,7 +298,7 @@ TEST(Boss, BlinksUntouchableFor120FramesAfterAStompAndFightsOnMeanwhile) {
     }
     EXPECT_EQ(b.timelife, 1);
     EXPECT_FALSE(b.solid);
-    EXPECT_EQ(g.state().colpi, 3) << "blinking, it neither hurts";
+    EXPECT_EQ(g.state().hearts, 3) << "blinking, it neither hurts";
     EXPECT_EQ(b.life, 4) << "nor is stomped";
     EXPECT_TRUE(hopped);
     EXPECT_EQ(b.timerfire, fire - 119);
@@ -309,7 +309,7 @@ TEST(Boss, BlinksUntouchableFor120FramesAfterAStompAndFightsOnMeanwhile) {
     EXPECT_EQ(b.alpha, 1);
     g.hero().placeAt(b.x, b.y);
     g.frames(1);
-    EXPECT_EQ(g.state().colpi, 2) << "after the blink it hurts again";
+    EXPECT_EQ(g.state().hearts, 2) << "after the blink it hurts again";
 }
 
 TEST(Boss, IsBeatenByItsLastStompFiveOrWhatTheMapGives) {
@@ -424,7 +424,7 @@ TEST(Boss, ItsDefeatRaisesTheGateWhileTheCameraHoldsThenReleasesTheHeroFaster) {
     // 240 frames of blinking out, then the remnant tumbles away and the gate begins to rise.
     g.frames(239);
     EXPECT_EQ(g.world->count<Boss>(), 1u);
-    EXPECT_EQ(c.boss, 0);
+    EXPECT_EQ(c.bossStage, vesk::LevelController::BossStage::Fighting);
     g.frames(1);
     EXPECT_EQ(g.world->count<Boss>(), 0u);
     vesk::BeetleRemnant& r = only<vesk::BeetleRemnant>(g);
@@ -432,7 +432,7 @@ TEST(Boss, ItsDefeatRaisesTheGateWhileTheCameraHoldsThenReleasesTheHeroFaster) {
     EXPECT_EQ(r.sprite(), g.sprite("sboss"));
     EXPECT_EQ(r.depth, depth);
     EXPECT_EQ(r.vspeed, -5);
-    EXPECT_EQ(c.boss, 1);
+    EXPECT_EQ(c.bossStage, vesk::LevelController::BossStage::GateRising);
     EXPECT_EQ(gate.y, kGateTop);
 
     // The gate rises 2 pixels a frame; the camera stays, wherever the hero is.
@@ -441,18 +441,18 @@ TEST(Boss, ItsDefeatRaisesTheGateWhileTheCameraHoldsThenReleasesTheHeroFaster) {
     EXPECT_EQ(gate.y, kGateTop - 2);
     g.frames(59);
     EXPECT_EQ(gate.y, 0);
-    EXPECT_EQ(c.boss, 1);
+    EXPECT_EQ(c.bossStage, vesk::LevelController::BossStage::GateRising);
     EXPECT_EQ(g.world->view().x, camera);
     EXPECT_EQ(g.hero().spd, 0) << "the hero still hangs";
 
     // One frame finds it up and lets the camera go; the next frees the hero.
     g.frames(1);
-    EXPECT_EQ(c.boss, 2);
+    EXPECT_EQ(c.bossStage, vesk::LevelController::BossStage::GateUp);
     EXPECT_EQ(gate.y, 0);
     EXPECT_EQ(g.world->view().x, 900 - 427);
     EXPECT_EQ(g.world->count<BossView>(), 1u);
     g.frames(1);
-    EXPECT_EQ(c.boss, 0);
+    EXPECT_EQ(c.bossStage, vesk::LevelController::BossStage::Over);
     EXPECT_EQ(g.hero().spd, 4) << "released 240 + 60 + 2 frames after the last stomp";
     EXPECT_EQ(g.hero().grav, 0.4);
     EXPECT_EQ(g.world->count<BossView>(), 0u);
@@ -473,7 +473,7 @@ TEST(Boss, TheCameraStopsAtTheMarkerAndFollowsPastItOnceTheHeroIsFree) {
     g.framesUntil([&] { return !b.blinking() && b.start == Boss::Activity::Active; }, 10);
     dropOnto(g, b);
     ASSERT_EQ(b.die, Boss::State::Defeated);
-    g.framesUntil([&] { return g.controller().boss == 2; }, 400);
+    g.framesUntil([&] { return g.controller().bossStage == vesk::LevelController::BossStage::GateUp; }, 400);
     EXPECT_EQ(g.world->view().x, 600) << "the marker still stands";
     g.frames(1);
     g.keyDown(rt::keys::right);
@@ -494,7 +494,7 @@ TEST(Boss, BeatenInMidAirItSinksOutOfTheRoomAndItsRemnantIsGoneAtOnce) {
     g.framesUntil([&] { return g.world->count<Boss>() == 0; }, 200);
     g.frames(1);
     EXPECT_EQ(g.world->count<vesk::BeetleRemnant>(), 0u);
-    EXPECT_EQ(g.controller().boss, 1) << "the gate opens all the same";
+    EXPECT_EQ(g.controller().bossStage, vesk::LevelController::BossStage::GateRising) << "the gate opens all the same";
 }
 
 }  // namespace

@@ -142,7 +142,7 @@ TEST(Walkers, FallingOntoTheBeetleStompsItAndItsFlatRemnantFadesWhereItLay) {
     g.framesUntil([&] { return g.world->count<Beetle>() == 0; }, 100);
     EXPECT_EQ(g.played("sndhit"), 1);
     EXPECT_EQ(g.played("sndhit1"), 0);
-    EXPECT_EQ(g.state().colpi, 3);
+    EXPECT_EQ(g.state().hearts, 3);
     EXPECT_LT(g.hero().vspd, 0) << "bounced";
     BeetleRemnant& r = only<BeetleRemnant>(g);
     EXPECT_EQ(r.die, 1);
@@ -154,7 +154,7 @@ TEST(Walkers, FallingOntoTheBeetleStompsItAndItsFlatRemnantFadesWhereItLay) {
     g.frames(100);
     EXPECT_EQ(g.world->count<BeetleRemnant>(), 1u) << "it lies there, unseen, until the room ends";
     EXPECT_EQ(r.y, kOnGround);
-    EXPECT_EQ(g.state().colpi, 3) << "a remnant hurts nobody";
+    EXPECT_EQ(g.state().hearts, 3) << "a remnant hurts nobody";
 }
 
 TEST(Walkers, TheStompBouncesTheHeroAtFivePixelsPerFrame) {
@@ -176,7 +176,7 @@ TEST(Walkers, TheHeroPassingUpwardAboveTheLineNeitherStompsNorIsHurt) {
     g.frames(3);
     ASSERT_TRUE(g.hero().overlaps(g.world->kinds().of<Beetle>(), g.hero().x, g.hero().y));
     EXPECT_FALSE(w.defeated());
-    EXPECT_EQ(g.state().colpi, 3);
+    EXPECT_EQ(g.state().hearts, 3);
     EXPECT_EQ(g.played("sndhit"), 0);
 }
 
@@ -184,21 +184,21 @@ TEST(Walkers, ATouchFromTheSideIsAHeartHitWithItsSound) {
     for (const char* kind : {"oenemy1", "oenemy2"}) {
         GameWorld g;
         g.start(flatLevel(400).place(kind, 440, kOnGround));
-        g.framesUntil([&] { return g.state().colpi < 3; }, 60);
-        EXPECT_EQ(g.state().colpi, 2) << kind;
+        g.framesUntil([&] { return g.state().hearts < 3; }, 60);
+        EXPECT_EQ(g.state().hearts, 2) << kind;
         EXPECT_EQ(g.played("sndhit1"), 1) << kind;
         EXPECT_EQ(g.hero().timelife, 120) << kind;
         EXPECT_EQ(g.hero().sprite(), g.sprite("s_charl")) << kind;
         g.frames(60);
-        EXPECT_EQ(g.state().colpi, 2) << kind << ": not again while the hero blinks";
+        EXPECT_EQ(g.state().hearts, 2) << kind << ": not again while the hero blinks";
     }
 }
 
 TEST(Walkers, LandingOnTheSpikyBallHurtsAndDoesNotBounce) {
     GameWorld g;
     g.start(flatLevel(600, 250).place("oenemy2", 600, kOnGround, {{"spd", 0.0}}));
-    g.framesUntil([&] { return g.state().colpi < 3; }, 100);
-    EXPECT_EQ(g.state().colpi, 2);
+    g.framesUntil([&] { return g.state().hearts < 3; }, 100);
+    EXPECT_EQ(g.state().hearts, 2);
     EXPECT_GT(g.hero().vspd, 0) << "no bounce";
     EXPECT_EQ(g.played("sndhit"), 0);
     EXPECT_FALSE(only<SpikyBall>(g).defeated());
@@ -219,10 +219,10 @@ TEST(Walkers, HurtOnlyAVulnerableHeroWhileTheGameRuns) {
             GameWorld g;
             g.start(flatLevel(400).place(kind, 420, kOnGround, {{"spd", 0.0}}));
             g.hero().timelife = c.timelife;
-            g.hero().restart = c.restart;
+            g.hero().dying = c.restart;
             if (c.paused) g.world->pause();
             g.frames(1);
-            EXPECT_EQ(g.state().colpi, c.hurts ? 2 : 3) << kind << ", " << c.what;
+            EXPECT_EQ(g.state().hearts, c.hurts ? 2 : 3) << kind << ", " << c.what;
             EXPECT_EQ(g.played("sndhit1"), c.hurts ? 1 : 0) << kind << ", " << c.what;
         }
     }
@@ -237,7 +237,7 @@ TEST(Walkers, AStompedBeetleHurtsNobodyAndAPausedOneCannotBeStomped) {
     g.frames(1);
     Beetle& w = only<Beetle>(g);
     EXPECT_TRUE(w.defeated()) << "the stomp has no pause guard";
-    EXPECT_EQ(g.state().colpi, 3);
+    EXPECT_EQ(g.state().hearts, 3);
     g.frames(5);
     EXPECT_EQ(g.world->count<Beetle>(), 1u) << "paused: not replaced yet";
     g.world->resume();
@@ -250,7 +250,7 @@ TEST(Walkers, TwoWalkersTouchingTheHeroInOneFrameCostOneHeart) {
     GameWorld g;
     g.start(flatLevel(400).place("oenemy1", 380, kOnGround, {{"spd", 0.0}}).place("oenemy2", 420, kOnGround, {{"spd", 0.0}}));
     g.frames(1);
-    EXPECT_EQ(g.state().colpi, 2);
+    EXPECT_EQ(g.state().hearts, 2);
     EXPECT_EQ(g.played("sndhit1"), 1);
 }
 

@@ -58,7 +58,7 @@ TEST(EnemyFamily, TheDeathFreezeStopsEveryEnemy) {
     g.start(b);
     vesk::Enemy* e = g.world->first<vesk::Enemy>();
     e->hspeed = 2;
-    g.state().colpi = 0;
+    g.state().hearts = 0;
     g.frames(1);
     EXPECT_TRUE(e->pause);
     EXPECT_EQ(e->hspd, 2);
@@ -197,8 +197,8 @@ TEST(PopCoin, RisesThirtyPixelsInFifteenFramesThenCountsItself) {
     b.ground(0, 40).level();
     g.start(b);
     g.state().coins = 98;
-    g.state().lifes = 99;
-    g.state().colpi = 1;
+    g.state().lives = 99;
+    g.state().hearts = 1;
     g.world->create<vesk::PopCoin>(500, 300);
     g.world->create<vesk::PopCoin>(900, 300);  // far from the hero: it counts all the same
     g.frames(14);
@@ -208,8 +208,8 @@ TEST(PopCoin, RisesThirtyPixelsInFifteenFramesThenCountsItself) {
     EXPECT_EQ(g.world->count<vesk::PopCoin>(), 0u);
     // The hundredth coin with 99 lives: no life added, the hearts refill, snd1up all the same.
     EXPECT_EQ(g.state().coins, 0);
-    EXPECT_EQ(g.state().lifes, 99);
-    EXPECT_EQ(g.state().colpi, 3);
+    EXPECT_EQ(g.state().lives, 99);
+    EXPECT_EQ(g.state().hearts, 3);
     EXPECT_EQ(g.played("snd1up"), 1);
     EXPECT_EQ(g.played("sndcoin"), 0) << "a pop coin has no sound of its own";
 }

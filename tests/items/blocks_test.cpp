@@ -208,20 +208,20 @@ TEST(CoinBlock, TheHundredthCoinFromAHitByWhichCoinReachesIt) {
         CoinBlockLevel f;
         GameWorld& g = f.g;
         g.state().coins = c.coins;
-        g.state().lifes = c.lifes;
-        g.state().colpi = 1;
+        g.state().lives = c.lifes;
+        g.state().hearts = 1;
         f.hit();
         g.frames(14);
         EXPECT_EQ(g.state().coins, c.coins) << c.coins << "/" << c.lifes;
         g.frames(1);
         EXPECT_EQ(g.state().coins, c.afterPop) << c.coins << "/" << c.lifes;
-        EXPECT_EQ(g.state().lifes, c.lifesAfterPop) << c.coins << "/" << c.lifes;
-        EXPECT_EQ(g.state().colpi, c.heartsAfterPop) << c.coins << "/" << c.lifes;
+        EXPECT_EQ(g.state().lives, c.lifesAfterPop) << c.coins << "/" << c.lifes;
+        EXPECT_EQ(g.state().hearts, c.heartsAfterPop) << c.coins << "/" << c.lifes;
         EXPECT_EQ(g.played("snd1up"), c.oneUps) << c.coins << "/" << c.lifes;
         g.frames(1);
         EXPECT_EQ(g.state().coins, c.afterBounce) << c.coins << "/" << c.lifes;
-        EXPECT_EQ(g.state().lifes, c.lifesAfterBounce) << c.coins << "/" << c.lifes;
-        EXPECT_EQ(g.state().colpi, c.heartsAfterBounce) << c.coins << "/" << c.lifes;
+        EXPECT_EQ(g.state().lives, c.lifesAfterBounce) << c.coins << "/" << c.lifes;
+        EXPECT_EQ(g.state().hearts, c.heartsAfterBounce) << c.coins << "/" << c.lifes;
         EXPECT_EQ(g.played("snd1up"), c.oneUps) << "the bounce's coin is silent";
         EXPECT_EQ(g.played("sndcoin"), 1);
     }
@@ -252,8 +252,8 @@ TEST(HiddenBlock, UnseenAndUntouchableUntilARisingHeroFindsIt) {
     EXPECT_FALSE(block->sprite().valid());
     EXPECT_FALSE(block->hasMask());
     g.frames(2);
-    jumpUntil(g, [&] { return g.state().hidden == 1; });
-    ASSERT_EQ(g.state().hidden, 1);
+    jumpUntil(g, [&] { return g.state().hiddenBlockFound; });
+    ASSERT_EQ(g.state().hiddenBlockFound, 1);
     EXPECT_EQ(block->sprite(), g.sprite("shidden"));
     EXPECT_EQ(g.hero().vspd, 0);
     EXPECT_GE(g.hero().bounds().top, kBlockY + 42) << "pushed out of the sensor";
@@ -287,7 +287,7 @@ TEST(HiddenBlock, AHeroFallingPastOrStandingInItsSensorDoesNotFindIt) {
     g.keyDown(keys::right);
     g.framesUntil([&] { return g.hero().x > 340; });
     g.keyUp(keys::right);
-    EXPECT_EQ(g.state().hidden, 0);
+    EXPECT_EQ(g.state().hiddenBlockFound, 0);
     EXPECT_EQ(g.world->count<vesk::HiddenBlockSensor>(), 2u);
     EXPECT_EQ(g.played("sndbrick"), 0);
 }
@@ -300,8 +300,8 @@ TEST(HiddenBlock, FoundItStaysAwayAfterADeathAndReturnsAfterACompletionOrTheMenu
     RoomBuilder next("rlevel4");
     next.ground(0, 40).level().place("ohidden", kUnder, kBlockY);
     g.start({b.room, next.room}, "rlevel3");
-    jumpUntil(g, [&] { return g.state().hidden == 1; });
-    ASSERT_EQ(g.state().hidden, 1);
+    jumpUntil(g, [&] { return g.state().hiddenBlockFound; });
+    ASSERT_EQ(g.state().hiddenBlockFound, 1);
     EXPECT_EQ(g.world->count<vesk::HiddenBlockSensor>(), 1u);
     g.frames(60);
     g.keyDown(keys::right);
@@ -312,9 +312,9 @@ TEST(HiddenBlock, FoundItStaysAwayAfterADeathAndReturnsAfterACompletionOrTheMenu
     EXPECT_EQ(g.played("sndbrick"), 2);
 
     // A death and the level restarted: no hidden block.
-    g.state().colpi = 0;
-    g.framesUntil([&] { return g.controller().restart == 2; });
-    g.state().colpi = vesk::GameState::kHearts;  // what the death menu's restart does
+    g.state().hearts = 0;
+    g.framesUntil([&] { return g.controller().death == vesk::LevelController::DeathStage::MenuShown; });
+    g.state().hearts = vesk::GameState::kHearts;  // what the death menu's restart does
     g.world->restartRoom();
     g.world->finishFrame();
     EXPECT_EQ(g.world->count<vesk::HiddenBlock>(), 0u);
@@ -327,7 +327,7 @@ TEST(HiddenBlock, FoundItStaysAwayAfterADeathAndReturnsAfterACompletionOrTheMenu
     g.keyDown(keys::right);
     g.framesUntil([&] { return g.world->roomName() == "rlevel4"; }, 3000);
     ASSERT_EQ(g.world->roomName(), "rlevel4");
-    EXPECT_EQ(g.state().hidden, 0);
+    EXPECT_EQ(g.state().hiddenBlockFound, 0);
     EXPECT_EQ(g.world->count<vesk::HiddenBlock>(), 1u);
     EXPECT_EQ(g.world->count<vesk::HiddenBlockSensor>(), 1u);
     g.keyUp(keys::right);
@@ -344,8 +344,8 @@ TEST(HiddenBlock, FoundItStaysAwayAfterADeathAndReturnsAfterACompletionOrTheMenu
     ASSERT_FALSE(g.world->paused());
 
     // Found there, then the main menu and back: there again.
-    jumpUntil(g, [&] { return g.state().hidden == 1; });
-    ASSERT_EQ(g.state().hidden, 1);
+    jumpUntil(g, [&] { return g.state().hiddenBlockFound; });
+    ASSERT_EQ(g.state().hiddenBlockFound, 1);
     g.world->gotoRoom("rmenu");
     g.world->finishFrame();
     g.world->gotoRoom("rlevel4");

@@ -31,14 +31,14 @@ TEST(Coin, TakenWithItsSoundAndTheHundredthGivesALifeUpTo99AndTheHearts) {
         b.ground(0, 40).level().place("ocoin", 200, 370);
         g.start(b);
         g.state().coins = c.coins;
-        g.state().lifes = c.lifes;
-        g.state().colpi = 1;
+        g.state().lives = c.lifes;
+        g.state().hearts = 1;
         g.keyDown(keys::right);
         g.framesUntil([&] { return g.world->count<vesk::Coin>() == 0; }, 100);
         EXPECT_EQ(g.world->count<vesk::Coin>(), 0u);
         EXPECT_EQ(g.state().coins, c.coinsAfter) << c.coins << "/" << c.lifes;
-        EXPECT_EQ(g.state().lifes, c.lifesAfter) << c.coins << "/" << c.lifes;
-        EXPECT_EQ(g.state().colpi, c.heartsAfter) << c.coins << "/" << c.lifes;
+        EXPECT_EQ(g.state().lives, c.lifesAfter) << c.coins << "/" << c.lifes;
+        EXPECT_EQ(g.state().hearts, c.heartsAfter) << c.coins << "/" << c.lifes;
         EXPECT_EQ(g.played("sndcoin"), 1) << "the hundredth coin sounds as a coin too";
         EXPECT_EQ(g.played("snd1up"), c.oneUps) << c.coins << "/" << c.lifes;
         EXPECT_GT(g.world->sparkCount(), 0u);
@@ -146,7 +146,7 @@ TEST(Coin, TouchedWhilePausedOrAfterTheDeathFreezeItStays) {
         b.ground(0, 40).level().place("ocoin", 100, 370);
         g.start(b);
         if (death)
-            g.state().colpi = 0;
+            g.state().hearts = 0;
         else
             g.world->pause();
         g.frames(30);
@@ -192,7 +192,7 @@ TEST(Star, ASavedStarShowsHalfSeenFromItsFirstFrameAndIsTakenLikeAnyOther) {
     EXPECT_EQ(first->alpha, 1);
     g.world->each<vesk::Star>([](vesk::Star& s) {
         EXPECT_EQ(s.alpha, s.number == 2 ? 0.5 : 1) << s.number;
-        EXPECT_EQ(s.start, 1);
+        EXPECT_TRUE(s.lookChosen);
         EXPECT_EQ(s.xscale(), 1) << "no pulse in the first frame";
     });
     g.keyDown(keys::right);
@@ -244,8 +244,8 @@ TEST(Potion, RisesFor80FramesUntouchableThenWalksAndIsTaken) {
     EXPECT_FALSE(f.taken());
     g.frames(1);
     EXPECT_TRUE(f.taken());
-    EXPECT_EQ(g.hero().fire, 1);
-    EXPECT_EQ(g.state().fire, 1);
+    EXPECT_EQ(g.hero().firePower, 1);
+    EXPECT_EQ(g.state().firePower, 1);
     EXPECT_EQ(g.played("sndpotion"), 1);
 }
 
@@ -267,25 +267,40 @@ TEST(Potion, NotTakenByAHeroTouchingAnEnemyNorByADyingHero) {
         PotionAtHero f(vesk::Potion::Colour::Red);
         GameWorld& g = f.g;
         g.frames(79);
-        g.state().colpi = 0;  // the controller steps first: the hero is frozen in its own picture
+        g.state().hearts = 0;  // the controller steps first: the hero is frozen in its own picture
         g.frames(10);
-        EXPECT_EQ(g.hero().restart, 1);
+        EXPECT_EQ(g.hero().dying, 1);
         EXPECT_FALSE(f.taken()) << "a dying hero";
-        EXPECT_EQ(g.state().fire, 0);
+        EXPECT_EQ(g.state().firePower, 0);
     }
 }
 
 TEST(Potion, TheRedOneGivesTheFireLookOfTheSamePose) {
-    const std::pair<const char*, const char*> cases[] = {
-        {"s_charr", "s_charfirer"},         {"s_charl", "s_charfirel"},
-        {"s_charjumpr", "s_charfirejumpr"}, {"s_charjumpl", "s_charfirejumpl"},
-        {"s_charfirer", "s_charfirer"},     {"s_charfirejumpl", "s_charfirejumpl"},
+    using Pose = vesk::Hero::Pose;
+    using Facing = vesk::Hero::Facing;
+    struct Case {
+        Pose pose;
+        Facing facing;
+        bool powered;
+        const char* before;
+        const char* after;
     };
-    for (auto [before, after] : cases) {
+    const Case cases[] = {
+        {Pose::Standing, Facing::Right, false, "s_charr", "s_charfirer"},
+        {Pose::Standing, Facing::Left, false, "s_charl", "s_charfirel"},
+        {Pose::Jumping, Facing::Right, false, "s_charjumpr", "s_charfirejumpr"},
+        {Pose::Jumping, Facing::Left, false, "s_charjumpl", "s_charfirejumpl"},
+        {Pose::Standing, Facing::Right, true, "s_charfirer", "s_charfirer"},
+        {Pose::Jumping, Facing::Left, true, "s_charfirejumpl", "s_charfirejumpl"},
+    };
+    for (const Case& c : cases) {
+        const char* before = c.before;
+        const char* after = c.after;
         PotionAtHero f(vesk::Potion::Colour::Red);
         GameWorld& g = f.g;
         g.frames(80);
-        g.hero().setSprite(g.sprite(before));
+        g.hero().setLook(c.pose, c.facing, c.powered);
+        ASSERT_EQ(g.hero().sprite(), g.sprite(before)) << before;
         g.hero().timefire = 5;
         g.frames(1);
         ASSERT_TRUE(f.taken()) << before;
@@ -299,16 +314,16 @@ TEST(Potion, TheGreenOneGivesALifeUpTo99AndLeavesHeartsAndCoins) {
     for (int lifes : {3, 99}) {
         PotionAtHero f(vesk::Potion::Colour::Green);
         GameWorld& g = f.g;
-        g.state().lifes = lifes;
-        g.state().colpi = 2;
+        g.state().lives = lifes;
+        g.state().hearts = 2;
         g.state().coins = 40;
         g.frames(81);
         ASSERT_TRUE(f.taken());
-        EXPECT_EQ(g.state().lifes, lifes == 99 ? 99 : lifes + 1);
-        EXPECT_EQ(g.state().colpi, 2);
+        EXPECT_EQ(g.state().lives, lifes == 99 ? 99 : lifes + 1);
+        EXPECT_EQ(g.state().hearts, 2);
         EXPECT_EQ(g.state().coins, 40);
         EXPECT_EQ(g.played("snd1up"), 1);
-        EXPECT_EQ(g.state().fire, 0);
+        EXPECT_EQ(g.state().firePower, 0);
     }
 }
 

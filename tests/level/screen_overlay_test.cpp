@@ -208,7 +208,7 @@ TEST(HitFeel, AHitFlashesTheHeroAndABossStompShakesTheViewButNeverTheCamera) {
         const std::string what = c.what;
         if (what == "a heart hit") {
             g.start(vtest::flatLevel(400).place("oenemy1", 440, vtest::kEnemyOnGround));
-            g.framesUntil([&] { return g.state().colpi < 3; }, 60);
+            g.framesUntil([&] { return g.state().hearts < 3; }, 60);
         } else {
             RoomBuilder b("rlevel10", 2400);
             b.ground(0, 59).level(100).place("obossview", 600, 0).place("oboss", 800, 350).place("ochain", 1400, 120);
@@ -261,7 +261,7 @@ TEST(HitFeel, TheFlashAndShakeLeaveTheHerosFieldsAlone) {
         EXPECT_EQ(g.hero().x, plain.hero().x) << f;
         EXPECT_EQ(g.world->view().x, plain.world->view().x) << f;
     }
-    EXPECT_EQ(g.state().colpi, 2);
+    EXPECT_EQ(g.state().hearts, 2);
 }
 
 }  // namespace

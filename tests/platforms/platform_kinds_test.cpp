@@ -65,10 +65,10 @@ TEST(StartPlatform, WaitsForTheHeroThenGoesRightToTheMarkerAndStaysForGood) {
     auto* p = g.world->first<vesk::StartPlatform>();
     g.frames(100);
     EXPECT_EQ(p->x, 400) << "untouched, it never moves";
-    EXPECT_EQ(p->start, 0);
+    EXPECT_FALSE(p->onItsWay);
     g.hero().placeAt(400, standingOn(288));
     g.frames(1);
-    EXPECT_EQ(p->start, 1);
+    EXPECT_TRUE(p->onItsWay);
     EXPECT_EQ(p->x, 400) << "not in the frame it was stepped on";
     g.frames(10);
     EXPECT_EQ(p->x, 410);
@@ -124,7 +124,7 @@ TEST(Platforms, ThePauseAndTheDeathSequenceStopExactlyTheirKinds) {
             rt::Instance* p = g.world->first(g.kinds.id(c.kind));
             g.frames(3);
             if (dying)
-                g.state().colpi = 0;
+                g.state().hearts = 0;
             else
                 g.world->pause();
             g.frames(2);  // the controller sees the death in its next frame
@@ -155,7 +155,7 @@ TEST(Platforms, TheTwoWithAPauseFlagHaveItSetByThePauseAndTheDeathFreeze) {
     g.world->resume();
     EXPECT_FALSE(lr->pause);
     EXPECT_FALSE(ud->pause);
-    g.state().colpi = 0;
+    g.state().hearts = 0;
     g.frames(2);
     EXPECT_TRUE(lr->pause);
     EXPECT_TRUE(ud->pause);

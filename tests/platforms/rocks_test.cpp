@@ -102,7 +102,7 @@ TEST(FallingRock, KindOneShakesASecondFallsThroughTheHeroForAHeartAndShattersOnT
     EXPECT_EQ(r->gravity, 0.4);
     const int fell = g.framesUntil([&] { return g.world->count<vesk::ShatteringRock>() == 0; }, 200);
     EXPECT_LT(fell, 200);
-    EXPECT_EQ(g.state().colpi, 2) << "one heart";
+    EXPECT_EQ(g.state().hearts, 2) << "one heart";
     EXPECT_EQ(g.played("sndhit1"), 0);
     EXPECT_EQ(g.played("sndbrick"), 1);
     ASSERT_EQ(g.world->count<vesk::Debris>(), 4u);
@@ -132,7 +132,7 @@ TEST(FallingRock, AFallingKindOneRockSinksALittleInEveryPausedFrame) {
     const double y = r->y;
     g.frames(5);
     EXPECT_NEAR(r->y, y + 5 * 0.4, 1e-9);
-    EXPECT_EQ(g.state().colpi, 3) << "and makes none of its tests";
+    EXPECT_EQ(g.state().hearts, 3) << "and makes none of its tests";
 }
 
 struct Landing {
@@ -154,7 +154,7 @@ TEST(FallingRock, KindTwoCostsALifeAndBreaksOnTheHeroOrSettlesAsAnObstacle) {
         RoomBuilder b = flatLevel(410);
         b.place("ofall2", 400, 100);
         g.start(b);
-        g.state().lifes = 3;
+        g.state().lives = 3;
         g.hero().timelife = c.timelife;
         g.frames(30);
         g.hero().placeAt(c.heroXAtLanding, kHeroOnGround);
@@ -163,8 +163,8 @@ TEST(FallingRock, KindTwoCostsALifeAndBreaksOnTheHeroOrSettlesAsAnObstacle) {
         g.framesUntil([&] { return !g.world->get(h) || (r->start == vesk::FallingRock::Stage::Falling && r->gravity == 0); },
                       200);
         r = g.world->get<vesk::SettlingRock>(h);
-        EXPECT_EQ(g.state().lifes, 3 - c.livesLost) << c.what;
-        EXPECT_EQ(g.state().colpi, 3) << c.what << ": the hearts are kept";
+        EXPECT_EQ(g.state().lives, 3 - c.livesLost) << c.what;
+        EXPECT_EQ(g.state().hearts, 3) << c.what << ": the hearts are kept";
         EXPECT_EQ(r == nullptr, c.breaks) << c.what;
         EXPECT_EQ(g.world->count<vesk::Debris>(), c.breaks ? 4u : 0u) << c.what;
         EXPECT_EQ(g.played("sndbrick"), c.breaks ? 1 : 0) << c.what;
@@ -228,10 +228,10 @@ TEST(Boulder, CostsALifeToAHeroMoreThan25PixelsBelowItsTopWhichEndsUpOnTop) {
         RoomBuilder b = flatLevel(400);
         b.place("ofall3", 400, c.rockY);
         g.start(b);
-        g.state().lifes = 3;
+        g.state().lives = 3;
         g.hero().timelife = c.timelife;
         g.frames(1);
-        EXPECT_EQ(g.state().lifes, c.hurt ? 2 : 3) << c.rockY;
+        EXPECT_EQ(g.state().lives, c.hurt ? 2 : 3) << c.rockY;
         if (c.hurt) {
             EXPECT_EQ(g.hero().bounds().bottom, c.rockY) << "lifted onto its top";
         }
