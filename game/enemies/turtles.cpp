@@ -13,7 +13,7 @@ namespace vesk {
 void Turtle::touchHero(Hero& hero) { stompOrHurt(hero, res(world()).snd.sndturtle); }
 
 void Turtle::turnAtMarker() {
-    turn = -turn;
+    heading = opposite(heading);
     turnPicture();
 }
 
@@ -37,11 +37,11 @@ void GreenTurtle::create() {
 }
 
 void GreenTurtle::turnPicture() {
-    // The pair of the theme of this moment: facing left now, it faces right, else left.
+    // The picture of the way it walks now, of the room's theme.
     rt::Context& w = world();
     const Sprites& s = res(w).spr;
-    const rt::SpriteId left = themed(w, s.sturtlel, s.sturtlelhall), right = themed(w, s.sturtler, s.sturtlerhall);
-    setSprite(sprite() == left ? right : left);
+    const bool left = heading == Facing::Left;
+    setSprite(left ? themed(w, s.sturtlel, s.sturtlelhall) : themed(w, s.sturtler, s.sturtlerhall));
 }
 
 void SteelTurtle::dressShell(Shell& shell) { shell.setSprite(res(world()).spr.sturtleshb); }

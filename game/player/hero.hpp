@@ -12,6 +12,7 @@
 #include "runtime/context.hpp"
 #include "runtime/kind.hpp"
 #include "player/hurt_rules.hpp"
+#include "state/facing.hpp"
 
 namespace vesk {
 
@@ -40,7 +41,7 @@ public:
     static constexpr double kDeathGravity = 0.2;
 
     // Which way the hero looks: its pictures face this way, and its fireballs fly this way.
-    enum class Facing { Left, Right };
+    using Facing = vesk::Facing;
     // What its picture shows it doing.
     enum class Pose { Standing, Jumping, HoldingThePole, Dying };
 

@@ -428,7 +428,7 @@ TEST(Boss, ItsDefeatRaisesTheGateWhileTheCameraHoldsThenReleasesTheHeroFaster) {
     g.frames(1);
     EXPECT_EQ(g.world->count<Boss>(), 0u);
     vesk::BeetleRemnant& r = only<vesk::BeetleRemnant>(g);
-    EXPECT_EQ(r.die, 2);
+    EXPECT_EQ(r.defeat, vesk::Enemy::State::KnockedOut);
     EXPECT_EQ(r.sprite(), g.sprite("sboss"));
     EXPECT_EQ(r.depth, depth);
     EXPECT_EQ(r.vspeed, -5);

@@ -83,7 +83,7 @@ TEST(Turtles, TurnAtEveryMarkerTheyTouchEvenInTheAirTheGreenOneRoundTheSteelOneM
             g.frames(1);
             looks.push_back(green.sprite());
             scales.push_back(steel.xscale());
-            turns.push_back(steel.turn);
+            turns.push_back(vesk::Walker::turnNumber(steel.heading));
             green.y = steel.y = y;  // keep them where they are
         }
         const rt::SpriteId l = g.sprite("sturtlel"), r = g.sprite("sturtler");

@@ -107,7 +107,7 @@ TEST(Walkers, TurnInEveryFrameOnAMarkerButTheBeetleNotInTheAir) {
         std::vector<double> turns;
         for (int i = 0; i < 4; ++i) {
             g.frames(1);
-            turns.push_back(w.turn);
+            turns.push_back(vesk::Walker::turnNumber(w.heading));
             if (c.y < kOnGround) w.y = c.y;  // keep it in the air
         }
         const std::vector<double> flipping{-1, 1, -1, 1}, steady{1, 1, 1, 1};
@@ -145,7 +145,7 @@ TEST(Walkers, FallingOntoTheBeetleStompsItAndItsFlatRemnantFadesWhereItLay) {
     EXPECT_EQ(g.state().hearts, 3);
     EXPECT_LT(g.hero().vspd, 0) << "bounced";
     BeetleRemnant& r = only<BeetleRemnant>(g);
-    EXPECT_EQ(r.die, 1);
+    EXPECT_EQ(r.defeat, vesk::Enemy::State::Stomped);
     EXPECT_EQ(r.sprite(), g.sprite("senemy1flat"));
     EXPECT_EQ(r.x, 600);
     EXPECT_EQ(r.y, kOnGround);
@@ -268,7 +268,7 @@ TEST(Walkers, AFireballKnocksAWalkerOutWithOnePopCoinAndItTumblesAway) {
         vesk::Remnant* r = g.world->first<BeetleRemnant>();
         if (!r) r = g.world->first<SpikyRemnant>();
         ASSERT_NE(r, nullptr) << kind;
-        EXPECT_EQ(r->die, 2) << kind;
+        EXPECT_EQ(r->defeat, vesk::Enemy::State::KnockedOut) << kind;
         EXPECT_EQ(r->sprite(), g.sprite(std::string(kind) == "oenemy1" ? "senemy1out" : "senemy2out")) << kind;
         EXPECT_EQ(r->vspeed, -5) << kind << ": a hop first";
         const double y0 = r->y;
@@ -295,7 +295,7 @@ TEST(Walkers, BurntInTheFrameOfItsStompTheBeetleGivesOneCoinAndTumbles) {
     EXPECT_EQ(g.world->count<vesk::PopCoin>(), 1u);
     EXPECT_EQ(g.world->count<vesk::Fireball>(), 0u);
     g.frames(1);
-    EXPECT_EQ(only<BeetleRemnant>(g).die, 2);
+    EXPECT_EQ(only<BeetleRemnant>(g).defeat, vesk::Enemy::State::KnockedOut);
 }
 
 TEST(Walkers, KnockedOutFromOutsideTheyBecomeARemnantOnTheirNextStep) {
@@ -306,7 +306,7 @@ TEST(Walkers, KnockedOutFromOutsideTheyBecomeARemnantOnTheirNextStep) {
     w.knockOut();  // a brick or a rock
     g.frames(1);
     EXPECT_EQ(g.world->count<SpikyBall>(), 0u);
-    EXPECT_EQ(only<SpikyRemnant>(g).die, 2);
+    EXPECT_EQ(only<SpikyRemnant>(g).defeat, vesk::Enemy::State::KnockedOut);
     EXPECT_EQ(g.world->count<vesk::PopCoin>(), 0u);
 }
 
@@ -324,7 +324,7 @@ TEST(Walkers, WhilePausedTheyNeitherWalkNorTurnIntoRemnants) {
     g.world->resume();
     g.frames(1);
     EXPECT_EQ(g.world->count<Beetle>(), 0u);
-    EXPECT_EQ(only<BeetleRemnant>(g).die, 2);
+    EXPECT_EQ(only<BeetleRemnant>(g).defeat, vesk::Enemy::State::KnockedOut);
 }
 
 TEST(Walkers, AreNotRemovedForBeingLeftBehindOrFallingOutOfTheRoom) {
@@ -365,7 +365,7 @@ TEST(Walkers, InTheMenuATapKnocksOneOutAndTheRoomsEndRemovesThem) {
     SpikyBall* tapped = g.world->create<SpikyBall>(300, 200);
     SpikyBall* leaving = g.world->create<SpikyBall>(right + 18, 200);
     tapped->start = leaving->start = Enemy::Activity::Active;
-    leaving->turn = kTurnRight;
+    leaving->heading = vesk::Facing::Right;
     const rt::Handle tappedHandle = tapped->handle();
     g.world->input().mouseDown(300, 200);  // (a release would start the game)
     g.frames(1);
