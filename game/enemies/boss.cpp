@@ -31,13 +31,13 @@ void Boss::step() {
     rt::Context& w = world();
     // Paused: nothing counts, hops, throws or blinks.
     if (w.paused()) return;
-    if (die == State::Defeated) {
+    if (fate == State::Defeated) {
         // Blinking out; a boss beaten in mid-air keeps its gravity and sinks meanwhile.
         blink();
         if (!blinking()) tumbleAway();
         return;
     }
-    if (start == Activity::Waiting) {
+    if (activity == Activity::Waiting) {
         wake();
         return;
     }
@@ -55,7 +55,7 @@ void Boss::step() {
 
 void Boss::wake() {
     // As the enemies wake, though it is none of their family.
-    if (inWakeWindow(*this)) start = Activity::Active;
+    if (inWakeWindow(*this)) activity = Activity::Active;
 }
 
 void Boss::face(const Hero& hero) { frame = x < hero.x ? 1 : 0; }
@@ -103,7 +103,7 @@ void Boss::turnAtGate() {
 
 void Boss::touchHero(Hero& hero) {
     // A blinking boss ignores the hero, and so does a beaten one.
-    if (die != State::Fighting || blinking()) return;
+    if (fate != State::Fighting || blinking()) return;
     if (hero.falling() && hero.y < y - spriteHeight() / 2.0) {
         stompedBy(hero);
         return;
@@ -130,7 +130,7 @@ void Boss::stompedBy(Hero& hero) {
     hero.hang();
     hspeed = 0;
     vspeed = 0;
-    die = State::Defeated;
+    fate = State::Defeated;
 }
 
 void Boss::tumbleAway() {
@@ -156,8 +156,8 @@ void registerBossKinds(rt::KindRegistry& kinds) {
     kinds.add<Boss>(Boss::kKind)
         .sprite("sboss")
         .freezes()
-        .field("die", &Boss::die)
-        .field("start", &Boss::start)
+        .field("die", &Boss::fate)
+        .field("start", &Boss::activity)
         .field("timer", &Boss::timer)
         .field("timerfire", &Boss::timerfire)
         .field("timelife", &Boss::timelife)

@@ -44,11 +44,11 @@ public:
     static constexpr double kBlinkOut = 240; // after the last stomp
     static constexpr double kLife = 5;
 
-    enum class State { Fighting = 0, Defeated = 1 };  // published as `die`
-    enum class Activity { Waiting = 0, Active = 1 };  // published as `start`
+    enum class State { Fighting = 0, Defeated = 1 };
+    enum class Activity { Waiting = 0, Active = 1 };
 
-    State die = State::Fighting;
-    Activity start = Activity::Waiting;
+    State fate = State::Fighting;        // published as `die`
+    Activity activity = Activity::Waiting;  // published as `start`
     double timer = kFirstHop;
     double timerfire = 0;
     double timelife = 0;

@@ -25,7 +25,7 @@ void Shell::create() {
 }
 
 void Shell::step() {
-    if (pause) return;
+    if (frozen) return;
     rt::Context& w = world();
     Hero* hero = w.first<Hero>();
     if (!sliding()) {
@@ -36,7 +36,7 @@ void Shell::step() {
         bounce();
     }
     footing();
-    if (die == State::KnockedOut) {
+    if (fate == State::KnockedOut) {
         w.create<TurtleRemnant>(x, y)->show(sprite(), frame, State::KnockedOut, 0);
         destroySelf();
     }

@@ -20,7 +20,7 @@ void Turtle::turnAtMarker() {
 void Turtle::leaveRemains() {
     rt::Context& w = world();
     const Res& r = res(w);
-    if (die == State::Stomped) {
+    if (fate == State::Stomped) {
         dressShell(*w.create<Shell>(x, y - kShellRise));
         playSound(w, r.snd.sndhit);
         return;

@@ -19,7 +19,7 @@ void Walker::create() { animSpeed = kAnimation; }
 
 void Walker::step() {
     rt::Context& w = world();
-    if (!pause) {
+    if (!frozen) {
         if (defeated()) {
             leaveRemains();
             destroySelf();
@@ -85,8 +85,8 @@ void Beetle::turnAtMarker() {
 
 void Beetle::leaveRemains() {
     rt::Context& w = world();
-    const bool knockedOut = die == State::KnockedOut;
-    w.create<BeetleRemnant>(x, y)->show(defeatedLook(res(w).spr, sprite(), die), 0, die,
+    const bool knockedOut = fate == State::KnockedOut;
+    w.create<BeetleRemnant>(x, y)->show(defeatedLook(res(w).spr, sprite(), fate), 0, fate,
                                         knockedOut ? Remnant::kHop : 0);
 }
 

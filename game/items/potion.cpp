@@ -31,7 +31,7 @@ rt::SpriteId Potion::picture() const {
 }
 
 void Potion::step() {
-    if (!start)
+    if (!released)
         rise();
     else
         walk();
@@ -47,7 +47,7 @@ void Potion::rise() {
     depth = kDepthReleased;
     y = yy;
     setSprite(picture());
-    start = true;
+    released = true;
 }
 
 void Potion::walk() {
@@ -65,7 +65,7 @@ void Potion::walk() {
 
 void Potion::draw() {
     rt::Context& w = world();
-    if (start)
+    if (released)
         w.drawSelf(*this);
     else
         w.drawSprite(picture(), 0, x, yy, 1, 1, 0, blend, alpha);
@@ -82,7 +82,7 @@ void Potion::collect(Hero& hero) {
     rt::Context& w = world();
     // Not while it rises, not for a hero touching an enemy, not for a dying hero (who shows
     // the death picture only when its Step ran before the controller's freeze).
-    if (!start || overlaps(w.kinds().of<Enemy>(), hero.x, hero.y) || hero.dead() ||
+    if (!released || overlaps(w.kinds().of<Enemy>(), hero.x, hero.y) || hero.dead() ||
         hero.sprite() == res(w).spr.s_chardie)
         return;
     const Sounds& snd = res(w).snd;
@@ -102,7 +102,7 @@ void registerPotionKinds(rt::KindRegistry& kinds) {
     kinds.add<Potion>(Potion::kKind)
         .phase(rt::Phase::BeforeDraw)
         .field("potion", &Potion::potion)
-        .field("start", &Potion::start)
+        .field("start", &Potion::released)
         .field("yy", &Potion::yy)
         .field("finaly", &Potion::finaly)
         .touches<HiddenBlock>(&Potion::pushOutOfHiddenBlock)

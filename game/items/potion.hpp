@@ -25,7 +25,7 @@ public:
     enum class Colour { Red = 0, Green = 1 };  // published as `potion`
 
     Colour potion = Colour::Red;
-    bool start = false;  // released
+    bool released = false;  // released
     double yy = 0;       // where the rising picture is drawn
     double finaly = 0;   // where the potion is released
 

@@ -53,7 +53,7 @@ void UpDownPlatform::create() {
 }
 
 void UpDownPlatform::step() {
-    if (pause) return;
+    if (frozen) return;
     const bool turn = overlaps(world().kinds().of<StopMarker>(), x, y + spd) || movePlatform(0, spd);
     if (!turn) return;
     spd = -spd;

@@ -17,12 +17,12 @@ class LeftRightPlatform : public MovingPlatform {
 public:
     static constexpr const char* kKind = "o_platform_lr";
     double spd = 1;
-    bool pause = false;  // set by the pause and the death freeze, read by nothing
+    bool frozen = false;  // published as `pause`: set by the pause and the death freeze, read by nothing
 
     void create() override;
     void step() override;
-    void freeze(rt::Freeze) override { pause = true; }
-    void unfreeze() override { pause = false; }
+    void freeze(rt::Freeze) override { frozen = true; }
+    void unfreeze() override { frozen = false; }
 };
 
 // o_platform_lr_start: waits until the hero stands on it, then goes right until a stop
@@ -43,12 +43,12 @@ class UpDownPlatform : public MovingPlatform {
 public:
     static constexpr const char* kKind = "o_platform_ud";
     double spd = 1;
-    bool pause = false;
+    bool frozen = false;
 
     void create() override;
     void step() override;
-    void freeze(rt::Freeze) override { pause = true; }
-    void unfreeze() override { pause = false; }
+    void freeze(rt::Freeze) override { frozen = true; }
+    void unfreeze() override { frozen = false; }
     bool bouncesHero() const override { return true; }
 };
 

@@ -77,7 +77,7 @@ TEST(Boss, WaitsForTheViewThenStandsOnTheGround150FramesBeforeItsFirstHop) {
         calm(b);
         b.timer = Boss::kFirstHop;
         g.frames(1);
-        ASSERT_EQ(b.start, Boss::Activity::Active) << "y " << startY;
+        ASSERT_EQ(b.activity, Boss::Activity::Active) << "y " << startY;
         g.framesUntil([&] { return standing(g, b); }, 200);
         EXPECT_EQ(b.timer, 150) << "the wait does not count in the air; y " << startY;
         const double x = b.x;
@@ -102,10 +102,10 @@ TEST(Boss, WakesOnlyStrictlyInsideTheViewOrHalfAWidthBeyondItsRightEdge) {
         Boss& b = only<Boss>(g);
         calm(b);
         g.frames(1);
-        EXPECT_EQ(b.start == Boss::Activity::Active, c.wakes) << "x " << c.x;
+        EXPECT_EQ(b.activity == Boss::Activity::Active, c.wakes) << "x " << c.x;
         EXPECT_EQ(b.x, c.x) << "it does not move in the frame it wakes";
         g.frames(30);
-        EXPECT_EQ(b.start == Boss::Activity::Active, c.wakes) << "x " << c.x << ": the view never goes back";
+        EXPECT_EQ(b.activity == Boss::Activity::Active, c.wakes) << "x " << c.x << ": the view never goes back";
     }
 }
 
@@ -114,7 +114,7 @@ TEST(Boss, LeftOfTheViewOrBeyondHalfItsWidthPastTheRightEdgeItWaits) {
     g.start(arena(100, 1100));
     Boss& b = only<Boss>(g);
     g.frames(100);
-    EXPECT_EQ(b.start, Boss::Activity::Waiting);
+    EXPECT_EQ(b.activity, Boss::Activity::Waiting);
     EXPECT_EQ(b.timer, 150);
     EXPECT_EQ(b.x, 1100);
 }
@@ -326,11 +326,11 @@ TEST(Boss, IsBeatenByItsLastStompFiveOrWhatTheMapGives) {
         g.hero().timelife = 1e9;  // contacts between the stomps do not kill it
         g.frames(1);
         int stomps = 0;
-        while (b.die == Boss::State::Fighting && stomps < 20) {
+        while (b.fate == Boss::State::Fighting && stomps < 20) {
             g.framesUntil([&] { return !b.blinking(); }, 200);
             ASSERT_LT(dropOnto(g, b), 20) << "stomp " << stomps + 1;
             ++stomps;
-            if (b.die == Boss::State::Fighting) {
+            if (b.fate == Boss::State::Fighting) {
                 EXPECT_EQ(b.timelife, 120);
                 EXPECT_EQ(g.hero().vspd, -5);
             }
@@ -415,7 +415,7 @@ TEST(Boss, ItsDefeatRaisesTheGateWhileTheCameraHoldsThenReleasesTheHeroFaster) {
     GameWorld g;
     Boss& b = wakeCalm(g, arena(700, 800, {{"life", rt::Value(1.0)}}, 2000));
     dropOnto(g, b);
-    ASSERT_EQ(b.die, Boss::State::Defeated);
+    ASSERT_EQ(b.fate, Boss::State::Defeated);
     vesk::LevelController& c = g.controller();
     Gate& gate = only<Gate>(g);
     const double camera = g.world->view().x;
@@ -470,9 +470,9 @@ TEST(Boss, TheCameraStopsAtTheMarkerAndFollowsPastItOnceTheHeroIsFree) {
     g.framesUntil([&] { return g.hero().x > 1150; }, 400);
     EXPECT_EQ(g.world->view().x, 600) << "stopped at the marker";
     g.keyUp(rt::keys::right);
-    g.framesUntil([&] { return !b.blinking() && b.start == Boss::Activity::Active; }, 10);
+    g.framesUntil([&] { return !b.blinking() && b.activity == Boss::Activity::Active; }, 10);
     dropOnto(g, b);
-    ASSERT_EQ(b.die, Boss::State::Defeated);
+    ASSERT_EQ(b.fate, Boss::State::Defeated);
     g.framesUntil([&] { return g.controller().bossStage == vesk::LevelController::BossStage::GateUp; }, 400);
     EXPECT_EQ(g.world->view().x, 600) << "the marker still stands";
     g.frames(1);
@@ -488,7 +488,7 @@ TEST(Boss, BeatenInMidAirItSinksOutOfTheRoomAndItsRemnantIsGoneAtOnce) {
     GameWorld g;
     Boss& b = wakeCalm(g, arena(100, 800, {{"life", rt::Value(1.0)}, {"y", rt::Value(200.0)}}));
     dropOnto(g, b);
-    ASSERT_EQ(b.die, Boss::State::Defeated);
+    ASSERT_EQ(b.fate, Boss::State::Defeated);
     g.frames(100);
     EXPECT_GT(b.y, 480) << "through the floor";
     g.framesUntil([&] { return g.world->count<Boss>() == 0; }, 200);

@@ -326,7 +326,7 @@ TEST(Shells, OfTwoSlidingShellsThatMeetExactlyOneSlidesOn) {
     Shell& survivor = only<Shell>(g);
     EXPECT_EQ(survivor.hspeed, 6) << "the first shell's handler ran first: it survives";
     EXPECT_TRUE(survivor.sliding());
-    EXPECT_EQ(survivor.die, Enemy::State::Stomped) << "a mark a shell ignores";
+    EXPECT_EQ(survivor.fate, Enemy::State::Stomped) << "a mark a shell ignores";
     EXPECT_EQ(g.played("sndturtle2"), 2);
     g.frames(20);
     EXPECT_EQ(g.world->count<Shell>(), 1u);

@@ -52,7 +52,7 @@ TEST(Walkers, AWaitingWalkerHangsInTheAirUntilItWakes) {
     g.frames(40);
     EXPECT_EQ(w.y, 200);
     EXPECT_FALSE(w.active());
-    w.start = Enemy::Activity::Active;  // as the menu's parade wakes the walkers it makes
+    w.activity = Enemy::Activity::Active;  // as the menu's parade wakes the walkers it makes
     g.frames(5);
     EXPECT_GT(w.y, 200);
 }
@@ -364,7 +364,7 @@ TEST(Walkers, InTheMenuATapKnocksOneOutAndTheRoomsEndRemovesThem) {
     const double right = g.world->roomWidth();
     SpikyBall* tapped = g.world->create<SpikyBall>(300, 200);
     SpikyBall* leaving = g.world->create<SpikyBall>(right + 18, 200);
-    tapped->start = leaving->start = Enemy::Activity::Active;
+    tapped->activity = leaving->activity = Enemy::Activity::Active;
     leaving->heading = vesk::Facing::Right;
     const rt::Handle tappedHandle = tapped->handle();
     g.world->input().mouseDown(300, 200);  // (a release would start the game)

@@ -32,7 +32,7 @@ TEST(EnemyFamily, ThePauseKeepsTheSpeedsAndContinueGivesThemBack) {
     e->gravity = 0.4;
     e->animSpeed = 0.25;
     g.world->pause();
-    EXPECT_TRUE(e->pause);
+    EXPECT_TRUE(e->frozen);
     EXPECT_EQ(e->hspeed, 0);
     EXPECT_EQ(e->gravity, 0);
     EXPECT_EQ(e->animSpeed, 0);
@@ -41,14 +41,14 @@ TEST(EnemyFamily, ThePauseKeepsTheSpeedsAndContinueGivesThemBack) {
     g.frames(20);
     EXPECT_EQ(e->x, x);
     g.world->resume();
-    EXPECT_FALSE(e->pause);
+    EXPECT_FALSE(e->frozen);
     EXPECT_EQ(e->hspeed, -1.5);
     EXPECT_EQ(e->vspeed, 2);
     EXPECT_EQ(e->animSpeed, 0.25);
     EXPECT_EQ(e->gravity, 0) << "each kind sets its own gravity again";
     EXPECT_EQ(g.hero().spd, 4.0) << "the run speed after a continue";
     e->knockOut();
-    EXPECT_EQ(e->die, vesk::Enemy::State::KnockedOut);
+    EXPECT_EQ(e->fate, vesk::Enemy::State::KnockedOut);
 }
 
 TEST(EnemyFamily, TheDeathFreezeStopsEveryEnemy) {
@@ -60,7 +60,7 @@ TEST(EnemyFamily, TheDeathFreezeStopsEveryEnemy) {
     e->hspeed = 2;
     g.state().hearts = 0;
     g.frames(1);
-    EXPECT_TRUE(e->pause);
+    EXPECT_TRUE(e->frozen);
     EXPECT_EQ(e->hspd, 2);
     EXPECT_EQ(e->hspeed, 0);
     EXPECT_FALSE(g.world->paused()) << "the death freeze is not the pause";

@@ -55,7 +55,7 @@ TEST(Blocks, ThePotionBoxStopsTheJumpGivesARedPotionOnceAndStays) {
     EXPECT_EQ(p.potion, vesk::Potion::Colour::Red);
     EXPECT_EQ(p.x, kUnder + 20);
     EXPECT_EQ(p.finaly, kBlockY - 1) << "released standing on the box";
-    EXPECT_EQ(g.world->first<vesk::Enemy>()->die, vesk::Enemy::State::Alive) << "a potion box knocks nobody out";
+    EXPECT_EQ(g.world->first<vesk::Enemy>()->fate, vesk::Enemy::State::Alive) << "a potion box knocks nobody out";
     EXPECT_EQ(g.world->count<vesk::BoxSensor>(), 0u);
     // Again: nothing more.
     g.frames(60);
@@ -78,7 +78,7 @@ TEST(Blocks, TheBrickShattersIntoFourPiecesAndKnocksOutOneEnemyOnTop) {
     EXPECT_EQ(g.played("sndbrick"), 1);
     EXPECT_EQ(g.world->count<vesk::BoxSensor>(), 0u);
     int knocked = 0;
-    g.world->each<vesk::Enemy>([&](vesk::Enemy& e) { knocked += e.die == vesk::Enemy::State::KnockedOut; });
+    g.world->each<vesk::Enemy>([&](vesk::Enemy& e) { knocked += e.fate == vesk::Enemy::State::KnockedOut; });
     EXPECT_EQ(knocked, 1) << "of two enemies on the brick, one is knocked out";
     ASSERT_EQ(g.world->count<vesk::Debris>(), 4u);
     g.world->each<vesk::Debris>([&](vesk::Debris& d) {
@@ -140,12 +140,12 @@ TEST(CoinBlock, AHitPushesTheHeroOutAndOnePixelFurtherAndBouncesSixteenFrames) {
     f.hit();
     EXPECT_EQ(g.hero().bounds().top, kBlockY + 42) << "out of the sensor and a pixel more";
     EXPECT_EQ(g.hero().vspd, 0);
-    EXPECT_EQ(g.world->first<vesk::Enemy>()->die, vesk::Enemy::State::KnockedOut);
+    EXPECT_EQ(g.world->first<vesk::Enemy>()->fate, vesk::Enemy::State::KnockedOut);
     EXPECT_EQ(g.played("sndbrick"), 1);
     EXPECT_EQ(g.played("sndcoin"), 1);
     ASSERT_EQ(g.world->count<vesk::PopCoin>(), 1u);
     EXPECT_EQ(g.world->first<vesk::PopCoin>()->x, kUnder + 20);
-    EXPECT_TRUE(f.sensor().hit);
+    EXPECT_TRUE(f.sensor().bouncing);
     // The bounce: half a sine of 18 pixels, block and sensor together.
     std::vector<double> lift;
     for (int i = 0; i < 16; ++i) {
@@ -160,7 +160,7 @@ TEST(CoinBlock, AHitPushesTheHeroOutAndOnePixelFurtherAndBouncesSixteenFrames) {
     EXPECT_EQ(*std::max_element(lift.begin(), lift.end()), lift[7]);
     EXPECT_EQ(lift[15], 0);
     EXPECT_EQ(f.block().y, kBlockY);
-    EXPECT_FALSE(f.sensor().hit);
+    EXPECT_FALSE(f.sensor().bouncing);
     EXPECT_EQ(g.state().coins, 2) << "the pop coin and the bounce's own";
 }
 
@@ -181,7 +181,7 @@ TEST(CoinBlock, FiveHitsTenCoinsNoHitWhileItBouncesThenSpent) {
         g.frames(40);
     }
     EXPECT_EQ(g.state().coins, 10);
-    EXPECT_TRUE(f.sensor().vend);
+    EXPECT_TRUE(f.sensor().spent);
     jumpUntil(g, [] { return false; });
     EXPECT_EQ(g.played("sndbrick"), 5);
     EXPECT_EQ(g.state().coins, 10);
@@ -264,7 +264,7 @@ TEST(HiddenBlock, UnseenAndUntouchableUntilARisingHeroFindsIt) {
     EXPECT_EQ(p.potion, vesk::Potion::Colour::Green);
     EXPECT_EQ(p.x, kUnder + 20);
     // Released inside the top row of the block, it is pushed out on top of it.
-    g.framesUntil([&] { return p.start; }, 100);
+    g.framesUntil([&] { return p.released; }, 100);
     g.frames(1);
     EXPECT_EQ(p.y, kBlockY - 1);
     EXPECT_FALSE(p.overlaps(g.world->kinds().of<vesk::HiddenBlock>(), p.x, p.y));

@@ -232,11 +232,11 @@ TEST(Potion, RisesFor80FramesUntouchableThenWalksAndIsTaken) {
     EXPECT_EQ(p.finaly, 399);
     EXPECT_FALSE(p.hasMask());
     g.frames(79);
-    EXPECT_FALSE(p.start);
+    EXPECT_FALSE(p.released);
     EXPECT_EQ(p.y, 439) << "only the picture rises";
     EXPECT_NEAR(p.yy, 399.5, 1e-9);
     g.frames(1);
-    EXPECT_TRUE(p.start);
+    EXPECT_TRUE(p.released);
     EXPECT_EQ(p.y, 399);
     EXPECT_EQ(p.hspeed, 2);
     EXPECT_EQ(p.depth, -1);
@@ -335,7 +335,7 @@ TEST(Potion, TurnsAtTerrainAndTubesFallsOffLedgesAndIsGoneBelowTheRoom) {
     b.ground(0, 14).tile(12, 9).place("otube", 200, 320).level();
     g.start(b);
     vesk::Potion* p = vesk::Potion::release(*g.world, 400, 439, vesk::Potion::Colour::Red);
-    g.framesUntil([&] { return p->start; }, 100);
+    g.framesUntil([&] { return p->released; }, 100);
     // Right to the wall, back left to the tube, right again.
     double left = p->bounds().left, right = p->bounds().right;
     for (int i = 0; i < 300; ++i) {

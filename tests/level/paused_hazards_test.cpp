@@ -47,7 +47,7 @@ TEST(PausedHazards, NothingTouchingTheHeroHurtsItWhileTheLevelIsPaused) {
         {"the boss", "rlevel10", [](RoomBuilder& b) { b.place("oboss", 1100, 350); },
          [](GameWorld& g) {
              vesk::Boss* boss = g.world->first<vesk::Boss>();
-             boss->start = vesk::Boss::Activity::Active;
+             boss->activity = vesk::Boss::Activity::Active;
              boss->x = kHeroX;
              boss->y = kHeroY;
          }},
@@ -61,7 +61,7 @@ TEST(PausedHazards, NothingTouchingTheHeroHurtsItWhileTheLevelIsPaused) {
         {"a rock of kind 2 falling on the hero", "rlevel3", [](RoomBuilder&) {},
          [](GameWorld& g) {
              auto* rock = g.world->create<vesk::SettlingRock>(kHeroX - 12, 320);
-             rock->start = vesk::FallingRock::Stage::Falling;
+             rock->stage = vesk::FallingRock::Stage::Falling;
              rock->gravity = vesk::FallingRock::kGravity;
              rock->vspeed = 4;
          }},

@@ -184,8 +184,8 @@ TEST(MainMenu, TheLevelSelectButtonFadesTheMenuOutThenOpensTheFirstPage) {
     g.frames(12);
     g.click(kLevelsX, kBigY);
     EXPECT_EQ(g.state().themeHintDismissed, 1) << "the press hides the theme hint";
-    EXPECT_EQ(g.world->first<vesk::Logo>()->die, vesk::Fade::Fading);
-    EXPECT_EQ(g.world->first<vesk::PlayButton>()->die, vesk::Fade::Fading);
+    EXPECT_EQ(g.world->first<vesk::Logo>()->fade, vesk::Fade::Fading);
+    EXPECT_EQ(g.world->first<vesk::PlayButton>()->fade, vesk::Fade::Fading);
     g.click(kPlayX, kBigY);
     EXPECT_EQ(g.room(), "rmenu") << "play does nothing while the menu fades";
     int frames = 2 + g.framesUntil([&] { return g.room() != "rmenu"; }, 20);

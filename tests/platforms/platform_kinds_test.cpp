@@ -150,15 +150,15 @@ TEST(Platforms, TheTwoWithAPauseFlagHaveItSetByThePauseAndTheDeathFreeze) {
     auto* lr = g.world->first<vesk::LeftRightPlatform>();
     auto* ud = g.world->first<vesk::UpDownPlatform>();
     g.world->pause();
-    EXPECT_TRUE(lr->pause);
-    EXPECT_TRUE(ud->pause);
+    EXPECT_TRUE(lr->frozen);
+    EXPECT_TRUE(ud->frozen);
     g.world->resume();
-    EXPECT_FALSE(lr->pause);
-    EXPECT_FALSE(ud->pause);
+    EXPECT_FALSE(lr->frozen);
+    EXPECT_FALSE(ud->frozen);
     g.state().hearts = 0;
     g.frames(2);
-    EXPECT_TRUE(lr->pause);
-    EXPECT_TRUE(ud->pause);
+    EXPECT_TRUE(lr->frozen);
+    EXPECT_TRUE(ud->frozen);
 }
 
 // ---- the crumbling platform ---------------------------------------------------------------
