@@ -8,7 +8,7 @@ namespace vesk {
 void InterstitialScheduler::create() {
     world().ads().initialise(world().config("ad_unit"));
     refresh = 0;
-    times = 0;
+    eventsCounted = 0;
 }
 
 void InterstitialScheduler::step() {
@@ -22,9 +22,9 @@ void InterstitialScheduler::step() {
 }
 
 void InterstitialScheduler::showIfDue() {
-    if (times < kDue) return;
+    if (eventsCounted < kDue) return;
     showOrSubstitute(world());
-    times = 0;
+    eventsCounted = 0;
 }
 
 void AdvertLoader::create() {
@@ -98,7 +98,7 @@ void registerAdKinds(rt::KindRegistry& kinds) {
     kinds.add<InterstitialScheduler>(InterstitialScheduler::kKind)
         .persistent()
         .field("refresh", &InterstitialScheduler::refresh)
-        .field("times", &InterstitialScheduler::times);
+        .field("times", &InterstitialScheduler::eventsCounted);
     kinds.add<AdvertLoader>(AdvertLoader::kKind)
         .persistent()
         .field("refresh", &AdvertLoader::refresh)

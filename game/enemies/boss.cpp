@@ -18,8 +18,8 @@ double randomInt(rt::Context& w, int lo, int hi) { return static_cast<double>(w.
 void Boss::create() {
     rt::Context& w = world();
     animSpeed = 0;
-    timer = kFirstHop;
-    timerfire = randomInt(w, kFirstShotMin, kFirstShotMax);
+    hopWait = kFirstHop;
+    shotWait = randomInt(w, kFirstShotMin, kFirstShotMax);
     life = kLife;
 }
 
@@ -64,19 +64,19 @@ void Boss::hop(const Hero& hero) {
     rt::Context& w = world();
     // The wait counts only while it stands on terrain.
     if (!overlaps(w.kinds().of<Terrain>(), x, y + 1)) return;
-    if (timer > 0) {
-        timer -= 1;
+    if (hopWait > 0) {
+        hopWait -= 1;
         return;
     }
     hspeed = hero.x < x ? -kGlide : kGlide;
     vspeed = -randomInt(w, kHopMin, kHopMax);
-    timer = randomInt(w, kHopWaitMin, kHopWaitMax);
+    hopWait = randomInt(w, kHopWaitMin, kHopWaitMax);
 }
 
 void Boss::shoot(const Hero* hero) {
     // On the ground, in the air and while blinking alike.
-    if (timerfire > 0) {
-        timerfire -= 1;
+    if (shotWait > 0) {
+        shotWait -= 1;
         return;
     }
     rt::Context& w = world();
@@ -86,12 +86,12 @@ void Boss::shoot(const Hero* hero) {
     const double towards = !hero || hero->x == x ? 0 : hero->x > x ? 1 : -1;
     fire->hspeed = kShotSpeed * towards;
     playSound(w, res(w).snd.sndfireboss);
-    timerfire = randomInt(w, kShotWaitMin, kShotWaitMax);
+    shotWait = randomInt(w, kShotWaitMin, kShotWaitMax);
 }
 
 void Boss::blink() {
     // From its first blink on it is never solid again.
-    blinkFrame(*this, timelife, angle);
+    blinkFrame(*this, graceLeft, blinkPhase);
 }
 
 void Boss::turnAtGate() {
@@ -123,10 +123,10 @@ void Boss::stompedBy(Hero& hero) {
     effects(world()).bossStomped(world().frameCount());
     hero.bounce();
     life -= 1;
-    timelife = kBlink;
+    graceLeft = kBlink;
     if (life > 0) return;
     // The last stomp: the hero hangs where it is and the boss stops, to blink out.
-    timelife = kBlinkOut;
+    graceLeft = kBlinkOut;
     hero.hang();
     hspeed = 0;
     vspeed = 0;
@@ -158,10 +158,10 @@ void registerBossKinds(rt::KindRegistry& kinds) {
         .freezes()
         .field("die", &Boss::fate)
         .field("start", &Boss::activity)
-        .field("timer", &Boss::timer)
-        .field("timerfire", &Boss::timerfire)
-        .field("timelife", &Boss::timelife)
-        .field("angle", &Boss::angle)
+        .field("timer", &Boss::hopWait)
+        .field("timerfire", &Boss::shotWait)
+        .field("timelife", &Boss::graceLeft)
+        .field("angle", &Boss::blinkPhase)
         .field("life", &Boss::life)
         .touches<Hero>(&Boss::touchHero);
     kinds.add<BossFire>(BossFire::kKind)

@@ -20,8 +20,8 @@ Potion* Potion::release(rt::Context& w, double px, double py, Colour colour) {
 
 void Potion::create() {
     // No picture of its own while it rises, so nothing touches it: only the drawn picture moves.
-    yy = y;
-    finaly = y - kRise;
+    shownY = y;
+    releaseY = y - kRise;
     depth = kDepthRising;
 }
 
@@ -41,11 +41,11 @@ void Potion::step() {
 }
 
 void Potion::rise() {
-    if (yy > finaly) yy -= kRiseStep;
-    if (!rt::approxEqual(yy, finaly)) return;
+    if (shownY > releaseY) shownY -= kRiseStep;
+    if (!rt::approxEqual(shownY, releaseY)) return;
     hspeed = kWalk;
     depth = kDepthReleased;
-    y = yy;
+    y = shownY;
     setSprite(picture());
     released = true;
 }
@@ -68,7 +68,7 @@ void Potion::draw() {
     if (released)
         w.drawSelf(*this);
     else
-        w.drawSprite(picture(), 0, x, yy, 1, 1, 0, blend, alpha);
+        w.drawSprite(picture(), 0, x, shownY, 1, 1, 0, blend, alpha);
 }
 
 void Potion::pushOutOfHiddenBlock(const HiddenBlock& block) {
@@ -103,8 +103,8 @@ void registerPotionKinds(rt::KindRegistry& kinds) {
         .phase(rt::Phase::BeforeDraw)
         .field("potion", &Potion::potion)
         .field("start", &Potion::released)
-        .field("yy", &Potion::yy)
-        .field("finaly", &Potion::finaly)
+        .field("yy", &Potion::shownY)
+        .field("finaly", &Potion::releaseY)
         .touches<HiddenBlock>(&Potion::pushOutOfHiddenBlock)
         .touches<Hero>(&Potion::collect);
 }

@@ -35,8 +35,8 @@ void GoalPole::touchHero(Hero& hero) {
     // The banner stops where the hero's feet are, or 260 above the pole for a high grab.
     GoalBanner* banner = w.get<GoalBanner>(banner_);
     if (banner) {
-        banner->finaly = hero.y + hero.spriteHeight() / 2.0;
-        if (banner->y - banner->finaly > GoalBanner::kMaxRise) banner->finaly = y - 320 + 60;
+        banner->stopY = hero.y + hero.spriteHeight() / 2.0;
+        if (banner->y - banner->stopY > GoalBanner::kMaxRise) banner->stopY = y - 320 + 60;
     }
     hero.grabPole(x);
     // The stars and the next level's unlock are saved at once.
@@ -51,26 +51,26 @@ void GoalPole::touchHero(Hero& hero) {
 }
 
 void GoalBanner::create() {
-    finaly = y;
+    stopY = y;
     rising = false;
     depth = -1;
 }
 
-int flagBonus(double finaly) {
-    double k = std::floor((GoalBanner::kBonusBase - finaly) / GoalBanner::kBonusStep + 0.5);
+int flagBonus(double stopY) {
+    double k = std::floor((GoalBanner::kBonusBase - stopY) / GoalBanner::kBonusStep + 0.5);
     return k > 0 ? static_cast<int>(k) : 0;
 }
 
 void GoalBanner::step() {
     if (!rising) return;
-    if (y > finaly) {
+    if (y > stopY) {
         y = y - kRise;
         return;
     }
     rt::Context& w = world();
     if (w.count<GoalSign>() > 0) return;
     GameState& g = state(w);
-    for (int k = flagBonus(finaly); k > 0; --k) g.addBonusCoin();
+    for (int k = flagBonus(stopY); k > 0; --k) g.addBonusCoin();
     w.create<GoalSign>(x, y);
 }
 
@@ -103,7 +103,7 @@ void registerFlagKinds(rt::KindRegistry& kinds) {
         .touches<Hero>(&GoalPole::touchHero);
     kinds.add<GoalBanner>(GoalBanner::kKind)
         .sprite("sflag1")
-        .field("finaly", &GoalBanner::finaly)
+        .field("finaly", &GoalBanner::stopY)
         .field("start", &GoalBanner::rising);
     kinds.add<GoalSign>(GoalSign::kKind).sprite("sflag2");
 }

@@ -34,7 +34,7 @@ public:
     static constexpr double kBonusBase = 520;    // room y at which the bonus is 0 coins
     static constexpr double kBonusStep = 20;     // pixels per coin
 
-    double finaly = 0;     // where its rise stops
+    double stopY = 0;      // published as `finaly`: where its rise stops
     bool rising = false;   // published as `start`: the pole was grabbed
 
     void create() override;
@@ -51,7 +51,7 @@ public:
 
 // The banner's coin bonus for a stop at finaly: (520 - finaly) / 20 rounded to the nearest
 // whole number, an exact half rounding up (to the player's favour); never below 0.
-int flagBonus(double finaly);
+int flagBonus(double stopY);
 
 // The end of the finish walk: the completion advert at every second completion, then the
 // room the level leads to (the next level, or the closing page).

@@ -22,7 +22,7 @@ bool faded(double a) { return a <= 0 || rt::approxEqual(a, 0); }
 void Logo::create() {
     x = world().roomWidth() / 2.0;
     fade = Fade::Shown;
-    timerenemy = kFirstEnemy;
+    paradeWait = kFirstEnemy;
 }
 
 void Logo::step() {
@@ -32,13 +32,13 @@ void Logo::step() {
         if (faded(alpha)) fade = Fade::Gone;
     }
     // The parade goes on while the logo fades.
-    if (timerenemy > 0) {
-        timerenemy -= 1;
+    if (paradeWait > 0) {
+        paradeWait -= 1;
         return;
     }
     const int pick = static_cast<int>(w.random().integer(0, kParadeKinds - 1));
     paradeEnemy(w, pick, kEnemyX, kEnemyY);
-    timerenemy = static_cast<double>(w.random().integer(kSoonest, kLatest));
+    paradeWait = static_cast<double>(w.random().integer(kSoonest, kLatest));
 }
 
 // ---- play and level select ----------------------------------------------------------------
@@ -179,7 +179,7 @@ void MenuBackKey::step() {
 }
 
 void registerMainMenuKinds(rt::KindRegistry& kinds) {
-    kinds.add<Logo>(Logo::kKind).sprite("slogo").field("die", &Logo::fade).field("timerenemy", &Logo::timerenemy);
+    kinds.add<Logo>(Logo::kKind).sprite("slogo").field("die", &Logo::fade).field("timerenemy", &Logo::paradeWait);
     kinds.addFamily<GrowingButton>(GrowingButton::kKind, MenuButton::kKind).field("die", &GrowingButton::fade);
     kinds.add<PlayButton>(PlayButton::kKind, GrowingButton::kKind).sprite("sstart");
     kinds.add<LevelsButton>(LevelsButton::kKind, GrowingButton::kKind).sprite("slevels");

@@ -21,7 +21,7 @@ public:
     static constexpr double kEnemyX = -30, kEnemyY = 340;
     static constexpr double kFadeOut = 0.1;  // opacity per frame
     Fade fade = Fade::Shown;
-    double timerenemy = kFirstEnemy;
+    double paradeWait = kFirstEnemy;  // published as `timerenemy`: frames until the next enemy of the parade
     void create() override;
     void step() override;
     void fadeOut() { fade = Fade::Fading; }

@@ -23,8 +23,8 @@ bool MovingPlatform::movePlatform(double xx, double yy, bool bypass) {
         return false;
     }
     const rt::KindId heroKind = w.kinds().of<Hero>();
-    xprev = hero->x;
-    yprev = hero->y;
+    heroXBefore = hero->x;
+    heroYBefore = hero->y;
 
     // A hero in the pixel band above the platform rides along sideways, whatever its speed.
     if (overlaps(heroKind, x, y - 1)) {
@@ -39,8 +39,8 @@ bool MovingPlatform::movePlatform(double xx, double yy, bool bypass) {
     if (!bypass && !placeFree(x + xx, y + yy)) return true;
 
     // A move that would fling the hero along the platform's own axis is not made at all.
-    if ((xx != 0 && std::fabs(hero->x - xprev) > kJumpGuard) || (yy != 0 && std::fabs(hero->y - yprev) > kJumpGuard)) {
-        hero->placeAt(xprev, yprev);
+    if ((xx != 0 && std::fabs(hero->x - heroXBefore) > kJumpGuard) || (yy != 0 && std::fabs(hero->y - heroYBefore) > kJumpGuard)) {
+        hero->placeAt(heroXBefore, heroYBefore);
         return false;
     }
 
@@ -87,7 +87,7 @@ void MovingPlatform::unstick(Hero& hero) {
             return;
         }
     }
-    hero.placeAt(xprev, yprev);
+    hero.placeAt(heroXBefore, heroYBefore);
     if (hero.overlaps(world().kinds().of<Terrain>(), hero.x, hero.y)) heroStuck = true;
 }
 

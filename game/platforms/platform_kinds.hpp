@@ -80,8 +80,8 @@ public:
 // leaves them where they stand (a level map is checked for it when it is read).
 class PathPlatform : public MovingPlatform {
 public:
-    double dist = 0;  // the path's length in pixels
-    double ind = 0;   // the position along the path, 0 to 1
+    double pathLength = 0;  // [dist] the path's length in pixels
+    double along = 0;       // [ind] the position along the path, 0 to 1
     double spd = 1;
 
     void step() override;

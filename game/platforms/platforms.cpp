@@ -24,7 +24,7 @@ void registerPlatformKinds(rt::KindRegistry& kinds) {
     kinds.add<PlatformDebris>(PlatformDebris::kKind).sprite("spiece2");
     auto onPath = [&kinds]<class T>(T*) {
         auto kind = kinds.add<T>(T::kKind, Terrain::kKind).sprite("s_platform_path");
-        movingPlatformFields(kind).field("dist", &T::dist).field("ind", &T::ind).field("spd", &T::spd);
+        movingPlatformFields(kind).field("dist", &T::pathLength).field("ind", &T::along).field("spd", &T::spd);
     };
     onPath(static_cast<PathPlatform1*>(nullptr));
     onPath(static_cast<PathPlatform2*>(nullptr));

@@ -112,13 +112,13 @@ void Hero::draw() {
 }
 
 void Hero::blink() {
-    if (!world().paused()) blinkFrame(*this, timelife, angle);
+    if (!world().paused()) blinkFrame(*this, graceLeft, blinkPhase);
 }
 
 void Hero::throwFire() {
     if (!firePower) return;
-    if (timefire != 0) {
-        timefire -= 1;
+    if (fireWait != 0) {
+        fireWait -= 1;
         return;
     }
     rt::Context& w = world();
@@ -130,7 +130,7 @@ void Hero::throwFire() {
         w.create<Fireball>(x + way * kFireReach, y - kFireLift + 2 * vspd)->launch(way * kFireSpeed);
     }
     playSound(w, res(w).snd.sndfirechar);
-    timefire = kFireCooldown;
+    fireWait = kFireCooldown;
 }
 
 void Hero::choosePicture() {
@@ -268,7 +268,7 @@ void Hero::finishWalk() {
     if (walkingOff) {
         setLook(Pose::Standing, Facing::Right, firePower);
         x = x + kFinishWalk;
-        if (x > w.roomWidth() + spriteWidth()) timer -= 1;
+        if (x > w.roomWidth() + spriteWidth()) walkOffWait -= 1;
     }
 }
 
@@ -281,7 +281,7 @@ void Hero::takeHitLook() {
     // The hurt hero stands, without the fire power. Only the one that stood facing right with
     // the fire power keeps its facing; every other turns left.
     setLook(Pose::Standing, shows(Pose::Standing, Facing::Right, true) ? Facing::Right : Facing::Left, false);
-    timelife = kGrace;
+    graceLeft = kGrace;
     effects(w).heroHit(w.frameCount());
 }
 
@@ -289,7 +289,7 @@ void Hero::takeFirePower() {
     rt::Context& w = world();
     firePower = true;
     state(w).firePower = true;
-    timefire = 0;
+    fireWait = 0;
     // Standing or jumping, the same pose with the fire power; holding the pole or dying, the
     // picture stays as it is.
     if (!poweredLook_ && (pose_ == Pose::Standing || pose_ == Pose::Jumping)) {
@@ -344,14 +344,14 @@ void registerHeroKinds(rt::KindRegistry& kinds) {
         .field("vspd", &Hero::vspd)
         .field("jumped", &Hero::jumping)
         .field("jumpup", &Hero::jumpReleased)
-        .field("timelife", &Hero::timelife)
-        .field("angle", &Hero::angle)
+        .field("timelife", &Hero::graceLeft)
+        .field("angle", &Hero::blinkPhase)
         .field("fire", &Hero::firePower)
-        .field("timefire", &Hero::timefire)
+        .field("timefire", &Hero::fireWait)
         .field("restart", &Hero::dying)
         .field("vend", &Hero::poleGrabbed)
         .field("finish", &Hero::walkingOff)
-        .field("timer", &Hero::timer);
+        .field("timer", &Hero::walkOffWait);
 }
 
 }  // namespace vesk

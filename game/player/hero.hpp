@@ -45,21 +45,21 @@ public:
     // What its picture shows it doing.
     enum class Pose { Standing, Jumping, HoldingThePole, Dying };
 
-    // The fields are published under the names in registerHeroKinds (hero.cpp).
+    // Published (for the maps, the traces and the scripts) under the names in brackets.
     double grav = kGravity;
     double spd = kWalk;
     double jump = kTakeOff;
     double vspd = 0;
-    bool jumping = false;       // took off from the ground and has not landed or been thrown back
-    bool jumpReleased = false;  // the jump key was let go during the jump, and the rise halved
-    double timelife = 0;        // frames of grace left
-    double angle = 0;           // the blink's phase
-    bool firePower = false;
-    double timefire = 0;        // frames until the next fireball
-    bool dying = false;         // the death freeze has tossed it out of the room
-    bool poleGrabbed = false;   // the goal pole was grabbed: the level is completed
-    bool walkingOff = false;    // down at the foot of the pole, it walks off to the right
-    double timer = kFinishTimer;  // the wait once the walk has taken it out of the room
+    bool jumping = false;       // [jumped] took off from the ground and has not landed or been thrown back
+    bool jumpReleased = false;  // [jumpup] the jump key was let go during the jump, and the rise halved
+    double graceLeft = 0;       // [timelife] frames of grace left
+    double blinkPhase = 0;      // [angle] the blink's phase
+    bool firePower = false;     // [fire]
+    double fireWait = 0;        // [timefire] frames until the next fireball
+    bool dying = false;         // [restart] the death freeze has tossed it out of the room
+    bool poleGrabbed = false;   // [vend] the goal pole was grabbed: the level is completed
+    bool walkingOff = false;    // [finish] down at the foot of the pole, it walks off to the right
+    double walkOffWait = kFinishTimer;  // [timer] the wait once the walk has taken it out of the room
 
     void create() override;
     void step() override;
@@ -71,7 +71,7 @@ public:
     bool hurt(Hazard hazard);
     bool shieldedFrom(Hazard hazard) const;
     // Blinking after a hit.
-    bool inGrace() const { return timelife != 0; }
+    bool inGrace() const { return graceLeft != 0; }
     bool falling() const { return vspd > 0; }
     // The bounce off a stomped enemy, or the throw of a spring.
     void bounce(double speed = kStompBounce) { vspd = speed; }
@@ -113,7 +113,7 @@ public:
     bool dead() const;  // no hearts left, or the death sequence has begun
     bool completedLevel() const { return poleGrabbed; }
     // The finish walk has taken the hero out of the room and its timer has run out.
-    bool finishWalkOver() const { return poleGrabbed && walkingOff && timer <= 0; }
+    bool finishWalkOver() const { return poleGrabbed && walkingOff && walkOffWait <= 0; }
     Facing facing() const { return facing_; }
     Pose pose() const { return pose_; }
     // Puts the hero in a pose, facing a way, with or without the look of the fire power, and

@@ -214,7 +214,7 @@ TEST(Shells, TheHurtOfASlidingShellHasItsOwnGuards) {
     for (const Case& c : cases) {
         GameWorld g;
         g.start(flatLevel(600));
-        g.hero().timelife = c.timelife;
+        g.hero().graceLeft = c.timelife;
         g.hero().dying = c.restart;
         if (c.levelPaused) g.world->pause();
         // Made after the pause began, so the pause has not stopped it.

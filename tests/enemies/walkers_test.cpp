@@ -187,7 +187,7 @@ TEST(Walkers, ATouchFromTheSideIsAHeartHitWithItsSound) {
         g.framesUntil([&] { return g.state().hearts < 3; }, 60);
         EXPECT_EQ(g.state().hearts, 2) << kind;
         EXPECT_EQ(g.played("sndhit1"), 1) << kind;
-        EXPECT_EQ(g.hero().timelife, 120) << kind;
+        EXPECT_EQ(g.hero().graceLeft, 120) << kind;
         EXPECT_EQ(g.hero().sprite(), g.sprite("s_charl")) << kind;
         g.frames(60);
         EXPECT_EQ(g.state().hearts, 2) << kind << ": not again while the hero blinks";
@@ -218,7 +218,7 @@ TEST(Walkers, HurtOnlyAVulnerableHeroWhileTheGameRuns) {
         for (const Case& c : cases) {
             GameWorld g;
             g.start(flatLevel(400).place(kind, 420, kOnGround, {{"spd", 0.0}}));
-            g.hero().timelife = c.timelife;
+            g.hero().graceLeft = c.timelife;
             g.hero().dying = c.restart;
             if (c.paused) g.world->pause();
             g.frames(1);

@@ -98,7 +98,7 @@ TEST(GoalPole, IgnoresAHeroWithNoHeartsOrWhoseDeathHasBegun) {
         g.hero().dying = c.restart;
         g.frames(3);
         EXPECT_FALSE(completed(g)) << c.what;
-        EXPECT_EQ(g.world->first<vesk::InterstitialScheduler>()->times, 0) << c.what;
+        EXPECT_EQ(g.world->first<vesk::InterstitialScheduler>()->eventsCounted, 0) << c.what;
         EXPECT_EQ(g.memoryIni.text("veskstats.ini", "stats", "levels[5]"), "") << c.what;
     }
 }
@@ -139,7 +139,7 @@ TEST(AdvertCadence, CountersPastTheirMarkStillShowAndReset) {
         poleLevel(g, 400, kHeroOnGround);
         g.state().completionsSinceAdvert = levelpass;
         int shows = g.ads.counters().showsRequested;
-        g.world->first<vesk::InterstitialScheduler>()->times = 0;
+        g.world->first<vesk::InterstitialScheduler>()->eventsCounted = 0;
         g.framesUntil([&] { return g.world->roomName() != "rlevel5"; });
         EXPECT_EQ(g.ads.counters().showsRequested, shows + 1) << "levelpass " << levelpass;
         EXPECT_EQ(g.state().completionsSinceAdvert, 0) << "levelpass " << levelpass;
@@ -147,11 +147,11 @@ TEST(AdvertCadence, CountersPastTheirMarkStillShowAndReset) {
     // Deaths and completions together, past their mark when a level starts.
     GameWorld g;
     poleLevel(g, 400, kHeroOnGround);
-    g.world->first<vesk::InterstitialScheduler>()->times = 3;
+    g.world->first<vesk::InterstitialScheduler>()->eventsCounted = 3;
     int shows = g.ads.counters().showsRequested;
     g.enter("rlevel6");
     EXPECT_EQ(g.ads.counters().showsRequested, shows + 1);
-    EXPECT_EQ(g.world->first<vesk::InterstitialScheduler>()->times, 0);
+    EXPECT_EQ(g.world->first<vesk::InterstitialScheduler>()->eventsCounted, 0);
 }
 
 TEST(LevelOrder, ACompletionWhoseNextLevelHasNoMapLeadsToTheClosingPage) {

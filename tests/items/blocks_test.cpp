@@ -54,7 +54,7 @@ TEST(Blocks, ThePotionBoxStopsTheJumpGivesARedPotionOnceAndStays) {
     const vesk::Potion& p = *g.world->first<vesk::Potion>();
     EXPECT_EQ(p.potion, vesk::Potion::Colour::Red);
     EXPECT_EQ(p.x, kUnder + 20);
-    EXPECT_EQ(p.finaly, kBlockY - 1) << "released standing on the box";
+    EXPECT_EQ(p.releaseY, kBlockY - 1) << "released standing on the box";
     EXPECT_EQ(g.world->first<vesk::Enemy>()->fate, vesk::Enemy::State::Alive) << "a potion box knocks nobody out";
     EXPECT_EQ(g.world->count<vesk::BoxSensor>(), 0u);
     // Again: nothing more.

@@ -174,7 +174,7 @@ TEST(Pause, PopCoinsStarsAndPotionsGoOnWhileCoinsStop) {
     g.frames(15);
     EXPECT_EQ(g.state().coins, 1) << "the pop coin counted itself";
     EXPECT_NEAR(s.angle, angle + 15 * 0.05, 1e-9);
-    EXPECT_NEAR(p->yy, 439 - 15 * 0.5, 1e-9);
+    EXPECT_NEAR(p->shownY, 439 - 15 * 0.5, 1e-9);
 }
 
 // ---- stars ------------------------------------------------------------------------------------
@@ -229,12 +229,12 @@ TEST(Potion, RisesFor80FramesUntouchableThenWalksAndIsTaken) {
     GameWorld& g = f.g;
     vesk::Potion& p = *f.potion;
     EXPECT_EQ(p.y, 439);
-    EXPECT_EQ(p.finaly, 399);
+    EXPECT_EQ(p.releaseY, 399);
     EXPECT_FALSE(p.hasMask());
     g.frames(79);
     EXPECT_FALSE(p.released);
     EXPECT_EQ(p.y, 439) << "only the picture rises";
-    EXPECT_NEAR(p.yy, 399.5, 1e-9);
+    EXPECT_NEAR(p.shownY, 399.5, 1e-9);
     g.frames(1);
     EXPECT_TRUE(p.released);
     EXPECT_EQ(p.y, 399);
@@ -301,11 +301,11 @@ TEST(Potion, TheRedOneGivesTheFireLookOfTheSamePose) {
         g.frames(80);
         g.hero().setLook(c.pose, c.facing, c.powered);
         ASSERT_EQ(g.hero().sprite(), g.sprite(before)) << before;
-        g.hero().timefire = 5;
+        g.hero().fireWait = 5;
         g.frames(1);
         ASSERT_TRUE(f.taken()) << before;
         EXPECT_EQ(g.hero().sprite(), g.sprite(after)) << before;
-        EXPECT_EQ(g.hero().timefire, 0) << before;
+        EXPECT_EQ(g.hero().fireWait, 0) << before;
         EXPECT_EQ(g.played("sndpotion"), 1) << before;
     }
 }

@@ -79,7 +79,7 @@ TEST(DeathSequence, AHurtDeathHopsFallsThroughEverythingThenShowsTheMenu) {
     }
     EXPECT_EQ(g.controller().death, vesk::LevelController::DeathStage::MenuShown);
     EXPECT_GT(h.y, 580);
-    EXPECT_EQ(g.world->first<vesk::InterstitialScheduler>()->times, 1);
+    EXPECT_EQ(g.world->first<vesk::InterstitialScheduler>()->eventsCounted, 1);
 }
 
 TEST(DeathSequence, APitDeathHasNoHop) {
@@ -104,11 +104,11 @@ TEST(DeathSequence, EverySecondDeathOrCompletionBringsAnAdvertOrThePlaceholder) 
         g.net.set(online);
         g.start(wideLevel());
         vesk::InterstitialScheduler* counter = g.world->first<vesk::InterstitialScheduler>();
-        counter->times = 1;  // one completion or death before
+        counter->eventsCounted = 1;  // one completion or death before
         int showsBefore = g.ads.counters().showsRequested;
         g.state().hearts = 0;
         g.framesUntil([&] { return g.controller().death == vesk::LevelController::DeathStage::MenuShown; });
-        EXPECT_EQ(counter->times, 0);
+        EXPECT_EQ(counter->eventsCounted, 0);
         if (online) {
             EXPECT_EQ(g.ads.counters().showsRequested, showsBefore + 1);
             EXPECT_EQ(g.world->count<vesk::OfflineAdvert>(), 0u);
@@ -140,11 +140,11 @@ TEST(Controller, AtTheStartOfALevelLoadsAnAdvertAndShowsOneWhenTwoArePending) {
     rooms.push_back(wideLevel().room);
     g.start(std::move(rooms));
     int loads = g.ads.counters().loadsRequested, shows = g.ads.counters().showsRequested;
-    g.world->first<vesk::InterstitialScheduler>()->times = 2;
+    g.world->first<vesk::InterstitialScheduler>()->eventsCounted = 2;
     g.enter("rlevel3");
     EXPECT_EQ(g.ads.counters().loadsRequested, loads + 1);
     EXPECT_EQ(g.ads.counters().showsRequested, shows + 1);
-    EXPECT_EQ(g.world->first<vesk::InterstitialScheduler>()->times, 0);
+    EXPECT_EQ(g.world->first<vesk::InterstitialScheduler>()->eventsCounted, 0);
 }
 
 TEST(Controller, TheOpenedGateGivesTheHeroItsSpeedBack) {

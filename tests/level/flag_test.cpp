@@ -70,7 +70,7 @@ TEST(FlagTouch, SavesProgressFreezesTheHeroAndCountsTheCompletion) {
     EXPECT_EQ(g.state().levelstars[4], (std::array<int, 3>{1, 1, 1}));
     EXPECT_EQ(g.state().hiddenBlockFound, 0);
     EXPECT_EQ(g.state().completionsSinceAdvert, 1);
-    EXPECT_EQ(g.world->first<vesk::InterstitialScheduler>()->times, 1);
+    EXPECT_EQ(g.world->first<vesk::InterstitialScheduler>()->eventsCounted, 1);
     EXPECT_EQ(g.played("sndflag"), 1);
     EXPECT_EQ(g.memoryIni.opens(), opens + 1);
     const auto& stats = g.memoryIni.files().at("veskstats.ini").at("stats");
@@ -123,7 +123,7 @@ TEST(FlagBanner, RisesToTheGrabOrStops260AboveThePole) {
         GameWorld& g = f.g;
         f.enter();
         g.frames(1);
-        EXPECT_EQ(f.banner().finaly, c.finaly) << "grab " << c.above << " above";
+        EXPECT_EQ(f.banner().stopY, c.finaly) << "grab " << c.above << " above";
         int frames = g.framesUntil([&] { return g.world->count<vesk::GoalSign>() > 0; });
         EXPECT_EQ(frames, c.framesToSign) << "grab " << c.above << " above";
         EXPECT_LE(f.banner().y, c.finaly);
@@ -184,10 +184,10 @@ TEST(FinishWalk, SlidesDownWalksOffAndEnters300FramesAfterLeavingTheRoom) {
     // The countdown starts in the frame the hero passes the room's width plus its own.
     g.framesUntil([&] {
         if (h.x > 1200 + 40) return true;
-        EXPECT_EQ(h.timer, 300);
+        EXPECT_EQ(h.walkOffWait, 300);
         return false;
     });
-    EXPECT_EQ(h.timer, 299);
+    EXPECT_EQ(h.walkOffWait, 299);
     int frames = 1 + g.framesUntil([&] { return g.world->roomName() != "rlevel5"; });
     EXPECT_EQ(g.world->roomName(), "rlevel6");
     EXPECT_EQ(frames, 300);

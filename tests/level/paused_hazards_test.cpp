@@ -80,7 +80,7 @@ TEST(PausedHazards, NothingTouchingTheHeroHurtsItWhileTheLevelIsPaused) {
         ASSERT_TRUE(g.world->paused()) << c.what;
         EXPECT_EQ(g.state().hearts, 3) << c.what;
         EXPECT_EQ(g.state().lives, 3) << c.what;
-        EXPECT_EQ(g.hero().timelife, 0) << c.what;
+        EXPECT_EQ(g.hero().graceLeft, 0) << c.what;
         EXPECT_EQ(g.played("sndhit1"), 0) << c.what;
         // Continued, the same contact hurts at once: it was a real one.
         g.tap(rt::keys::back);
@@ -102,7 +102,7 @@ std::string hazards(GameWorld& g, bool motion = true) {
     g.world->inspect([&](const rt::Instance& i) {
         const std::string& name = g.kinds.info(i.kind()).name;
         if (name == "o_char") {
-            out << "hero " << i.x << ',' << i.y << ' ' << g.hero().timelife << ';';
+            out << "hero " << i.x << ',' << i.y << ' ' << g.hero().graceLeft << ';';
             return;
         }
         if (!kinds.count(name)) return;

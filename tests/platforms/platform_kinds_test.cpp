@@ -249,18 +249,18 @@ TEST(PathPlatform, FollowsItsPathAndWaitsAtTheSamePlaceWhileBlocked) {
     b.room.paths.emplace_back("path1", std::vector<rt::PathPoint>{{300, 200}, {700, 200}}, false);
     g.start(b);
     auto* p = g.world->first<vesk::PathPlatform1>();
-    EXPECT_EQ(p->dist, 400);
+    EXPECT_EQ(p->pathLength, 400);
     g.frames(10);
     EXPECT_NEAR(p->x, 310, 1e-9);
-    EXPECT_NEAR(p->ind, 10.0 / 400, 1e-9);
+    EXPECT_NEAR(p->along, 10.0 / 400, 1e-9);
     g.frames(200);
     // Its right end meets the tile at x 500 (give or take the rounding of 1/400 steps):
     // blocked, it stays at the same path position.
-    const double ind = p->ind, x = p->x;
+    const double ind = p->along, x = p->x;
     EXPECT_GE(x, 439);
     EXPECT_LE(x, 440);
     g.frames(20);
-    EXPECT_EQ(p->ind, ind);
+    EXPECT_EQ(p->along, ind);
     EXPECT_EQ(p->x, x);
     g.world->each<vesk::GroundTile>([&](vesk::GroundTile& t) {
         if (t.y == 180) g.world->destroy(t);
@@ -279,7 +279,7 @@ TEST(PathPlatform, AMoveTheJumpGuardCancelsStillAdvancesAndIsCaughtUpNextTime) {
     auto* p = g.world->first<vesk::PathPlatform2>();
     g.frames(5);
     EXPECT_EQ(p->x, 300) << "it stayed";
-    EXPECT_NEAR(p->ind, 5.0 / 400, 1e-9) << "and advanced";
+    EXPECT_NEAR(p->along, 5.0 / 400, 1e-9) << "and advanced";
     EXPECT_EQ(g.hero().x, 330);
     g.hero().placeAt(800, kHeroOnGround);
     g.frames(1);
@@ -303,7 +303,7 @@ TEST(PathPlatform, StartsOverAtTheBeginningAfterTheEnd) {
     EXPECT_NEAR(p->y, 101, 1e-6);
     g.frames(1);
     EXPECT_NEAR(p->y, 100, 1e-6);
-    EXPECT_EQ(p->ind, 0);
+    EXPECT_EQ(p->along, 0);
     g.frames(1);
     EXPECT_NEAR(p->x, 301, 1e-6) << "back to the start in one move";
     EXPECT_NEAR(p->y, 200, 1e-6);

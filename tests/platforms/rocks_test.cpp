@@ -155,7 +155,7 @@ TEST(FallingRock, KindTwoCostsALifeAndBreaksOnTheHeroOrSettlesAsAnObstacle) {
         b.place("ofall2", 400, 100);
         g.start(b);
         g.state().lives = 3;
-        g.hero().timelife = c.timelife;
+        g.hero().graceLeft = c.timelife;
         g.frames(30);
         g.hero().placeAt(c.heroXAtLanding, kHeroOnGround);
         auto* r = g.world->first<vesk::SettlingRock>();
@@ -229,7 +229,7 @@ TEST(Boulder, CostsALifeToAHeroMoreThan25PixelsBelowItsTopWhichEndsUpOnTop) {
         b.place("ofall3", 400, c.rockY);
         g.start(b);
         g.state().lives = 3;
-        g.hero().timelife = c.timelife;
+        g.hero().graceLeft = c.timelife;
         g.frames(1);
         EXPECT_EQ(g.state().lives, c.hurt ? 2 : 3) << c.rockY;
         if (c.hurt) {

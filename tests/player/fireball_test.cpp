@@ -246,7 +246,7 @@ TEST(HurtRules, FallingOutOfTheLevelEndsTheLifeButTakesNeitherThePowerNorGivesAG
     EXPECT_EQ(g.played("sndhit1"), 1);
     EXPECT_EQ(g.hero().firePower, 1);
     EXPECT_EQ(g.state().firePower, 1);
-    EXPECT_EQ(g.hero().timelife, 0);
+    EXPECT_EQ(g.hero().graceLeft, 0);
     EXPECT_EQ(g.hero().sprite(), g.sprite("s_chardie"));
     g.frames(20);
     EXPECT_EQ(g.played("sndhit1"), 1) << "once: the death freeze stops the hero's Step";

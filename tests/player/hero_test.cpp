@@ -247,17 +247,17 @@ TEST(HeroFire, TappingEveryFrameThrowsOnceEvery11Frames) {
         g.frames(1);
     }
     EXPECT_EQ(g.played("sndfirechar"), 3);  // frames 1, 12 and 23
-    EXPECT_EQ(g.hero().timefire, 0);
+    EXPECT_EQ(g.hero().fireWait, 0);
     g.tap(keys::space);
     g.frames(1);
     EXPECT_EQ(g.played("sndfirechar"), 4);
-    EXPECT_EQ(g.hero().timefire, 10);
+    EXPECT_EQ(g.hero().fireWait, 10);
 }
 
 TEST(HeroBlink, BlinksWhileInvulnerableAndEndsVisible) {
     GameWorld g;
     g.start(flatLevel());
-    g.hero().timelife = 4;
+    g.hero().graceLeft = 4;
     g.hero().solid = true;
     std::vector<double> alphas;
     for (int i = 0; i < 5; ++i) {
@@ -269,7 +269,7 @@ TEST(HeroBlink, BlinksWhileInvulnerableAndEndsVisible) {
     EXPECT_NEAR(alphas[1], std::fabs(std::sin(0.5)), 1e-12);
     EXPECT_NEAR(alphas[2], std::fabs(std::sin(1.0)), 1e-12);
     EXPECT_EQ(alphas[3], 1);
-    EXPECT_EQ(g.hero().angle, 2.0);  // kept for the next hurt
+    EXPECT_EQ(g.hero().blinkPhase, 2.0);  // kept for the next hurt
 }
 
 }  // namespace

@@ -63,7 +63,7 @@ TEST(HurtRules, EachHazardCostsWhatItsRowSaysWithItsSound) {
         const bool hit = r.cost != AllHearts;
         EXPECT_EQ(g.hero().firePower, hit ? 0 : 1) << name;
         EXPECT_EQ(g.state().firePower, hit ? 0 : 1) << name;
-        EXPECT_EQ(g.hero().timelife, hit ? 120 : 0) << name;
+        EXPECT_EQ(g.hero().graceLeft, hit ? 120 : 0) << name;
     }
 }
 
@@ -75,7 +75,7 @@ TEST(HurtRules, TheHerosStatesShieldItFromTheRowsThatSaySo) {
     };
     const State states[] = {
         {"dying", [](Hurt& g) { g.hero().dying = 1; }, &Row::dyingSafe},
-        {"blinking", [](Hurt& g) { g.hero().timelife = 50; }, &Row::graceSafe},
+        {"blinking", [](Hurt& g) { g.hero().graceLeft = 50; }, &Row::graceSafe},
         {"paused", [](Hurt& g) { g.world->pause(); }, &Row::pauseSafe},
     };
     for (const State& s : states)

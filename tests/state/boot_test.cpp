@@ -112,7 +112,7 @@ TEST(RoomFlow, ARestartFromBootForgetsTheRunAndMakesTheLoadersAnew) {
     g.start();
     g.state().holiday = vesk::kHalloween;
     g.state().levels[9] = 1;  // unlocked in memory only
-    g.world->first<vesk::InterstitialScheduler>()->times = 1;
+    g.world->first<vesk::InterstitialScheduler>()->eventsCounted = 1;
     g.world->restartGame();
     g.world->finishFrame();
     g.world->finishFrame();
@@ -120,7 +120,7 @@ TEST(RoomFlow, ARestartFromBootForgetsTheRunAndMakesTheLoadersAnew) {
     EXPECT_EQ(g.state().holiday, "");
     EXPECT_EQ(g.state().levels[9], 0);
     EXPECT_EQ(g.world->count<vesk::InterstitialScheduler>(), 1u);
-    EXPECT_EQ(g.world->first<vesk::InterstitialScheduler>()->times, 0);
+    EXPECT_EQ(g.world->first<vesk::InterstitialScheduler>()->eventsCounted, 0);
 }
 
 }  // namespace
