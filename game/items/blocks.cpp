@@ -81,7 +81,7 @@ void BoxSensor::step() {
     if (!hero || !headAt(*hero)) return;
     const Res& r = res(w);
     hero->bumpHead();
-    if (b->sprite() == r.spr.spotion) {
+    if (b->is<PotionBox>()) {
         b->showSpent();
         Potion::release(w, x + kMiddle, y, Potion::Colour::Red);
         playSound(w, r.snd.sndbrick);

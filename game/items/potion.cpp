@@ -80,10 +80,9 @@ void Potion::pushOutOfHiddenBlock(const HiddenBlock& block) {
 
 void Potion::collect(Hero& hero) {
     rt::Context& w = world();
-    // Not while it rises, not for a hero touching an enemy, not for a dying hero (who shows
-    // the death picture only when its Step ran before the controller's freeze).
-    if (!released || overlaps(w.kinds().of<Enemy>(), hero.x, hero.y) || hero.dead() ||
-        hero.sprite() == res(w).spr.s_chardie)
+    // Not while it rises, not for a hero touching an enemy, not for a dying hero (who takes
+    // the dying pose only when its Step ran before the controller's freeze).
+    if (!released || overlaps(w.kinds().of<Enemy>(), hero.x, hero.y) || hero.dead() || hero.pose() == Hero::Pose::Dying)
         return;
     const Sounds& snd = res(w).snd;
     if (potion == Colour::Red) {
