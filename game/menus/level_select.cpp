@@ -102,13 +102,13 @@ void ArrowRight::onPointerReleased() {
 
 void PageController::create() {
     const GameState& g = state(world());
-    percentage = 0;
+    starsTaken = 0;
     for (int i = 0; i < kLevelCount; ++i)
-        for (int n = 0; n < kStarsPerLevel; ++n) percentage += g.levelstars[static_cast<std::size_t>(i)][n];
-    levels = kLevelCount * kStarsPerLevel;
+        for (int n = 0; n < kStarsPerLevel; ++n) starsTaken += g.levelstars[static_cast<std::size_t>(i)][n];
+    starsInGame = kLevelCount * kStarsPerLevel;
 }
 
-std::string PageController::percentText() const { return rt::formatNumber(percentage / levels * 100) + "%"; }
+std::string PageController::percentText() const { return rt::formatNumber(starsTaken / starsInGame * 100) + "%"; }
 
 void PageController::step() {
     if (world().input().pressed(rt::keys::back)) world().gotoRoom("rmenu");
@@ -140,8 +140,8 @@ void registerLevelSelectKinds(rt::KindRegistry& kinds) {
     kinds.add<ArrowLeft>(ArrowLeft::kKind, MenuButton::kKind).sprite("sarrowl");
     kinds.add<ArrowRight>(ArrowRight::kKind, MenuButton::kKind).sprite("sarrowr");
     kinds.add<PageController>(PageController::kKind)
-        .field("percentage", &PageController::percentage)
-        .field("levels", &PageController::levels);
+        .field("percentage", &PageController::starsTaken)
+        .field("levels", &PageController::starsInGame);
 }
 
 }  // namespace vesk

@@ -54,8 +54,8 @@ public:
 class PageController : public rt::Instance {
 public:
     static constexpr const char* kKind = "controllerlevel";
-    double percentage = 0;  // the number of stars collected, counted on entry
-    double levels = 90;     // the stars of the game
+    double starsTaken = 0;   // published as `percentage`: the stars collected, counted on entry
+    double starsInGame = 90;  // published as `levels`
     void create() override;
     void step() override;
     void draw() override;

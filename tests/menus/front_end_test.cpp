@@ -347,7 +347,7 @@ TEST(LevelSelect, TheStarShareOfTheWholeGame) {
         for (const char* page : {"rmenu1", "rmenu4"}) {
             g.go(page);
             g.frames(1);
-            EXPECT_EQ(g.world->first<vesk::PageController>()->percentage, c.stars);
+            EXPECT_EQ(g.world->first<vesk::PageController>()->starsTaken, c.stars);
             EXPECT_TRUE(g.drew(c.text)) << c.stars << " on " << page;
         }
     }
