@@ -8,7 +8,7 @@ namespace vesk {
 void InterstitialScheduler::create() {
     world().ads().initialise(world().config("ad_unit"));
     refresh = 0;
-    times = 0;
+    eventsCounted = 0;
 }
 
 void InterstitialScheduler::step() {
@@ -22,15 +22,15 @@ void InterstitialScheduler::step() {
 }
 
 void InterstitialScheduler::showIfDue() {
-    if (times < kDue) return;
+    if (eventsCounted < kDue) return;
     showOrSubstitute(world());
-    times = 0;
+    eventsCounted = 0;
 }
 
 void AdvertLoader::create() {
     world().ads().initialise(world().config("ad_unit"));
     refresh = 0;
-    interon = 0;
+    loadAsked = false;
 }
 
 void AdvertLoader::step() {
@@ -40,12 +40,12 @@ void AdvertLoader::step() {
     }
     rt::Context& w = world();
     if (w.connectivity().online()) {
-        if (interon == 0) {
+        if (!loadAsked) {
             w.ads().loadInterstitial();
-            interon = 1;
+            loadAsked = true;
         }
     } else {
-        interon = 0;
+        loadAsked = false;
         refresh = kOfflineWait;
     }
 }
@@ -88,9 +88,9 @@ void ensureAdLoaders(rt::Context& w) {
 
 void completionAdvert(rt::Context& w) {
     GameState& g = state(w);
-    if (g.levelpass >= 2) {
+    if (g.completionsSinceAdvert >= 2) {
         w.ads().showInterstitial();
-        g.levelpass = 0;
+        g.completionsSinceAdvert = 0;
     }
 }
 
@@ -98,11 +98,11 @@ void registerAdKinds(rt::KindRegistry& kinds) {
     kinds.add<InterstitialScheduler>(InterstitialScheduler::kKind)
         .persistent()
         .field("refresh", &InterstitialScheduler::refresh)
-        .field("times", &InterstitialScheduler::times);
+        .field("times", &InterstitialScheduler::eventsCounted);
     kinds.add<AdvertLoader>(AdvertLoader::kKind)
         .persistent()
         .field("refresh", &AdvertLoader::refresh)
-        .field("interon", &AdvertLoader::interon);
+        .field("interon", &AdvertLoader::loadAsked);
     kinds.add<OfflineAdvert>(OfflineAdvert::kKind).sprite("ssinterst").field("timer", &OfflineAdvert::timer);
 }
 

@@ -16,12 +16,12 @@ public:
     static constexpr double kCheckEvery = 180;
     static constexpr double kDue = 2;  // deaths and completions between two adverts
     double refresh = 0;
-    double times = 0;
+    double eventsCounted = 0;  // published as `times`
     void create() override;
     void step() override;
 
     // A death or a completion happened.
-    void count() { times += 1; }
+    void count() { eventsCounted += 1; }
     // When enough have happened: the advert (or the offline placeholder), and the count
     // starts again.
     void showIfDue();
@@ -33,14 +33,14 @@ public:
     static constexpr const char* kKind = "oads";
     static constexpr double kOfflineWait = 600;
     double refresh = 0;
-    double interon = 0;
+    bool loadAsked = false;  // published as `interon`: a load was asked for in this online stretch
     void create() override;
     void step() override;
 
     // A level restarted: a fresh advert is asked for in the next frame when online.
     void requestAgain() {
         refresh = 0;
-        interon = 0;
+        loadAsked = false;
     }
 };
 

@@ -18,7 +18,7 @@ rt::Colour sceneryTint(rt::Context& w) { return halloween(w) ? kMoonlit : rt::co
 
 void toggleTheme(rt::Context& w) {
     GameState& g = state(w);
-    g.halloclick = 1;
+    g.themeHintDismissed = true;
     g.holiday = halloween(w) ? "" : kHalloween;
     w.restartRoom();
 }

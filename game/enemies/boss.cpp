@@ -18,8 +18,8 @@ double randomInt(rt::Context& w, int lo, int hi) { return static_cast<double>(w.
 void Boss::create() {
     rt::Context& w = world();
     animSpeed = 0;
-    timer = kFirstHop;
-    timerfire = randomInt(w, kFirstShotMin, kFirstShotMax);
+    hopWait = kFirstHop;
+    shotWait = randomInt(w, kFirstShotMin, kFirstShotMax);
     life = kLife;
 }
 
@@ -31,13 +31,13 @@ void Boss::step() {
     rt::Context& w = world();
     // Paused: nothing counts, hops, throws or blinks.
     if (w.paused()) return;
-    if (die == State::Defeated) {
+    if (fate == State::Defeated) {
         // Blinking out; a boss beaten in mid-air keeps its gravity and sinks meanwhile.
         blink();
         if (!blinking()) tumbleAway();
         return;
     }
-    if (start == Activity::Waiting) {
+    if (activity == Activity::Waiting) {
         wake();
         return;
     }
@@ -55,7 +55,7 @@ void Boss::step() {
 
 void Boss::wake() {
     // As the enemies wake, though it is none of their family.
-    if (inWakeWindow(*this)) start = Activity::Active;
+    if (inWakeWindow(*this)) activity = Activity::Active;
 }
 
 void Boss::face(const Hero& hero) { frame = x < hero.x ? 1 : 0; }
@@ -64,19 +64,19 @@ void Boss::hop(const Hero& hero) {
     rt::Context& w = world();
     // The wait counts only while it stands on terrain.
     if (!overlaps(w.kinds().of<Terrain>(), x, y + 1)) return;
-    if (timer > 0) {
-        timer -= 1;
+    if (hopWait > 0) {
+        hopWait -= 1;
         return;
     }
     hspeed = hero.x < x ? -kGlide : kGlide;
     vspeed = -randomInt(w, kHopMin, kHopMax);
-    timer = randomInt(w, kHopWaitMin, kHopWaitMax);
+    hopWait = randomInt(w, kHopWaitMin, kHopWaitMax);
 }
 
 void Boss::shoot(const Hero* hero) {
     // On the ground, in the air and while blinking alike.
-    if (timerfire > 0) {
-        timerfire -= 1;
+    if (shotWait > 0) {
+        shotWait -= 1;
         return;
     }
     rt::Context& w = world();
@@ -86,12 +86,12 @@ void Boss::shoot(const Hero* hero) {
     const double towards = !hero || hero->x == x ? 0 : hero->x > x ? 1 : -1;
     fire->hspeed = kShotSpeed * towards;
     playSound(w, res(w).snd.sndfireboss);
-    timerfire = randomInt(w, kShotWaitMin, kShotWaitMax);
+    shotWait = randomInt(w, kShotWaitMin, kShotWaitMax);
 }
 
 void Boss::blink() {
     // From its first blink on it is never solid again.
-    blinkFrame(*this, timelife, angle);
+    blinkFrame(*this, graceLeft, blinkPhase);
 }
 
 void Boss::turnAtGate() {
@@ -103,7 +103,7 @@ void Boss::turnAtGate() {
 
 void Boss::touchHero(Hero& hero) {
     // A blinking boss ignores the hero, and so does a beaten one.
-    if (die != State::Fighting || blinking()) return;
+    if (fate != State::Fighting || blinking()) return;
     if (hero.falling() && hero.y < y - spriteHeight() / 2.0) {
         stompedBy(hero);
         return;
@@ -123,14 +123,14 @@ void Boss::stompedBy(Hero& hero) {
     effects(world()).bossStomped(world().frameCount());
     hero.bounce();
     life -= 1;
-    timelife = kBlink;
+    graceLeft = kBlink;
     if (life > 0) return;
     // The last stomp: the hero hangs where it is and the boss stops, to blink out.
-    timelife = kBlinkOut;
+    graceLeft = kBlinkOut;
     hero.hang();
     hspeed = 0;
     vspeed = 0;
-    die = State::Defeated;
+    fate = State::Defeated;
 }
 
 void Boss::tumbleAway() {
@@ -156,12 +156,12 @@ void registerBossKinds(rt::KindRegistry& kinds) {
     kinds.add<Boss>(Boss::kKind)
         .sprite("sboss")
         .freezes()
-        .field("die", &Boss::die)
-        .field("start", &Boss::start)
-        .field("timer", &Boss::timer)
-        .field("timerfire", &Boss::timerfire)
-        .field("timelife", &Boss::timelife)
-        .field("angle", &Boss::angle)
+        .field("die", &Boss::fate)
+        .field("start", &Boss::activity)
+        .field("timer", &Boss::hopWait)
+        .field("timerfire", &Boss::shotWait)
+        .field("timelife", &Boss::graceLeft)
+        .field("angle", &Boss::blinkPhase)
         .field("life", &Boss::life)
         .touches<Hero>(&Boss::touchHero);
     kinds.add<BossFire>(BossFire::kKind)

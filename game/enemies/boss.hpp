@@ -44,15 +44,16 @@ public:
     static constexpr double kBlinkOut = 240; // after the last stomp
     static constexpr double kLife = 5;
 
-    enum class State { Fighting = 0, Defeated = 1 };  // published as `die`
-    enum class Activity { Waiting = 0, Active = 1 };  // published as `start`
+    enum class State { Fighting = 0, Defeated = 1 };
+    enum class Activity { Waiting = 0, Active = 1 };
 
-    State die = State::Fighting;
-    Activity start = Activity::Waiting;
-    double timer = kFirstHop;
-    double timerfire = 0;
-    double timelife = 0;
-    double angle = 0;
+    // Published under the names in brackets.
+    State fate = State::Fighting;           // [die]
+    Activity activity = Activity::Waiting;  // [start]
+    double hopWait = kFirstHop;             // [timer] frames until the next hop
+    double shotWait = 0;                    // [timerfire] frames until the next shot
+    double graceLeft = 0;                   // [timelife] frames of blinking left
+    double blinkPhase = 0;                  // [angle]
     double life = kLife;
 
     void create() override;
@@ -62,7 +63,7 @@ public:
     void unfreeze() override;
     void touchHero(Hero& hero);
 
-    bool blinking() const { return timelife > 0; }
+    bool blinking() const { return graceLeft > 0; }
 
 private:
     void wake();

@@ -15,11 +15,11 @@ void Enemy::step() {
         destroySelf();
         return;
     }
-    if (pause) animSpeed = 0;
+    if (frozen) animSpeed = 0;
 }
 
 void Enemy::freeze(rt::Freeze) {
-    pause = true;
+    frozen = true;
     imagespeed = animSpeed;
     animSpeed = 0;
     hspd = hspeed;
@@ -30,14 +30,14 @@ void Enemy::freeze(rt::Freeze) {
 }
 
 void Enemy::burn() {
-    if (die == State::KnockedOut) return;
+    if (fate == State::KnockedOut) return;
     world().create<PopCoin>(x, y);
     knockOut();
 }
 
 void Enemy::unfreeze() {
     // Gravity is not given back: each kind sets its own again in its next Step.
-    pause = false;
+    frozen = false;
     animSpeed = imagespeed;
     hspeed = hspd;
     vspeed = vspd;
@@ -51,9 +51,9 @@ bool inWakeWindow(const rt::Instance& enemy) {
 void registerEnemyKinds(rt::KindRegistry& kinds) {
     kinds.addFamily<Enemy>(Enemy::kKind)
         .freezes()
-        .field("die", &Enemy::die)
-        .field("start", &Enemy::start)
-        .field("pause", &Enemy::pause)
+        .field("die", &Enemy::fate)
+        .field("start", &Enemy::activity)
+        .field("pause", &Enemy::frozen)
         .field("hspd", &Enemy::hspd)
         .field("vspd", &Enemy::vspd)
         .field("imagespeed", &Enemy::imagespeed);

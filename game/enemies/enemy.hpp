@@ -16,9 +16,9 @@ public:
     enum class State { Alive = 0, Stomped = 1, KnockedOut = 2 };  // published as `die`
     enum class Activity { Waiting = 0, Active = 1 };               // published as `start`
 
-    State die = State::Alive;
-    Activity start = Activity::Waiting;
-    bool pause = false;
+    State fate = State::Alive;
+    Activity activity = Activity::Waiting;
+    bool frozen = false;  // published as `pause`: the pause or the death freeze holds it
     double hspd = 0, vspd = 0;  // the speeds a freeze keeps
     double imagespeed = 0;      // the animation speed the pause keeps
 
@@ -27,15 +27,15 @@ public:
     void freeze(rt::Freeze why) override;
     void unfreeze() override;
 
-    bool defeated() const { return die != State::Alive; }
-    bool active() const { return start == Activity::Active; }
+    bool defeated() const { return fate != State::Alive; }
+    bool active() const { return activity == Activity::Active; }
     // Active from its first step, not waiting for the camera (the menu's parade).
-    void activate() { start = Activity::Active; }
+    void activate() { activity = Activity::Active; }
     // Fireball, shell, brick, rock or a tap in the menu: the enemy is defeated.
-    void knockOut() { die = State::KnockedOut; }
+    void knockOut() { fate = State::KnockedOut; }
     // Burnt by a fireball: a pop coin, once, and knocked out.
     void burn();
-    void stomp() { die = State::Stomped; }
+    void stomp() { fate = State::Stomped; }
 };
 
 // The wake rule of every enemy that waits for the camera, the boss's too: it wakes once inside

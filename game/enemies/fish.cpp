@@ -12,9 +12,9 @@ namespace vesk {
 
 void Fish::create() {
     vspd = kLeap;
-    stop = 0;
+    atStart = false;
     timer = kWait;
-    die = 0;
+    killed = false;
     animSpeed = kAnimation;
 }
 
@@ -37,7 +37,7 @@ void Fish::leap() {
     if (std::fabs(vspd) < kTurnBelow) setImageAngle(imageAngle() + kTurn);
     // Fallen out of the bottom of the room: back to its start, to wait there.
     if (vspd > 0 && y > world().roomHeight()) {
-        stop = 1;
+        atStart = true;
         y = ystart;
     }
 }
@@ -62,7 +62,7 @@ void Fish::kill(double drop, double fade, double tilt) {
     vspd = drop;
     alpha = fade;
     setImageAngle(tilt);
-    die = 1;
+    killed = true;
 }
 
 // Its contacts count whatever the pause, and only while it lives.
@@ -107,9 +107,9 @@ void registerFishKinds(rt::KindRegistry& kinds) {
         .sprite("sfish")
         .freezes()
         .field("vspd", &Fish::vspd)
-        .field("stop", &Fish::stop)
+        .field("stop", &Fish::atStart)
         .field("timer", &Fish::timer)
-        .field("die", &Fish::die)
+        .field("die", &Fish::killed)
         .hitBy<Fireball>(&Fish::burn)
         .touches<Shell>(&Fish::meetShell)
         .touches<Hero>(&Fish::touchHero);

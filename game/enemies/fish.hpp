@@ -37,9 +37,9 @@ public:
     static constexpr double kShellDrop = 6, kShellAlpha = 0.5, kShellTilt = 90;
 
     double vspd = kLeap;
-    double stop = 0;  // 0 leaping, 1 waiting at its start
+    bool atStart = false;  // published as `stop`: fallen out of the room, it waits at its start
     double timer = kWait;
-    double die = 0;   // 0 alive, 1 dead and falling
+    bool killed = false;   // published as `die`: dead and falling
 
     void create() override;
     void step() override;
@@ -51,8 +51,8 @@ public:
     void meetShell();
     void touchHero(Hero& hero);
 
-    bool dead() const { return die != 0; }
-    bool waiting() const { return stop != 0; }
+    bool dead() const { return killed; }
+    bool waiting() const { return atStart; }
 
 private:
     void leap();

@@ -9,7 +9,7 @@ namespace vesk {
 void Remnant::show(rt::SpriteId look, double lookFrame, Enemy::State how, double leaveSpeed) {
     setSprite(look);
     frame = lookFrame;
-    die = static_cast<double>(how);
+    defeat = how;
     vspeed = leaveSpeed;
 }
 
@@ -20,9 +20,9 @@ void Remnant::tumble(double turnStep) {
 }
 
 void BeetleRemnant::step() {
-    if (die == static_cast<double>(Enemy::State::Stomped))
+    if (defeat == Enemy::State::Stomped)
         alpha = std::max(0.0, alpha - kFade);  // then it lies there, unseen, until the room ends
-    else if (die == static_cast<double>(Enemy::State::KnockedOut))
+    else if (defeat == Enemy::State::KnockedOut)
         tumble(kTurn);
 }
 
@@ -55,9 +55,9 @@ rt::SpriteId defeatedLook(const Sprites& s, rt::SpriteId look, Enemy::State how)
 }
 
 void registerRemnantKinds(rt::KindRegistry& kinds) {
-    kinds.add<BeetleRemnant>(BeetleRemnant::kKind).sprite("senemy1flat").field("die", &Remnant::die);
-    kinds.add<SpikyRemnant>(SpikyRemnant::kKind).sprite("senemy2out").field("die", &Remnant::die);
-    kinds.add<TurtleRemnant>(TurtleRemnant::kKind).sprite("sturtlelout").field("die", &Remnant::die);
+    kinds.add<BeetleRemnant>(BeetleRemnant::kKind).sprite("senemy1flat").field("die", &Remnant::defeat);
+    kinds.add<SpikyRemnant>(SpikyRemnant::kKind).sprite("senemy2out").field("die", &Remnant::defeat);
+    kinds.add<TurtleRemnant>(TurtleRemnant::kKind).sprite("sturtlelout").field("die", &Remnant::defeat);
 }
 
 }  // namespace vesk

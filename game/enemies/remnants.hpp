@@ -20,7 +20,7 @@ public:
     static constexpr double kFall = 0.4;    // added to the vertical speed every frame by a tumbling one
     static constexpr double kUpsideDown = 180;
 
-    double die = 0;  // how the enemy was defeated: 1 stomped, 2 knocked out
+    Enemy::State defeat = Enemy::State::Alive;  // how the enemy was defeated; published as `die`
 
     void create() override { animSpeed = 0; }
     // The creator's part: the picture and frame it shows, how the enemy was defeated and the

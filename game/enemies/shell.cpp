@@ -25,7 +25,7 @@ void Shell::create() {
 }
 
 void Shell::step() {
-    if (pause) return;
+    if (frozen) return;
     rt::Context& w = world();
     Hero* hero = w.first<Hero>();
     if (!sliding()) {
@@ -36,7 +36,7 @@ void Shell::step() {
         bounce();
     }
     footing();
-    if (die == State::KnockedOut) {
+    if (fate == State::KnockedOut) {
         w.create<TurtleRemnant>(x, y)->show(sprite(), frame, State::KnockedOut, 0);
         destroySelf();
     }
@@ -53,7 +53,7 @@ void Shell::kickedBy(const Hero& hero) {
     playSound(w, res(w).snd.sndturtle2);
     // Away from the hero; a hero exactly above leaves it sliding on the spot.
     hspeed = x > hero.x ? kKick : x < hero.x ? -kKick : 0;
-    stop = 1;
+    moving = true;
 }
 
 void Shell::slideInto(Hero& hero) {
@@ -64,7 +64,7 @@ void Shell::slideInto(Hero& hero) {
         hspeed = 0;
         hero.bounce();
         timer = kGuard;
-        stop = 0;
+        moving = false;
         playSound(w, res(w).snd.sndturtle);
     } else {
         hero.hurt(Hazard::SlidingShell);

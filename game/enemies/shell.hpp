@@ -18,13 +18,13 @@ public:
     static constexpr double kReach = 4;   // how far towards a pushing hero it feels for a kick
     static constexpr double kFall = 0.4;  // gravity once the footing is lost
 
-    double stop = 0;  // 0 resting, 1 sliding
+    bool moving = false;  // published as `stop`: sliding, not resting
     double timer = kGuard;
 
     void create() override;
     void step() override;
 
-    bool sliding() const { return stop != 0; }
+    bool sliding() const { return moving; }
 
     // Meets another shell: of two sliding shells one is knocked out; a sliding one knocks out
     // a resting one.

@@ -13,14 +13,14 @@ namespace vesk {
 void Turtle::touchHero(Hero& hero) { stompOrHurt(hero, res(world()).snd.sndturtle); }
 
 void Turtle::turnAtMarker() {
-    turn = -turn;
+    heading = opposite(heading);
     turnPicture();
 }
 
 void Turtle::leaveRemains() {
     rt::Context& w = world();
     const Res& r = res(w);
-    if (die == State::Stomped) {
+    if (fate == State::Stomped) {
         dressShell(*w.create<Shell>(x, y - kShellRise));
         playSound(w, r.snd.sndhit);
         return;
@@ -37,11 +37,11 @@ void GreenTurtle::create() {
 }
 
 void GreenTurtle::turnPicture() {
-    // The pair of the theme of this moment: facing left now, it faces right, else left.
+    // The picture of the way it walks now, of the room's theme.
     rt::Context& w = world();
     const Sprites& s = res(w).spr;
-    const rt::SpriteId left = themed(w, s.sturtlel, s.sturtlelhall), right = themed(w, s.sturtler, s.sturtlerhall);
-    setSprite(sprite() == left ? right : left);
+    const bool left = heading == Facing::Left;
+    setSprite(left ? themed(w, s.sturtlel, s.sturtlelhall) : themed(w, s.sturtler, s.sturtlerhall));
 }
 
 void SteelTurtle::dressShell(Shell& shell) { shell.setSprite(res(world()).spr.sturtleshb); }
@@ -54,7 +54,7 @@ void registerTurtleKinds(rt::KindRegistry& kinds) {
     // other shells.
     kinds.add<Shell>(Shell::kKind, Enemy::kKind)
         .sprite("sshell")
-        .field("stop", &Shell::stop)
+        .field("stop", &Shell::moving)
         .field("timer", &Shell::timer)
         .hitBy<Fireball>(&Enemy::burn)
         .touches<Shell>(&Shell::meetShell)

@@ -22,7 +22,7 @@ protected:
     void touchHero(Hero& hero) override;
     void turnAtMarker() override;
     void leaveRemains() override;
-    // The picture of a turtle walking the other way.
+    // Its look once it has turned to walk the other way.
     virtual void turnPicture() = 0;
     // What the shell it leaves looks like.
     virtual void dressShell(Shell& /*shell*/) {}

@@ -19,7 +19,7 @@ void Walker::create() { animSpeed = kAnimation; }
 
 void Walker::step() {
     rt::Context& w = world();
-    if (!pause) {
+    if (!frozen) {
         if (defeated()) {
             leaveRemains();
             destroySelf();
@@ -43,7 +43,7 @@ void Walker::wake() {
 void Walker::walk() {
     const rt::KindId terrain = world().kinds().of<Terrain>();
     // No wall stops a walker: it turns only at markers.
-    if (walksInTheAir() || overlaps(terrain, x, y + 1)) x = turn == 1 ? x - spd : x + spd;
+    if (walksInTheAir() || overlaps(terrain, x, y + 1)) x = heading == Facing::Left ? x - spd : x + spd;
     fallOrStand(*this, kFall);
 }
 
@@ -80,13 +80,13 @@ void Beetle::touchHero(Hero& hero) { stompOrHurt(hero, res(world()).snd.sndhit);
 
 void Beetle::turnAtMarker() {
     // Falling through a marker does not turn it.
-    if (onTerrain()) turn = -turn;
+    if (onTerrain()) heading = opposite(heading);
 }
 
 void Beetle::leaveRemains() {
     rt::Context& w = world();
-    const bool knockedOut = die == State::KnockedOut;
-    w.create<BeetleRemnant>(x, y)->show(defeatedLook(res(w).spr, sprite(), die), 0, die,
+    const bool knockedOut = fate == State::KnockedOut;
+    w.create<BeetleRemnant>(x, y)->show(defeatedLook(res(w).spr, sprite(), fate), 0, fate,
                                         knockedOut ? Remnant::kHop : 0);
 }
 

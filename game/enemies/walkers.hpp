@@ -12,6 +12,7 @@
 
 #include "enemies/enemy.hpp"
 #include "player/hurt_rules.hpp"
+#include "state/facing.hpp"
 
 namespace vesk {
 
@@ -26,8 +27,12 @@ public:
     static constexpr double kAnimation = 0.1;  // frames per frame
     static constexpr double kMenuMargin = 20;  // the menu removes walkers this far past its right end
 
-    double turn = 1;  // 1 walks left, -1 walks right
+    // The way it walks (with a positive speed). Published as `turn`: 1 left, -1 right (any
+    // number but 1 walks right).
+    Facing heading = Facing::Left;
     double spd = kSpeed;
+    static double turnNumber(Facing heading) { return heading == Facing::Left ? 1 : -1; }
+    static Facing headingOf(double turn) { return turn == 1 ? Facing::Left : Facing::Right; }
 
     void create() override;
     void step() override;
@@ -38,7 +43,7 @@ public:
 
     // Its contacts: the hero, and the turn markers.
     virtual void touchHero(Hero& hero) = 0;
-    virtual void turnAtMarker() { turn = -turn; }
+    virtual void turnAtMarker() { heading = opposite(heading); }
 
 protected:
     virtual bool walksInTheAir() const { return true; }
@@ -90,7 +95,7 @@ template <class T>
 rt::KindBuilder<T> addWalker(rt::KindRegistry& kinds, const char* sprite) {
     rt::KindBuilder<T> b = kinds.add<T>(T::kKind, Enemy::kKind);
     b.sprite(sprite)
-        .field("turn", &T::turn)
+        .field("turn", &T::heading, &Walker::turnNumber, &Walker::headingOf)
         .field("spd", &T::spd)
         .template touches<Hero>(&Walker::touchHero)
         .template touches<TurnMarker>(&Walker::turnAtMarker)

@@ -40,7 +40,7 @@ void CoinBlock::create() { makeSensor<CoinBlockSensor>(0, kSensorBelow); }
 void HiddenBlock::create() {
     rt::Context& w = world();
     // Found already in this run of levels: the level has no hidden block.
-    if (state(w).hidden == 1) {
+    if (state(w).hiddenBlockFound) {
         destroySelf();
         return;
     }
@@ -81,7 +81,7 @@ void BoxSensor::step() {
     if (!hero || !headAt(*hero)) return;
     const Res& r = res(w);
     hero->bumpHead();
-    if (b->sprite() == r.spr.spotion) {
+    if (b->is<PotionBox>()) {
         b->showSpent();
         Potion::release(w, x + kMiddle, y, Potion::Colour::Red);
         playSound(w, r.snd.sndbrick);
@@ -95,10 +95,10 @@ void BoxSensor::step() {
 }
 
 void CoinBlockSensor::step() {
-    if (vend) return;
+    if (spent) return;
     Block* b = block();
     if (!b) return;
-    if (hit) {
+    if (bouncing) {
         bounce(*b);
         return;
     }
@@ -119,7 +119,7 @@ void CoinBlockSensor::takeHit(Hero& hero, Block& b) {
     if (hits == 0) b.showSpent();
     w.create<PopCoin>(b.x + kMiddle, b.y);
     playSound(w, snd.sndcoin);
-    hit = true;
+    bouncing = true;
 }
 
 void CoinBlockSensor::bounce(Block& b) {
@@ -130,10 +130,10 @@ void CoinBlockSensor::bounce(Block& b) {
     angle += kBounceStep;
     if (angle <= 180) return;
     angle = 0;
-    hit = false;
+    bouncing = false;
     // The bounce's own coin: silent, and the hearts stay as they are.
     state(world()).addBlockCoin();
-    if (hits == 0) vend = true;
+    if (hits == 0) spent = true;
 }
 
 void HiddenBlockSensor::step() {
@@ -147,7 +147,7 @@ void HiddenBlockSensor::step() {
     static_cast<HiddenBlock*>(b)->reveal();
     pushHeroOut(*hero);
     Potion::release(w, x + 10, y, Potion::Colour::Green);
-    state(w).hidden = 1;
+    state(w).hiddenBlockFound = true;
     playSound(w, res(w).snd.sndbrick);
     destroySelf();
 }
@@ -171,9 +171,9 @@ void registerBlockKinds(rt::KindRegistry& kinds) {
     kinds.add<CoinBlockSensor>(CoinBlockSensor::kKind)
         .sprite("ssensor")
         .field("hits", &CoinBlockSensor::hits)
-        .field("hit", &CoinBlockSensor::hit)
+        .field("hit", &CoinBlockSensor::bouncing)
         .field("angle", &CoinBlockSensor::angle)
-        .field("vend", &CoinBlockSensor::vend);
+        .field("vend", &CoinBlockSensor::spent);
     kinds.add<HiddenBlockSensor>(HiddenBlockSensor::kKind).sprite("ssensorhidden");
     kinds.add<LooseBrick>(LooseBrick::kKind).sprite("sbrickfall");
 }

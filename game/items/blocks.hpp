@@ -95,9 +95,9 @@ public:
     static constexpr double kBounceStep = 12;    // degrees per frame: sixteen frames a bounce
 
     int hits = kHits;  // hits left
-    bool hit = false;  // bouncing
+    bool bouncing = false;  // published as `hit`
     double angle = 0;  // of the bounce, degrees
-    bool vend = false; // spent: nothing more happens
+    bool spent = false;     // published as `vend`: nothing more happens
 
     void step() override;
 

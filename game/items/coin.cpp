@@ -6,15 +6,15 @@
 namespace vesk {
 
 void Coin::step() {
-    if (!pause) pulse(angle);
+    if (!frozen) pulse(angle);
 }
 
 void Coin::catchUp(std::uint64_t steps) {
-    if (!pause) pulse(angle, steps);
+    if (!frozen) pulse(angle, steps);
 }
 
 void Coin::collect(Hero&) {
-    if (pause) return;
+    if (frozen) return;
     rt::Context& w = world();
     const Sounds& snd = res(w).snd;
     w.sparkBurst(x, y, 5, rt::colours::yellow);
@@ -29,7 +29,7 @@ void registerCoinKinds(rt::KindRegistry& kinds) {
         .sprite("scoin")
         .freezes()
         .stepsLikeAClock(Pickup::kPulseLargest)
-        .field("pause", &Coin::pause)
+        .field("pause", &Coin::frozen)
         .field("angle", &Coin::angle)
         .touches<Hero>(&Coin::collect);
 }

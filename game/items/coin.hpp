@@ -12,14 +12,14 @@ class Coin : public Pickup {
 public:
     static constexpr const char* kKind = "ocoin";
 
-    bool pause = false;
+    bool frozen = false;  // published as `pause`: the pause or the death freeze holds it
     double angle = 0;  // phase of the pulse, radians
 
     void step() override;
     void catchUp(std::uint64_t steps) override;
     void collect(Hero& hero) override;
-    void freeze(rt::Freeze) override { pause = true; }
-    void unfreeze() override { pause = false; }
+    void freeze(rt::Freeze) override { frozen = true; }
+    void unfreeze() override { frozen = false; }
 };
 
 void registerCoinKinds(rt::KindRegistry& kinds);

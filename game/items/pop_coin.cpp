@@ -4,11 +4,11 @@
 
 namespace vesk {
 
-void PopCoin::create() { finaly = y - kHeight; }
+void PopCoin::create() { stopY = y - kHeight; }
 
 void PopCoin::step() {
     y = y - kRise;
-    if (!rt::approxEqual(y, finaly)) return;
+    if (!rt::approxEqual(y, stopY)) return;
     rt::Context& w = world();
     w.sparkBurst(x, y, 5, rt::colours::yellow);
     if (state(w).addCoin() == CoinResult::HundredthCoin) playSound(w, res(w).snd.snd1up);
@@ -16,7 +16,7 @@ void PopCoin::step() {
 }
 
 void registerPopCoinKinds(rt::KindRegistry& kinds) {
-    kinds.add<PopCoin>(PopCoin::kKind).sprite("scoin2").field("finaly", &PopCoin::finaly);
+    kinds.add<PopCoin>(PopCoin::kKind).sprite("scoin2").field("finaly", &PopCoin::stopY);
 }
 
 }  // namespace vesk

@@ -13,7 +13,7 @@ public:
     static constexpr double kRise = 2;     // pixels per frame
     static constexpr double kHeight = 30;  // counted this far above where it appeared
 
-    double finaly = 0;
+    double stopY = 0;  // published as `finaly`: where its rise stops
 
     void create() override;
     void step() override;

@@ -20,8 +20,8 @@ Potion* Potion::release(rt::Context& w, double px, double py, Colour colour) {
 
 void Potion::create() {
     // No picture of its own while it rises, so nothing touches it: only the drawn picture moves.
-    yy = y;
-    finaly = y - kRise;
+    shownY = y;
+    releaseY = y - kRise;
     depth = kDepthRising;
 }
 
@@ -31,7 +31,7 @@ rt::SpriteId Potion::picture() const {
 }
 
 void Potion::step() {
-    if (!start)
+    if (!released)
         rise();
     else
         walk();
@@ -41,13 +41,13 @@ void Potion::step() {
 }
 
 void Potion::rise() {
-    if (yy > finaly) yy -= kRiseStep;
-    if (!rt::approxEqual(yy, finaly)) return;
+    if (shownY > releaseY) shownY -= kRiseStep;
+    if (!rt::approxEqual(shownY, releaseY)) return;
     hspeed = kWalk;
     depth = kDepthReleased;
-    y = yy;
+    y = shownY;
     setSprite(picture());
-    start = true;
+    released = true;
 }
 
 void Potion::walk() {
@@ -65,10 +65,10 @@ void Potion::walk() {
 
 void Potion::draw() {
     rt::Context& w = world();
-    if (start)
+    if (released)
         w.drawSelf(*this);
     else
-        w.drawSprite(picture(), 0, x, yy, 1, 1, 0, blend, alpha);
+        w.drawSprite(picture(), 0, x, shownY, 1, 1, 0, blend, alpha);
 }
 
 void Potion::pushOutOfHiddenBlock(const HiddenBlock& block) {
@@ -80,10 +80,9 @@ void Potion::pushOutOfHiddenBlock(const HiddenBlock& block) {
 
 void Potion::collect(Hero& hero) {
     rt::Context& w = world();
-    // Not while it rises, not for a hero touching an enemy, not for a dying hero (who shows
-    // the death picture only when its Step ran before the controller's freeze).
-    if (!start || overlaps(w.kinds().of<Enemy>(), hero.x, hero.y) || hero.dead() ||
-        hero.sprite() == res(w).spr.s_chardie)
+    // Not while it rises, not for a hero touching an enemy, not for a dying hero (who takes
+    // the dying pose only when its Step ran before the controller's freeze).
+    if (!released || overlaps(w.kinds().of<Enemy>(), hero.x, hero.y) || hero.dead() || hero.pose() == Hero::Pose::Dying)
         return;
     const Sounds& snd = res(w).snd;
     if (potion == Colour::Red) {
@@ -92,7 +91,7 @@ void Potion::collect(Hero& hero) {
     } else {
         playSound(w, snd.snd1up);
         GameState& g = state(w);
-        if (g.lifes < GameState::kMostLives) g.lifes += 1;
+        if (g.lives < GameState::kMostLives) g.lives += 1;
     }
     w.sparkBurst(x, y, 5, rt::colours::white);
     destroySelf();
@@ -102,9 +101,9 @@ void registerPotionKinds(rt::KindRegistry& kinds) {
     kinds.add<Potion>(Potion::kKind)
         .phase(rt::Phase::BeforeDraw)
         .field("potion", &Potion::potion)
-        .field("start", &Potion::start)
-        .field("yy", &Potion::yy)
-        .field("finaly", &Potion::finaly)
+        .field("start", &Potion::released)
+        .field("yy", &Potion::shownY)
+        .field("finaly", &Potion::releaseY)
         .touches<HiddenBlock>(&Potion::pushOutOfHiddenBlock)
         .touches<Hero>(&Potion::collect);
 }

@@ -25,9 +25,9 @@ public:
     enum class Colour { Red = 0, Green = 1 };  // published as `potion`
 
     Colour potion = Colour::Red;
-    bool start = false;  // released
-    double yy = 0;       // where the rising picture is drawn
-    double finaly = 0;   // where the potion is released
+    bool released = false;  // [start]
+    double shownY = 0;     // [yy] where the rising picture is drawn
+    double releaseY = 0;   // [finaly] where the potion is released
 
     // A block lets a potion out at (x, y).
     static Potion* release(rt::Context& world, double x, double y, Colour colour);

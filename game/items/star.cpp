@@ -10,13 +10,13 @@ void Star::create() { animSpeed = 0.3; }
 
 void Star::step() {
     rt::Context& w = world();
-    if (start == 0) {
+    if (!lookChosen) {
         // The saved look waits for its first Step (not setUp), when the level has been set
         // up: a star already taken in an earlier visit shows half faded.
         const int level = facts(w).level;
         const int n = static_cast<int>(number);
         if (level >= 1 && n >= 0 && n < kStarsPerLevel && state(w).levelstars[level - 1][n] == 1) alpha = 0.5;
-        start = 1;
+        lookChosen = true;
         return;
     }
     pulse(angle);
@@ -34,7 +34,7 @@ void registerStarKinds(rt::KindRegistry& kinds) {
     kinds.add<Star>(Star::kKind)
         .sprite("sstar")
         .field("number", &Star::number)
-        .field("start", &Star::start)
+        .field("start", &Star::lookChosen)
         .field("angle", &Star::angle)
         .touches<Hero>(&Star::collect);
 }

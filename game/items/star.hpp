@@ -12,7 +12,7 @@ public:
     static constexpr const char* kKind = "ostar";
 
     double number = 0;
-    double start = 0;
+    bool lookChosen = false;  // published as `start`: its first Step has chosen its look
     double angle = 0;
 
     void create() override;

@@ -16,8 +16,8 @@ void LevelController::create() {
     const RoomFacts& f = facts(w);
     // The attempt starts with the stars saved by earlier completions.
     for (int n = 0; n < kStarsPerLevel; ++n) stars[n] = f.level >= 1 ? g.levelstars[f.level - 1][n] : 0;
-    boss = 0;
-    restart = 0;
+    bossStage = BossStage::Fighting;
+    death = DeathStage::Playing;
     w.create<PauseButton>(0, 0);
     w.camera().follow(w.kinds().of<Hero>());
     if (w.connectivity().online()) w.ads().loadInterstitial();
@@ -32,23 +32,40 @@ void LevelController::takeStar(int number) {
 
 void LevelController::step() {
     rt::Context& w = world();
-    if (restart == 0) {
-        bossStage();
-        if (state(w).colpi == 0) freezeForDeath();
-    } else if (restart == 1) {
+    if (death == DeathStage::Playing) {
+        followBossStage();
+        if (state(w).hearts == 0) freezeForDeath();
+    } else if (death == DeathStage::Falling) {
         const Hero* hero = w.first<Hero>();
         if (!hero || hero->y > w.roomHeight() + kMenuBelow) showDeathMenu();
     }
 }
 
 void LevelController::openGate() {
-    boss = kGateRising;
+    bossStage = BossStage::GateRising;
     world().camera().hold(true);
 }
 
-void LevelController::bossStage() {
+double LevelController::bossNumber(BossStage stage) {
+    switch (stage) {
+        case BossStage::GateRising:
+            return 1;
+        case BossStage::GateUp:
+            return 2;
+        case BossStage::Fighting:
+        case BossStage::Over:
+            break;
+    }
+    return 0;
+}
+
+LevelController::BossStage LevelController::bossStageOf(double number) {
+    return number == 1 ? BossStage::GateRising : number == 2 ? BossStage::GateUp : BossStage::Fighting;
+}
+
+void LevelController::followBossStage() {
     rt::Context& w = world();
-    if (boss == kGateRising) {
+    if (bossStage == BossStage::GateRising) {
         // Every gate still down rises; once one is up (or there is none) the camera is let go.
         bool up = w.count<Gate>() == 0;
         w.each<Gate>([&](Gate& g) {
@@ -58,15 +75,15 @@ void LevelController::bossStage() {
                 g.rise();
         });
         if (up) {
-            boss = kGateUp;
+            bossStage = BossStage::GateUp;
             w.camera().hold(false);
         }
-    } else if (boss == kGateUp) {
+    } else if (bossStage == BossStage::GateUp) {
         // The gate is up: the hero runs on, faster, and the camera goes past the arena.
         if (Hero* hero = w.first<Hero>()) hero->runAgain();
         w.each<BossView>([](BossView& v) { v.destroySelf(); });
         w.camera().clearStop();
-        boss = kFight;
+        bossStage = BossStage::Over;
     }
 }
 
@@ -75,7 +92,7 @@ void LevelController::freezeForDeath() {
     w.freezeForDeath();
     // Everything falls through everything now.
     w.eachInstance([](rt::Instance& i) { i.solid = false; });
-    restart = 1;
+    death = DeathStage::Falling;
 }
 
 void LevelController::showDeathMenu() {
@@ -85,7 +102,7 @@ void LevelController::showDeathMenu() {
         ads->count();
         ads->showIfDue();
     }
-    restart = 2;
+    death = DeathStage::MenuShown;
 }
 
 void LevelController::drawGui() { drawHud(*this); }
@@ -94,8 +111,8 @@ void registerControllerKinds(rt::KindRegistry& kinds) {
     kinds.add<LevelController>(LevelController::kKind)
         .computed("xview", [](const LevelController& c) { return c.xview(); })
         .field("stars", &LevelController::stars)
-        .field("boss", &LevelController::boss)
-        .field("restart", &LevelController::restart);
+        .field("boss", &LevelController::bossStage, &LevelController::bossNumber, &LevelController::bossStageOf)
+        .field("restart", &LevelController::death);
 }
 
 }  // namespace vesk

@@ -3,10 +3,14 @@
 // the mountains behind a level without a sea, runs the death sequence, shows the death menu
 // and draws the HUD.
 //
-// The boss stage, `boss`: 0 while the fight lasts (the camera stops at the boss marker) and
-// after it; 1 from the boss's end while the gate rises, the camera held still; 2 for the one
-// frame after the gate is found up, in which the hero runs again, faster, the marker goes
-// and the camera follows the hero past the arena.
+// The boss stage: Fighting while the fight lasts (the camera stops at the boss marker);
+// GateRising from the boss's end while the gate rises, the camera held still; GateUp for the
+// one frame after the gate is found up, in which the hero runs again, faster, the marker goes
+// and the camera follows the hero past the arena; Over after it. It is published as `boss`:
+// 0 fighting and over, 1 the gate rising, 2 the gate up.
+//
+// The death stage, published as `restart`: 0 playing, 1 once the death freeze has begun
+// (until the hero has fallen far enough for the menu), 2 once the death menu shows.
 #pragma once
 
 #include "runtime/context.hpp"
@@ -18,12 +22,15 @@ class LevelController : public rt::Instance {
 public:
     static constexpr const char* kKind = "controller";
     static constexpr double kMenuBelow = 100;  // the menu comes once the hero is this far below the room
-    // The values of `boss`.
-    static constexpr double kFight = 0, kGateRising = 1, kGateUp = 2;
+    enum class BossStage { Fighting, GateRising, GateUp, Over };
+    enum class DeathStage { Playing = 0, Falling = 1, MenuShown = 2 };
+    // `boss` as it is published, and read back (0 is taken as the fight).
+    static double bossNumber(BossStage stage);
+    static BossStage bossStageOf(double number);
 
     double stars[3] = {0, 0, 0};
-    double boss = 0;
-    double restart = 0;
+    BossStage bossStage = BossStage::Fighting;
+    DeathStage death = DeathStage::Playing;
 
     void create() override;
     void step() override;
@@ -37,7 +44,7 @@ public:
     void openGate();
 
 private:
-    void bossStage();
+    void followBossStage();
     void freezeForDeath();
     void showDeathMenu();
 };

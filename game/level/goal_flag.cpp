@@ -13,17 +13,17 @@ namespace vesk {
 void GoalPole::create() {
     GoalBanner* banner = world().create<GoalBanner>(x, y);
     banner_ = banner->handle();
-    start = 0;
+    grabbed = false;
 }
 
 void GoalPole::step() {
     rt::Context& w = world();
-    if (start == 0 || w.roomChangePending()) return;
+    if (!grabbed || w.roomChangePending()) return;
     if (const Hero* hero = w.first<Hero>(); hero && hero->finishWalkOver()) leaveCompletedLevel(w);
 }
 
 void GoalPole::touchHero(Hero& hero) {
-    if (start != 0) return;
+    if (grabbed) return;
     // A hero with no hearts left, or already dying, does not complete the level.
     if (hero.dead()) return;
     rt::Context& w = world();
@@ -35,8 +35,8 @@ void GoalPole::touchHero(Hero& hero) {
     // The banner stops where the hero's feet are, or 260 above the pole for a high grab.
     GoalBanner* banner = w.get<GoalBanner>(banner_);
     if (banner) {
-        banner->finaly = hero.y + hero.spriteHeight() / 2.0;
-        if (banner->y - banner->finaly > GoalBanner::kMaxRise) banner->finaly = y - 320 + 60;
+        banner->stopY = hero.y + hero.spriteHeight() / 2.0;
+        if (banner->y - banner->stopY > GoalBanner::kMaxRise) banner->stopY = y - 320 + 60;
     }
     hero.grabPole(x);
     // The stars and the next level's unlock are saved at once.
@@ -44,33 +44,33 @@ void GoalPole::touchHero(Hero& hero) {
     if (LevelController* c = w.first<LevelController>())
         for (int n = 0; n < kStarsPerLevel; ++n) stars[n] = c->stars[n];
     saveCompletion(w.ini(), g, facts(w).level, stars);
-    if (banner) banner->start = 1;
-    g.hidden = 0;
-    g.levelpass += 1;
-    start = 1;
+    if (banner) banner->rising = true;
+    g.hiddenBlockFound = false;
+    g.completionsSinceAdvert += 1;
+    grabbed = true;
 }
 
 void GoalBanner::create() {
-    finaly = y;
-    start = 0;
+    stopY = y;
+    rising = false;
     depth = -1;
 }
 
-int flagBonus(double finaly) {
-    double k = std::floor((GoalBanner::kBonusBase - finaly) / GoalBanner::kBonusStep + 0.5);
+int flagBonus(double stopY) {
+    double k = std::floor((GoalBanner::kBonusBase - stopY) / GoalBanner::kBonusStep + 0.5);
     return k > 0 ? static_cast<int>(k) : 0;
 }
 
 void GoalBanner::step() {
-    if (start != 1) return;
-    if (y > finaly) {
+    if (!rising) return;
+    if (y > stopY) {
         y = y - kRise;
         return;
     }
     rt::Context& w = world();
     if (w.count<GoalSign>() > 0) return;
     GameState& g = state(w);
-    for (int k = flagBonus(finaly); k > 0; --k) g.addBonusCoin();
+    for (int k = flagBonus(stopY); k > 0; --k) g.addBonusCoin();
     w.create<GoalSign>(x, y);
 }
 
@@ -99,12 +99,12 @@ void registerFlagKinds(rt::KindRegistry& kinds) {
     kinds.add<GoalPole>(GoalPole::kKind)
         .sprite("sflag0")
         .phase(rt::Phase::AfterMotion)
-        .field("start", &GoalPole::start)
+        .field("start", &GoalPole::grabbed)
         .touches<Hero>(&GoalPole::touchHero);
     kinds.add<GoalBanner>(GoalBanner::kKind)
         .sprite("sflag1")
-        .field("finaly", &GoalBanner::finaly)
-        .field("start", &GoalBanner::start);
+        .field("finaly", &GoalBanner::stopY)
+        .field("start", &GoalBanner::rising);
     kinds.add<GoalSign>(GoalSign::kKind).sprite("sflag2");
 }
 

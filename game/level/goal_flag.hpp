@@ -14,7 +14,7 @@ class Hero;
 class GoalPole : public rt::Instance {
 public:
     static constexpr const char* kKind = "oflag0";
-    double start = 0;
+    bool grabbed = false;  // published as `start`: the hero has grabbed it
 
     void create() override;
     void step() override;
@@ -34,8 +34,8 @@ public:
     static constexpr double kBonusBase = 520;    // room y at which the bonus is 0 coins
     static constexpr double kBonusStep = 20;     // pixels per coin
 
-    double finaly = 0;
-    double start = 0;
+    double stopY = 0;      // published as `finaly`: where its rise stops
+    bool rising = false;   // published as `start`: the pole was grabbed
 
     void create() override;
     void step() override;
@@ -51,7 +51,7 @@ public:
 
 // The banner's coin bonus for a stop at finaly: (520 - finaly) / 20 rounded to the nearest
 // whole number, an exact half rounding up (to the player's favour); never below 0.
-int flagBonus(double finaly);
+int flagBonus(double stopY);
 
 // The end of the finish walk: the completion advert at every second completion, then the
 // room the level leads to (the next level, or the closing page).

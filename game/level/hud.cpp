@@ -30,12 +30,12 @@ void drawHud(LevelController& c) {
     large.xscale = large.yscale = 1;
 
     w.drawSprite(r.spr.slives, 0, vw - 830, 10);
-    scrTextStroke(w, "x " + rt::formatNumber(g.lifes), vw - 780, 5, small, white);
+    scrTextStroke(w, "x " + rt::formatNumber(g.lives), vw - 780, 5, small, white);
 
     // The rightmost heart is lost first.
     const double heartX[3] = {vw - 790, vw - 765, vw - 740};
     for (int i = 0; i < 3; ++i)
-        w.drawSprite(r.spr.sheart, 0, heartX[i], 26, 1, 1, 0, white, g.colpi >= i + 1 ? 1 : 0.2);
+        w.drawSprite(r.spr.sheart, 0, heartX[i], 26, 1, 1, 0, white, g.hearts >= i + 1 ? 1 : 0.2);
 
     for (int n = 0; n < 3; ++n) {
         if (c.stars[n] == 0)
@@ -48,10 +48,10 @@ void drawHud(LevelController& c) {
     scrTextStroke(w, "x " + rt::formatNumber(g.coins), vw - 560, 20, large, white);
     scrTextStroke(w, "LEVEL " + std::to_string(facts(w).level), vw - 683, 0, small, white);
 
-    if (c.restart == 2) {
+    if (c.death == LevelController::DeathStage::MenuShown) {
         rt::TextStyle centred = large;
         centred.halign = rt::HAlign::Centre;
-        scrTextStroke(w, g.lifes > 0 ? "YOU LOST ONE LIFE!" : "NO MORE LIVES!", vw / 2, 80, centred, white);
+        scrTextStroke(w, g.lives > 0 ? "YOU LOST ONE LIFE!" : "NO MORE LIVES!", vw / 2, 80, centred, white);
         w.drawSprite(r.spr.s_chardieend, 0, vw * 0.5, 200);
     }
 }

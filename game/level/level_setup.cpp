@@ -69,7 +69,7 @@ void levelSetup(rt::Context& w) {
     w.create<MenuFocus>(0, 0);
 
     if (f.banner) w.ads().enableBanner(0, 0, 0);
-    if (f.backdrop == Backdrop::Boss) w.each<Sky>([](Sky& s) { s.boss = 1; });
+    if (f.backdrop == Backdrop::Boss) w.each<Sky>([](Sky& s) { s.bossArena = true; });
 
     w.each<GroundTile>([&](GroundTile& p) { autotile(w, p); });
 

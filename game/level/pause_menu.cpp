@@ -56,7 +56,7 @@ bool PauseButton::pauseLevel(bool click) {
     rt::Context& w = world();
     const GoalBanner* banner = w.first<GoalBanner>();
     const LevelController* controller = w.first<LevelController>();
-    if ((banner && banner->start != 0) || (controller && controller->restart != 0) || w.paused()) return false;
+    if ((banner && banner->rising) || (controller && controller->death != LevelController::DeathStage::Playing) || w.paused()) return false;
     if (click) playClick(w);
     // The hero, the enemies and every other kind that freezes stop where they are.
     w.pause();
@@ -95,11 +95,11 @@ void RestartButton::onPointerReleased() {
     playClick(w);
     // The next attempt starts without the fire power, with full hearts and one life less;
     // the coins and the hidden block stay as they are.
-    g.fire = 0;
-    g.colpi = GameState::kHearts;
-    g.lifes -= 1;
+    g.firePower = false;
+    g.hearts = GameState::kHearts;
+    g.lives -= 1;
     if (AdvertLoader* ads = w.first<AdvertLoader>()) ads->requestAgain();
-    if (g.lifes < 0)
+    if (g.lives < 0)
         w.gotoRoom("rmenu");
     else
         w.restartRoom();
@@ -124,7 +124,7 @@ void Dimming::create() { depth = kDimmingDepth; }
 void Dimming::draw() { drawDimming(world()); }
 
 void createDeathMenu(rt::Context& w) {
-    if (state(w).lifes > 0) {
+    if (state(w).lives > 0) {
         centred<RestartButton>(w, kDeathRestartAt);
         centred<MainMenuButton>(w, kDeathMenuAt);
     } else {

@@ -21,8 +21,8 @@ constexpr rt::Colour kStarMissing = rt::Colour::rgb(60, 60, 80);
 int waitFrames(rt::Context& w) {
     if (!facts(w).isLevel()) return -1;
     const Hero* hero = w.first<Hero>();
-    if (!hero || !hero->completedLevel() || hero->timer >= Hero::kFinishTimer) return -1;
-    return static_cast<int>(Hero::kFinishTimer - hero->timer);
+    if (!hero || !hero->completedLevel() || hero->walkOffWait >= Hero::kFinishTimer) return -1;
+    return static_cast<int>(Hero::kFinishTimer - hero->walkOffWait);
 }
 
 void drawTitleCard(rt::Context& w, double alpha) {

@@ -9,7 +9,7 @@ void Sky::create() {
     rt::Context& w = world();
     x = 0;
     y = 0;
-    boss = 0;
+    bossArena = false;
     depth = kDepth;
     if (halloween(w)) w.setBackground(kNight);
 }
@@ -21,7 +21,7 @@ void Sky::draw() {
     // The sky is far off: it stays put while the view shakes, so no edge of it ever shows.
     const rt::DrawOffset shake = effects(w).shake(w.frameCount());
     const double left = v.x - shake.x, top = v.y - shake.y;
-    if (boss != 0)
+    if (bossArena)
         w.drawSprite(s.sbg1, 0, left, top);
     else if (halloween(w))
         w.drawSprite(s.smoon, 0, left + v.w - kMoonFromRight, kMoonY - shake.y);
@@ -29,6 +29,6 @@ void Sky::draw() {
         w.drawSprite(s.sbg0, 0, left, w.roomHeight() - shake.y);
 }
 
-void registerSkyKinds(rt::KindRegistry& kinds) { kinds.add<Sky>(Sky::kKind).field("boss", &Sky::boss); }
+void registerSkyKinds(rt::KindRegistry& kinds) { kinds.add<Sky>(Sky::kKind).field("boss", &Sky::bossArena); }
 
 }  // namespace vesk

@@ -19,7 +19,7 @@ public:
     static constexpr double kMoonFromRight = 80;  // the moon's centre, left of the view's right edge
     static constexpr double kMoonY = 100;         // and its height in the room
 
-    double boss = 0;
+    bool bossArena = false;  // published as `boss`: the boss arena's sky
     void create() override;
     void draw() override;
 };

@@ -38,7 +38,7 @@ void buildLevelIcons(rt::Context& w) {
         const int index = first + i;
         const double x = kGridLeft + kGridStep * (i % kPerRow), y = i < kPerRow ? kTopRow : kBottomRow;
         LevelIcon* icon = w.create<LevelIcon>(x, y);
-        if (g.levels[static_cast<std::size_t>(index)] == 0) icon->setSprite(res(w).spr.sleveliconoff);
+        if (g.levels[static_cast<std::size_t>(index)] == 0) icon->lock();
         icon->level = index;
         for (int k = 0; k < kStarsPerLevel; ++k) icon->stars[k] = g.levelstars[static_cast<std::size_t>(index)][k];
     }
@@ -56,12 +56,15 @@ void LevelIcon::step() {
     if (alpha < 1) alpha += kFadeIn;
 }
 
-bool LevelIcon::locked() const { return sprite() == res(world()).spr.sleveliconoff; }
+void LevelIcon::lock() {
+    locked_ = true;
+    setSprite(res(world()).spr.sleveliconoff);
+}
 
 void LevelIcon::onPointerReleased() {
     if (locked()) return;
     rt::Context& w = world();
-    const std::string room = "rlevel" + std::to_string(static_cast<int>(level) + 1);
+    const std::string room = "rlevel" + std::to_string(level + 1);
     if (w.roomIndex(room) >= 0) w.gotoRoom(room);  // a level without its map yet stays shut
 }
 
@@ -70,7 +73,7 @@ void LevelIcon::draw() {
     const Res& r = res(w);
     w.drawSelf(*this);
     // The label and the star slots show at full opacity from the first frame.
-    const std::string label = "LEVEL " + std::to_string(static_cast<int>(level) + 1);
+    const std::string label = "LEVEL " + std::to_string(level + 1);
     rt::TextStyle style = textStyle(r.font1, 1, rt::HAlign::Centre);
     if (locked()) {
         style.colour = rt::colours::white;
@@ -99,13 +102,13 @@ void ArrowRight::onPointerReleased() {
 
 void PageController::create() {
     const GameState& g = state(world());
-    percentage = 0;
+    starsTaken = 0;
     for (int i = 0; i < kLevelCount; ++i)
-        for (int n = 0; n < kStarsPerLevel; ++n) percentage += g.levelstars[static_cast<std::size_t>(i)][n];
-    levels = kLevelCount * kStarsPerLevel;
+        for (int n = 0; n < kStarsPerLevel; ++n) starsTaken += g.levelstars[static_cast<std::size_t>(i)][n];
+    starsInGame = kLevelCount * kStarsPerLevel;
 }
 
-std::string PageController::percentText() const { return rt::formatNumber(percentage / levels * 100) + "%"; }
+std::string PageController::percentText() const { return rt::formatNumber(starsTaken / starsInGame * 100) + "%"; }
 
 void PageController::step() {
     if (world().input().pressed(rt::keys::back)) world().gotoRoom("rmenu");
@@ -137,8 +140,8 @@ void registerLevelSelectKinds(rt::KindRegistry& kinds) {
     kinds.add<ArrowLeft>(ArrowLeft::kKind, MenuButton::kKind).sprite("sarrowl");
     kinds.add<ArrowRight>(ArrowRight::kKind, MenuButton::kKind).sprite("sarrowr");
     kinds.add<PageController>(PageController::kKind)
-        .field("percentage", &PageController::percentage)
-        .field("levels", &PageController::levels);
+        .field("percentage", &PageController::starsTaken)
+        .field("levels", &PageController::starsInGame);
 }
 
 }  // namespace vesk

@@ -12,7 +12,7 @@
 
 namespace vesk {
 
-// olevelicon. Locked exactly when its picture is sleveliconoff.
+// olevelicon. A locked one shows sleveliconoff.
 class LevelIcon : public MenuButton {
 public:
     static constexpr const char* kKind = "olevelicon";
@@ -20,7 +20,7 @@ public:
     static constexpr double kLabelAbove = 55;  // the label's top, above the icon's position
     static constexpr double kStarSpacing = 30;
 
-    double level = 0;  // the level's index from 0
+    int level = 0;  // the level's index from 0
     double stars[3] = {0, 0, 0};
 
     void create() override;
@@ -30,7 +30,12 @@ public:
     bool focusable() const override { return !locked() && MenuButton::focusable(); }
     int focusRank() const override { return 0; }  // the focus starts on the first level open
 
-    bool locked() const;
+    bool locked() const { return locked_; }
+    // Its level is not unlocked yet: it shows the locked picture and does nothing.
+    void lock();
+
+private:
+    bool locked_ = false;
 };
 
 class ArrowLeft : public MenuButton {
@@ -49,8 +54,8 @@ public:
 class PageController : public rt::Instance {
 public:
     static constexpr const char* kKind = "controllerlevel";
-    double percentage = 0;  // the number of stars collected, counted on entry
-    double levels = 90;     // the stars of the game
+    double starsTaken = 0;   // published as `percentage`: the stars collected, counted on entry
+    double starsInGame = 90;  // published as `levels`
     void create() override;
     void step() override;
     void draw() override;

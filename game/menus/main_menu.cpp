@@ -21,24 +21,24 @@ bool faded(double a) { return a <= 0 || rt::approxEqual(a, 0); }
 
 void Logo::create() {
     x = world().roomWidth() / 2.0;
-    die = Fade::Shown;
-    timerenemy = kFirstEnemy;
+    fade = Fade::Shown;
+    paradeWait = kFirstEnemy;
 }
 
 void Logo::step() {
     rt::Context& w = world();
-    if (die == Fade::Fading) {
+    if (fade == Fade::Fading) {
         alpha -= kFadeOut;
-        if (faded(alpha)) die = Fade::Gone;
+        if (faded(alpha)) fade = Fade::Gone;
     }
     // The parade goes on while the logo fades.
-    if (timerenemy > 0) {
-        timerenemy -= 1;
+    if (paradeWait > 0) {
+        paradeWait -= 1;
         return;
     }
     const int pick = static_cast<int>(w.random().integer(0, kParadeKinds - 1));
     paradeEnemy(w, pick, kEnemyX, kEnemyY);
-    timerenemy = static_cast<double>(w.random().integer(kSoonest, kLatest));
+    paradeWait = static_cast<double>(w.random().integer(kSoonest, kLatest));
 }
 
 // ---- play and level select ----------------------------------------------------------------
@@ -48,11 +48,11 @@ void GrowingButton::create() {
     animSpeed = 0;
     alpha = 0;
     setScale(0, 0);
-    die = Fade::Shown;
+    fade = Fade::Shown;
 }
 
 void GrowingButton::step() {
-    if (die == Fade::Shown) {
+    if (fade == Fade::Shown) {
         if (alpha < 1) {
             // Ten steps of a tenth make a whole, within the tolerance of reals.
             double grown = xscale() + kGrow;
@@ -60,9 +60,9 @@ void GrowingButton::step() {
             setScale(grown, grown);
             alpha = grown;
         }
-    } else if (die == Fade::Fading) {
+    } else if (fade == Fade::Fading) {
         alpha -= kFadeOut;
-        if (faded(alpha)) die = Fade::Gone;
+        if (faded(alpha)) fade = Fade::Gone;
     }
 }
 
@@ -73,24 +73,24 @@ void GrowingButton::onPointerPressed() {
 
 void PlayButton::onPointerReleased() {
     frame = 0;
-    if (die == Fade::Shown) world().gotoRoom("rlevel1");
+    if (fade == Fade::Shown) world().gotoRoom("rlevel1");
 }
 
 void LevelsButton::step() {
-    const bool wasFading = die == Fade::Fading;
+    const bool wasFading = fade == Fade::Fading;
     GrowingButton::step();
-    if (wasFading && die == Fade::Gone) world().gotoRoom("rmenu1");
+    if (wasFading && fade == Fade::Gone) world().gotoRoom("rmenu1");
 }
 
 void LevelsButton::onPointerPressed() {
     GrowingButton::onPointerPressed();
-    state(world()).halloclick = 1;  // the theme hint has done its work
+    state(world()).themeHintDismissed = true;  // the theme hint has done its work
 }
 
 void LevelsButton::onPointerReleased() {
     rt::Context& w = world();
     frame = 0;
-    if (die != Fade::Shown) return;
+    if (fade != Fade::Shown) return;
     fadeOut();
     w.each<PlayButton>([](PlayButton& b) { b.fadeOut(); });
     w.each<Logo>([](Logo& l) { l.fadeOut(); });
@@ -144,7 +144,7 @@ void ThemeButton::onPointerPressed() {
 
 void ThemeHint::create() {
     alpha = kAlpha;
-    if (state(world()).halloclick == 1) destroySelf();
+    if (state(world()).themeHintDismissed) destroySelf();
 }
 
 void ThemeHint::step() {
@@ -169,18 +169,18 @@ void CheatButton::onPointerPressed() {
 void MenuBackKey::step() {
     rt::Context& w = world();
     if (!w.input().pressed(rt::keys::back)) return;
-    if (inter == 0) {
+    if (!advertShown) {
         // Shown whether or not the device is online or an advert is loaded.
         w.ads().showInterstitial();
-        inter = 1;
+        advertShown = true;
     } else {
         w.endGame();
     }
 }
 
 void registerMainMenuKinds(rt::KindRegistry& kinds) {
-    kinds.add<Logo>(Logo::kKind).sprite("slogo").field("die", &Logo::die).field("timerenemy", &Logo::timerenemy);
-    kinds.addFamily<GrowingButton>(GrowingButton::kKind, MenuButton::kKind).field("die", &GrowingButton::die);
+    kinds.add<Logo>(Logo::kKind).sprite("slogo").field("die", &Logo::fade).field("timerenemy", &Logo::paradeWait);
+    kinds.addFamily<GrowingButton>(GrowingButton::kKind, MenuButton::kKind).field("die", &GrowingButton::fade);
     kinds.add<PlayButton>(PlayButton::kKind, GrowingButton::kKind).sprite("sstart");
     kinds.add<LevelsButton>(LevelsButton::kKind, GrowingButton::kKind).sprite("slevels");
     kinds.add<HomeButton>(HomeButton::kKind, MenuButton::kKind).sprite("smenu");
@@ -189,7 +189,7 @@ void registerMainMenuKinds(rt::KindRegistry& kinds) {
     kinds.add<ThemeHint>(ThemeHint::kKind).sprite("shalloclick");
     kinds.add<MoreGamesButton>(MoreGamesButton::kKind, MenuButton::kKind).sprite("smoregames");
     kinds.add<CheatButton>(CheatButton::kKind, MenuButton::kKind).sprite("scheats");
-    kinds.add<MenuBackKey>(MenuBackKey::kKind).field("inter", &MenuBackKey::inter);
+    kinds.add<MenuBackKey>(MenuBackKey::kKind).field("inter", &MenuBackKey::advertShown);
 }
 
 }  // namespace vesk

@@ -20,11 +20,11 @@ public:
     static constexpr int kSoonest = 60, kLatest = 150;  // frames between two
     static constexpr double kEnemyX = -30, kEnemyY = 340;
     static constexpr double kFadeOut = 0.1;  // opacity per frame
-    Fade die = Fade::Shown;
-    double timerenemy = kFirstEnemy;
+    Fade fade = Fade::Shown;
+    double paradeWait = kFirstEnemy;  // published as `timerenemy`: frames until the next enemy of the parade
     void create() override;
     void step() override;
-    void fadeOut() { die = Fade::Fading; }
+    void fadeOut() { fade = Fade::Fading; }
 };
 
 // ostart and olevels: grow in over 10 frames, show their pressed look while pressed, and
@@ -34,13 +34,13 @@ public:
     static constexpr const char* kKind = "ogrowingbutton";
     static constexpr double kGrow = 0.1;     // scale and opacity per frame
     static constexpr double kFadeOut = 0.2;  // opacity per frame
-    Fade die = Fade::Shown;
+    Fade fade = Fade::Shown;
     void create() override;
     void step() override;
     void onPointerPressed() override;
     void onPointerLeft() override { frame = 0; }
-    void fadeOut() { die = Fade::Fading; }
-    bool focusable() const override { return die == Fade::Shown && MenuButton::focusable(); }
+    void fadeOut() { fade = Fade::Fading; }
+    bool focusable() const override { return fade == Fade::Shown && MenuButton::focusable(); }
 };
 
 // ostart: level 1, whatever has been unlocked.
@@ -119,7 +119,7 @@ public:
 class MenuBackKey : public rt::Instance {
 public:
     static constexpr const char* kKind = "controllermenu";
-    double inter = 0;
+    bool advertShown = false;  // published as `inter`: the first press has shown the advert
     void step() override;
 };
 

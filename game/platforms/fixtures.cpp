@@ -26,8 +26,8 @@ void FireBar::setUp() {
 
 void FireBar::step() {
     // It does not turn in its first frame.
-    if (start == 0) {
-        start = 1;
+    if (!started) {
+        started = true;
         return;
     }
     // Paused, it stands where it points.

@@ -29,7 +29,7 @@ class FireBar : public rt::Instance {
 public:
     static constexpr const char* kKind = "ofirecastle";
     int len = 0;
-    double start = 0;  // 1 once its first Step has run
+    bool started = false;  // published as `start`: its first Step has run
     double spd = 1;
 
     void setUp() override;  // the picture of its length

@@ -14,8 +14,8 @@ void MovingPlatform::create() {
 bool MovingPlatform::movePlatform(double xx, double yy, bool bypass) {
     rt::Context& w = world();
     Hero* hero = w.first<Hero>();
-    movechar = 0;
-    stop = 0;
+    heroRode = false;
+    heroStuck = false;
     if (!hero) {
         if (!bypass && !placeFree(x + xx, y + yy)) return true;
         x += xx;
@@ -23,31 +23,31 @@ bool MovingPlatform::movePlatform(double xx, double yy, bool bypass) {
         return false;
     }
     const rt::KindId heroKind = w.kinds().of<Hero>();
-    xprev = hero->x;
-    yprev = hero->y;
+    heroXBefore = hero->x;
+    heroYBefore = hero->y;
 
     // A hero in the pixel band above the platform rides along sideways, whatever its speed.
     if (overlaps(heroKind, x, y - 1)) {
         hero->shift(xx, 0);
-        movechar = 1;
+        heroRode = true;
     }
     if (overlaps(heroKind, x + xx, y)) pushAside(*hero, xx);
-    if (movechar == 1) hero->shift(0, yy);
+    if (heroRode) hero->shift(0, yy);
     if (overlaps(heroKind, x, y + yy)) pushOff(*hero, yy);
 
     // Blocked: the platform stays, and what was done to the hero stands.
     if (!bypass && !placeFree(x + xx, y + yy)) return true;
 
     // A move that would fling the hero along the platform's own axis is not made at all.
-    if ((xx != 0 && std::fabs(hero->x - xprev) > kJumpGuard) || (yy != 0 && std::fabs(hero->y - yprev) > kJumpGuard)) {
-        hero->placeAt(xprev, yprev);
+    if ((xx != 0 && std::fabs(hero->x - heroXBefore) > kJumpGuard) || (yy != 0 && std::fabs(hero->y - heroYBefore) > kJumpGuard)) {
+        hero->placeAt(heroXBefore, heroYBefore);
         return false;
     }
 
     x += xx;
     y += yy;
     unstick(*hero);
-    if (stop == 1 && !bypass) {
+    if (heroStuck && !bypass) {
         x -= xx;
         y -= yy;
         return true;
@@ -87,8 +87,8 @@ void MovingPlatform::unstick(Hero& hero) {
             return;
         }
     }
-    hero.placeAt(xprev, yprev);
-    if (hero.overlaps(world().kinds().of<Terrain>(), hero.x, hero.y)) stop = 1;
+    hero.placeAt(heroXBefore, heroYBefore);
+    if (hero.overlaps(world().kinds().of<Terrain>(), hero.x, hero.y)) heroStuck = true;
 }
 
 }  // namespace vesk

@@ -25,9 +25,9 @@ public:
 
     // What one move saw, kept for traces: where the hero was when it began, whether the
     // hero rode along, whether the hero could not be freed and stands in terrain.
-    double xprev = 0, yprev = 0;
-    double movechar = 0;
-    double stop = 0;
+    double heroXBefore = 0, heroYBefore = 0;  // published as `xprev`, `yprev`
+    bool heroRode = false;  // published as `movechar`
+    bool heroStuck = false;  // published as `stop`
 
     void create() override;
     void step() override {}
@@ -62,10 +62,10 @@ public:
 // The fields a moving platform publishes, for every kind that is one.
 template <class T>
 rt::KindBuilder<T>& movingPlatformFields(rt::KindBuilder<T>& kind) {
-    return kind.field("xprev", &T::xprev)
-        .field("yprev", &T::yprev)
-        .field("movechar", &T::movechar)
-        .field("stop", &T::stop);
+    return kind.field("xprev", &T::heroXBefore)
+        .field("yprev", &T::heroYBefore)
+        .field("movechar", &T::heroRode)
+        .field("stop", &T::heroStuck);
 }
 
 }  // namespace vesk

@@ -36,8 +36,8 @@ void LeftRightPlatform::step() {
 void StartPlatform::step() {
     rt::Context& w = world();
     if (w.paused()) return;
-    if (start == 0) {
-        if (overlaps(w.kinds().of<Hero>(), x, y - 1)) start = 1;
+    if (!onItsWay) {
+        if (overlaps(w.kinds().of<Hero>(), x, y - 1)) onItsWay = true;
         return;
     }
     // Stopped for good, it still pushes a hero out of its way and lifts a stuck one.
@@ -53,7 +53,7 @@ void UpDownPlatform::create() {
 }
 
 void UpDownPlatform::step() {
-    if (pause) return;
+    if (frozen) return;
     const bool turn = overlaps(world().kinds().of<StopMarker>(), x, y + spd) || movePlatform(0, spd);
     if (!turn) return;
     spd = -spd;
@@ -89,7 +89,7 @@ void PathPlatform::follow(const char* pathName) {
     MovingPlatform::create();
     pathName_ = pathName;
     const rt::Path* path = world().path(pathName);
-    dist = path ? path->length() : 0;
+    pathLength = path ? path->length() : 0;
 }
 
 void PathPlatform1::create() { follow(kPath); }
@@ -97,11 +97,11 @@ void PathPlatform2::create() { follow(kPath); }
 
 void PathPlatform::step() {
     const rt::Path* path = pathName_ ? world().path(pathName_) : nullptr;
-    if (!path || dist <= 0) return;
-    const double step = spd / dist;
-    const rt::PathPoint to = path->pointAt(ind + step);
-    if (!movePlatform(to.x - x, to.y - y)) ind += step;
-    if (ind >= 1) ind = 0;
+    if (!path || pathLength <= 0) return;
+    const double step = spd / pathLength;
+    const rt::PathPoint to = path->pointAt(along + step);
+    if (!movePlatform(to.x - x, to.y - y)) along += step;
+    if (along >= 1) along = 0;
 }
 
 }  // namespace vesk

@@ -17,12 +17,12 @@ class LeftRightPlatform : public MovingPlatform {
 public:
     static constexpr const char* kKind = "o_platform_lr";
     double spd = 1;
-    bool pause = false;  // set by the pause and the death freeze, read by nothing
+    bool frozen = false;  // published as `pause`: set by the pause and the death freeze, read by nothing
 
     void create() override;
     void step() override;
-    void freeze(rt::Freeze) override { pause = true; }
-    void unfreeze() override { pause = false; }
+    void freeze(rt::Freeze) override { frozen = true; }
+    void unfreeze() override { frozen = false; }
 };
 
 // o_platform_lr_start: waits until the hero stands on it, then goes right until a stop
@@ -31,7 +31,7 @@ class StartPlatform : public MovingPlatform {
 public:
     static constexpr const char* kKind = "o_platform_lr_start";
     double spd = 1;
-    double start = 0;  // 0 waiting for the hero, 1 on its way
+    bool onItsWay = false;  // published as `start`: the hero has stood on it
 
     void step() override;
 };
@@ -43,12 +43,12 @@ class UpDownPlatform : public MovingPlatform {
 public:
     static constexpr const char* kKind = "o_platform_ud";
     double spd = 1;
-    bool pause = false;
+    bool frozen = false;
 
     void create() override;
     void step() override;
-    void freeze(rt::Freeze) override { pause = true; }
-    void unfreeze() override { pause = false; }
+    void freeze(rt::Freeze) override { frozen = true; }
+    void unfreeze() override { frozen = false; }
     bool bouncesHero() const override { return true; }
 };
 
@@ -80,8 +80,8 @@ public:
 // leaves them where they stand (a level map is checked for it when it is read).
 class PathPlatform : public MovingPlatform {
 public:
-    double dist = 0;  // the path's length in pixels
-    double ind = 0;   // the position along the path, 0 to 1
+    double pathLength = 0;  // [dist] the path's length in pixels
+    double along = 0;       // [ind] the position along the path, 0 to 1
     double spd = 1;
 
     void step() override;

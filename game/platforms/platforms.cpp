@@ -14,23 +14,23 @@ void registerPlatformKinds(rt::KindRegistry& kinds) {
     kinds.add<StopMarker>(StopMarker::kKind).sprite("scollision");
 
     auto lr = kinds.add<LeftRightPlatform>(LeftRightPlatform::kKind, Terrain::kKind).sprite("s_platform_lr").freezes();
-    movingPlatformFields(lr).field("spd", &LeftRightPlatform::spd).field("pause", &LeftRightPlatform::pause);
+    movingPlatformFields(lr).field("spd", &LeftRightPlatform::spd).field("pause", &LeftRightPlatform::frozen);
     auto start = kinds.add<StartPlatform>(StartPlatform::kKind, Terrain::kKind).sprite("s_platform_lr_start");
-    movingPlatformFields(start).field("spd", &StartPlatform::spd).field("start", &StartPlatform::start);
+    movingPlatformFields(start).field("spd", &StartPlatform::spd).field("start", &StartPlatform::onItsWay);
     auto ud = kinds.add<UpDownPlatform>(UpDownPlatform::kKind, Terrain::kKind).sprite("s_platform_ud").freezes();
-    movingPlatformFields(ud).field("spd", &UpDownPlatform::spd).field("pause", &UpDownPlatform::pause);
+    movingPlatformFields(ud).field("spd", &UpDownPlatform::spd).field("pause", &UpDownPlatform::frozen);
     auto fall = kinds.add<CrumblingPlatform>(CrumblingPlatform::kKind, Terrain::kKind).sprite("s_platform_fall");
     movingPlatformFields(fall).field("falling", &CrumblingPlatform::falling).field("grav", &CrumblingPlatform::grav);
     kinds.add<PlatformDebris>(PlatformDebris::kKind).sprite("spiece2");
     auto onPath = [&kinds]<class T>(T*) {
         auto kind = kinds.add<T>(T::kKind, Terrain::kKind).sprite("s_platform_path");
-        movingPlatformFields(kind).field("dist", &T::dist).field("ind", &T::ind).field("spd", &T::spd);
+        movingPlatformFields(kind).field("dist", &T::pathLength).field("ind", &T::along).field("spd", &T::spd);
     };
     onPath(static_cast<PathPlatform1*>(nullptr));
     onPath(static_cast<PathPlatform2*>(nullptr));
 
     kinds.addFamily<FallingRock>(FallingRock::kKind, Terrain::kKind)
-        .field("start", &FallingRock::start)
+        .field("start", &FallingRock::stage)
         .field("timer", &FallingRock::timer)
         .field("angle", &FallingRock::angle);
     kinds.add<ShatteringRock>(ShatteringRock::kKind, FallingRock::kKind).sprite("sfall1").field("i", &ShatteringRock::i);
@@ -48,7 +48,7 @@ void registerPlatformKinds(rt::KindRegistry& kinds) {
     kinds.add<FireBar>(FireBar::kKind)
         .sprite("sfirecastle0")
         .field("len", &FireBar::len)
-        .field("start", &FireBar::start)
+        .field("start", &FireBar::started)
         .field("spd", &FireBar::spd)
         .touches<Hero>(&FireBar::touchHero);
 }

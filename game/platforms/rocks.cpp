@@ -20,7 +20,7 @@ void FallingRock::create() { solid = true; }
 
 void FallingRock::step() {
     if (world().paused()) return;
-    switch (start) {
+    switch (stage) {
         case Stage::Waiting: watch(); break;
         case Stage::Shaking: shake(); break;
         case Stage::Falling: fall(); break;
@@ -42,7 +42,7 @@ void FallingRock::shake() {
     if (timer == 0) {
         x = xstart;
         gravity = kGravity;
-        start = Stage::Falling;
+        stage = Stage::Falling;
     }
 }
 
@@ -70,7 +70,7 @@ void ScanningRock::watch() {
     i = y;
     while (placeFree(x, i)) {
         i += kScanStep;
-        if (heroAt(x, i)) start = Stage::Shaking;
+        if (heroAt(x, i)) stage = Stage::Shaking;
         if (i > kScanBottom) break;
     }
 }
@@ -137,7 +137,7 @@ void Boulder::watch() {
     const Hero* h = hero();
     if (!h || onAnotherRock() || !(y < h->y)) return;
     if (std::fabs(x - h->x) < kReach) timerbegin -= 1;
-    if (timerbegin <= 0) start = Stage::Shaking;
+    if (timerbegin <= 0) stage = Stage::Shaking;
 }
 
 void Boulder::fall() {

@@ -22,7 +22,7 @@ public:
     static constexpr double kGravity = 0.4;
 
     enum class Stage { Waiting = 0, Shaking = 1, Falling = 2 };  // published as `start`
-    Stage start = Stage::Waiting;
+    Stage stage = Stage::Waiting;
     int timer = kShakeFrames;  // shake frames left
     int angle = 1;             // shake phase: the rock stands angle mod 4 pixels right of its place
 

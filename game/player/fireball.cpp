@@ -12,7 +12,7 @@ void Fireball::step() {
         destroySelf();
         return;
     }
-    if (pause != 0 || die != 0) return;
+    if (held || pastTheView) return;
     if (!flying_) {
         flying_ = true;
         hspeed = launchSpeed_;
@@ -28,12 +28,12 @@ void Fireball::step() {
         return;
     }
     const rt::View& v = w.view();
-    if (x > v.x + v.w) die = 1;
+    if (x > v.x + v.w) pastTheView = true;
 }
 
 void Fireball::freeze(rt::Freeze) {
-    if (pause != 0) return;
-    pause = 1;
+    if (held) return;
+    held = true;
     keptH_ = hspeed;
     keptV_ = vspeed;
     keptGravity_ = gravity;
@@ -41,7 +41,7 @@ void Fireball::freeze(rt::Freeze) {
 }
 
 void Fireball::unfreeze() {
-    pause = 0;
+    held = false;
     hspeed = keptH_;
     vspeed = keptV_;
     gravity = keptGravity_;
@@ -52,8 +52,8 @@ void registerFireballKinds(rt::KindRegistry& kinds) {
     kinds.add<Fireball>(Fireball::kKind)
         .sprite("sfire")
         .freezes()
-        .field("die", &Fireball::die)
-        .field("pause", &Fireball::pause)
+        .field("die", &Fireball::pastTheView)
+        .field("pause", &Fireball::held)
         .hits(&Fireball::spend);
 }
 

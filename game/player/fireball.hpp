@@ -21,8 +21,8 @@ public:
     static constexpr double kFastestFall = 5;    // the vertical speed before gravity never exceeds this
     static constexpr double kGoneBelow = 200;    // this far below the room's bottom it is removed
 
-    double die = 0;    // 1 once it has passed the right edge of the view
-    double pause = 0;  // 1 while the level is paused or frozen
+    bool pastTheView = false;  // published as `die`: it has passed the right edge of the view
+    bool held = false;         // published as `pause`: the level is paused or frozen
 
     // Thrown at this horizontal speed; it starts to fly in the next frame, from the hand.
     void launch(double speed) { launchSpeed_ = speed; }

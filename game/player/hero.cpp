@@ -12,7 +12,6 @@ namespace vesk {
 
 void Hero::create() {
     rt::Context& w = world();
-    const Res& r = res(w);
     const rt::KindRegistry& k = w.kinds();
     terrain_ = k.of<Terrain>();
     tube_ = k.of<Tube>();
@@ -21,11 +20,41 @@ void Hero::create() {
     for (rt::KindId id = 0; id < k.size(); ++id)
         if (id != terrain_ && k.isA(id, terrain_) && !k.isA(id, oneway_)) ground_.push_back(id);
     animSpeed = 0.2;
-    setSprite(r.spr.s_charr);
-    if (state(w).fire == 1) {
-        fire = 1;
-        setSprite(r.spr.s_charfirer);
+    facing_ = Facing::Right;
+    pose_ = Pose::Standing;
+    poweredLook_ = false;
+    showPicture();
+    if (state(w).firePower) {
+        firePower = true;
+        poweredLook_ = true;
+        showPicture();
     }
+}
+
+void Hero::showPicture() {
+    const Sprites& s = res(world()).spr;
+    const bool right = facing_ == Facing::Right, p = poweredLook_;
+    switch (pose_) {
+        case Pose::Standing:
+            setSprite(right ? (p ? s.s_charfirer : s.s_charr) : (p ? s.s_charfirel : s.s_charl));
+            break;
+        case Pose::Jumping:
+            setSprite(right ? (p ? s.s_charfirejumpr : s.s_charjumpr) : (p ? s.s_charfirejumpl : s.s_charjumpl));
+            break;
+        case Pose::HoldingThePole:
+            setSprite(p ? s.s_charfiregrab : s.s_chargrab);
+            break;
+        case Pose::Dying:
+            setSprite(s.s_chardie);
+            break;
+    }
+}
+
+void Hero::setLook(Pose pose, Facing way, bool powered) {
+    pose_ = pose;
+    facing_ = way;
+    poweredLook_ = powered;
+    showPicture();
 }
 
 bool Hero::blockedAt(double px, double py) const { return overlaps(terrain_, px, py) || overlaps(tube_, px, py); }
@@ -34,19 +63,18 @@ bool Hero::groundAt(double px, double py) const {
     return std::any_of(ground_.begin(), ground_.end(), [&](rt::KindId k) { return overlaps(k, px, py); });
 }
 
-bool Hero::dead() const { return restart != 0 || state(world()).colpi == 0; }
+bool Hero::dead() const { return dying || state(world()).hearts == 0; }
 
 void Hero::step() {
-    if (restart != 0) return;
+    if (dying) return;
     rt::Context& w = world();
-    const Res& r = res(w);
     GameState& g = state(w);
 
     // The hero never leaves the view to the left.
     double left = w.view().x + spriteWidth() / 2.0;
     if (x < left) x = left;
 
-    if (vend != 0) {
+    if (poleGrabbed) {
         finishWalk();
     } else if (y >= w.roomHeight()) {
         // Below the room: no input, no gravity, no blinking; it falls at the speed it had.
@@ -60,19 +88,22 @@ void Hero::step() {
             walk();
         }
         ceilingBounce();
-        jumpCut();
+        cutJump();
         verticalMove();
         applyGravity();
     }
 
     // Fallen out of the level, unless it was completed first.
-    if (vend == 0 && y > w.roomHeight() + kFallOut) hurt(Hazard::FallOut);
-    if (g.colpi == 0) setSprite(r.spr.s_chardie);
+    if (!poleGrabbed && y > w.roomHeight() + kFallOut) hurt(Hazard::FallOut);
+    if (g.hearts == 0) {
+        pose_ = Pose::Dying;
+        showPicture();
+    }
 }
 
 void Hero::draw() {
     // On a slope the mask rests on its bottom corner; the picture goes down onto the surface.
-    double sink = jumped == 0 ? slopeSink(*this) : 0;
+    double sink = !jumping ? slopeSink(*this) : 0;
     rt::Context& w = world();
     // Just hurt, it flashes in the hurt colour, through the blinking.
     const bool flash = effects(w).heroFlashing(w.frameCount());
@@ -81,53 +112,46 @@ void Hero::draw() {
 }
 
 void Hero::blink() {
-    if (!world().paused()) blinkFrame(*this, timelife, angle);
+    if (!world().paused()) blinkFrame(*this, graceLeft, blinkPhase);
 }
 
 void Hero::throwFire() {
-    if (fire != 1) return;
-    if (timefire != 0) {
-        timefire -= 1;
+    if (!firePower) return;
+    if (fireWait != 0) {
+        fireWait -= 1;
         return;
     }
     rt::Context& w = world();
     if (!w.input().pressed(rt::keys::space)) return;
-    const Sprites& s = res(w).spr;
-    // Thrown the way the powered picture faces, from the hand, higher while rising.
-    const rt::SpriteId look = sprite();
-    const double facing = look == s.s_charfirer || look == s.s_charfirejumpr   ? 1
-                          : look == s.s_charfirel || look == s.s_charfirejumpl ? -1
-                                                                               : 0;
-    if (facing != 0) w.create<Fireball>(x + facing * kFireReach, y - kFireLift + 2 * vspd)->launch(facing * kFireSpeed);
+    // Thrown the way the hero faces, from the hand, higher while rising; only a hero that
+    // shows the fire power, standing or jumping, has it in hand.
+    if (poweredLook_ && (pose_ == Pose::Standing || pose_ == Pose::Jumping)) {
+        const double way = facing_ == Facing::Right ? 1 : -1;
+        w.create<Fireball>(x + way * kFireReach, y - kFireLift + 2 * vspd)->launch(way * kFireSpeed);
+    }
     playSound(w, res(w).snd.sndfirechar);
-    timefire = kFireCooldown;
+    fireWait = kFireCooldown;
 }
 
 void Hero::choosePicture() {
-    rt::Context& w = world();
-    const Sprites& s = res(w).spr;
-    const rt::Input& in = w.input();
-    const bool powered = fire == 1;
-    const bool inAir = jumped != 0;
-    if (in.held(rt::keys::right))
-        setSprite(inAir ? (powered ? s.s_charfirejumpr : s.s_charjumpr) : (powered ? s.s_charfirer : s.s_charr));
-    else if (in.held(rt::keys::left))
-        setSprite(inAir ? (powered ? s.s_charfirejumpl : s.s_charjumpl) : (powered ? s.s_charfirel : s.s_charl));
+    const rt::Input& in = world().input();
+    const bool right = in.held(rt::keys::right);
+    if (right || in.held(rt::keys::left))
+        setLook(jumping ? Pose::Jumping : Pose::Standing, right ? Facing::Right : Facing::Left, firePower);
     else
         frame = 0;
 }
 
 void Hero::startJump() {
     rt::Context& w = world();
-    if (!w.input().pressed(rt::keys::up) || jumped != 0) return;
+    if (!w.input().pressed(rt::keys::up) || jumping) return;
     if (!overlaps(terrain_, x, y + kJumpProbe) && !overlaps(tube_, x, y + 1)) return;
-    const Res& r = res(w);
-    jumped = 1;
-    playSound(w, r.snd.sndjump);
-    if (fire != 1)
-        setSprite(sprite() == r.spr.s_charl ? r.spr.s_charjumpl : r.spr.s_charjumpr);
-    else
-        setSprite(sprite() == r.spr.s_charfirel ? r.spr.s_charfirejumpl : r.spr.s_charfirejumpr);
+    jumping = true;
+    playSound(w, res(w).snd.sndjump);
+    // It jumps to the left only from the standing picture of its own look facing left; from
+    // any other picture (a jumping one too) it jumps to the right.
+    const bool left = shows(Pose::Standing, Facing::Left, firePower);
+    setLook(Pose::Jumping, left ? Facing::Left : Facing::Right, firePower);
     vspd = -jump;
 }
 
@@ -138,7 +162,7 @@ void Hero::walk() {
     if (placeFree(nx, y)) {
         // Down a slope (or a step at most kStepUp deep) the hero keeps to the ground.
         const rt::KindId terrain = terrain_;
-        bool walkingOnGround = d != 0 && vspd == 0 && jumped == 0 && overlaps(terrain, x, y + 1);
+        bool walkingOnGround = d != 0 && vspd == 0 && !jumping && overlaps(terrain, x, y + 1);
         x = nx;
         if (walkingOnGround && !overlaps(terrain, x, y + 1) && overlaps(terrain, x, y + kStepUp + 1))
             moveContact(270, kStepUp, terrain);
@@ -171,17 +195,17 @@ void Hero::ceilingBounce() {
     for (const rt::Instance* i : inside_) {
         if (!static_cast<const Terrain*>(i)->bouncesHero()) continue;
         vspd = -vspd;
-        jumped = 0;
-        jumpup = 0;
+        jumping = false;
+        jumpReleased = false;
         return;
     }
 }
 
-void Hero::jumpCut() {
+void Hero::cutJump() {
     // Only a jump or a fall in progress is cut: a release while standing changes nothing.
-    if (jumpup == 0 && (jumped != 0 || vspd != 0) && world().input().released(rt::keys::up)) {
+    if (!jumpReleased && (jumping || vspd != 0) && world().input().released(rt::keys::up)) {
         vspd = vspd / 2;
-        jumpup = 1;
+        jumpReleased = true;
     }
 }
 
@@ -189,7 +213,7 @@ void Hero::verticalMove() {
     if (vspd == 0) return;
     double ty = y + vspd;
     if (!blockedAt(x, ty)) {
-        if (jumped == 0) frame = 1;
+        if (!jumping) frame = 1;
         y = ty;
         return;
     }
@@ -199,18 +223,12 @@ void Hero::verticalMove() {
         // Land, or bump the head.
         moveToGround(vspd);
         vspd = 0;
-        jumped = 0;
-        jumpup = 0;
-        const Sprites& s = res(world()).spr;
-        rt::SpriteId cur = sprite();
-        if (cur == s.s_charjumpr)
-            setSprite(s.s_charr);
-        else if (cur == s.s_charjumpl)
-            setSprite(s.s_charl);
-        else if (cur == s.s_charfirejumpr)
-            setSprite(s.s_charfirer);
-        else if (cur == s.s_charfirejumpl)
-            setSprite(s.s_charfirel);
+        jumping = false;
+        jumpReleased = false;
+        if (pose_ == Pose::Jumping) {
+            pose_ = Pose::Standing;
+            showPicture();
+        }
     } else {
         // Rising into a one-way platform, or already inside one: pass through.
         y = ty;
@@ -240,18 +258,17 @@ void Hero::applyGravity() {
 
 void Hero::finishWalk() {
     rt::Context& w = world();
-    if (finish == 0) {
+    if (!walkingOff) {
         // Down to the ground, or out of the bottom of the room where the pole has no ground.
         if (!overlaps(terrain_, x, y + kFinishSlide) && y < w.roomHeight())
             y = y + kFinishSlide;
         else
-            finish = 1;
+            walkingOff = true;
     }
-    if (finish == 1) {
-        const Sprites& s = res(w).spr;
-        setSprite(fire == 1 ? s.s_charfirer : s.s_charr);
+    if (walkingOff) {
+        setLook(Pose::Standing, Facing::Right, firePower);
         x = x + kFinishWalk;
-        if (x > w.roomWidth() + spriteWidth()) timer -= 1;
+        if (x > w.roomWidth() + spriteWidth()) walkOffWait -= 1;
     }
 }
 
@@ -259,41 +276,39 @@ void Hero::finishWalk() {
 
 void Hero::takeHitLook() {
     rt::Context& w = world();
-    const Sprites& s = res(w).spr;
-    fire = 0;
-    state(w).fire = 0;
-    // Only the powered right-facing picture keeps its facing; every other look turns left.
-    setSprite(sprite() == s.s_charfirer ? s.s_charr : s.s_charl);
-    timelife = kGrace;
+    firePower = false;
+    state(w).firePower = false;
+    // The hurt hero stands, without the fire power. Only the one that stood facing right with
+    // the fire power keeps its facing; every other turns left.
+    setLook(Pose::Standing, shows(Pose::Standing, Facing::Right, true) ? Facing::Right : Facing::Left, false);
+    graceLeft = kGrace;
     effects(w).heroHit(w.frameCount());
 }
 
 void Hero::takeFirePower() {
     rt::Context& w = world();
-    const Sprites& s = res(w).spr;
-    fire = 1;
-    state(w).fire = 1;
-    timefire = 0;
-    const rt::SpriteId cur = sprite();
-    if (cur == s.s_charr)
-        setSprite(s.s_charfirer);
-    else if (cur == s.s_charl)
-        setSprite(s.s_charfirel);
-    else if (cur == s.s_charjumpr)
-        setSprite(s.s_charfirejumpr);
-    else if (cur == s.s_charjumpl)
-        setSprite(s.s_charfirejumpl);
+    firePower = true;
+    state(w).firePower = true;
+    fireWait = 0;
+    // Standing or jumping, the same pose with the fire power; holding the pole or dying, the
+    // picture stays as it is.
+    if (!poweredLook_ && (pose_ == Pose::Standing || pose_ == Pose::Jumping)) {
+        poweredLook_ = true;
+        showPicture();
+    }
 }
 
 void Hero::grabPole(double poleX) {
-    const Sprites& s = res(world()).spr;
     x = poleX - kPoleOffset;
     spd = 0;
     vspd = 0;
     grav = 0;
-    vend = 1;
+    poleGrabbed = true;
     solid = false;
-    setSprite(state(world()).fire == 1 ? s.s_charfiregrab : s.s_chargrab);
+    // The look of the game's fire power, which is the hero's own.
+    pose_ = Pose::HoldingThePole;
+    poweredLook_ = state(world()).firePower;
+    showPicture();
 }
 
 void Hero::freeze(rt::Freeze why) {
@@ -309,7 +324,7 @@ void Hero::freeze(rt::Freeze why) {
     if (y < w.roomHeight()) vspeed = kDeathHop;
     gravity = kDeathGravity;
     alpha = 1;
-    restart = 1;
+    dying = true;
 }
 
 void Hero::unfreeze() {
@@ -327,16 +342,16 @@ void registerHeroKinds(rt::KindRegistry& kinds) {
         .field("spd", &Hero::spd)
         .field("jump", &Hero::jump)
         .field("vspd", &Hero::vspd)
-        .field("jumped", &Hero::jumped)
-        .field("jumpup", &Hero::jumpup)
-        .field("timelife", &Hero::timelife)
-        .field("angle", &Hero::angle)
-        .field("fire", &Hero::fire)
-        .field("timefire", &Hero::timefire)
-        .field("restart", &Hero::restart)
-        .field("vend", &Hero::vend)
-        .field("finish", &Hero::finish)
-        .field("timer", &Hero::timer);
+        .field("jumped", &Hero::jumping)
+        .field("jumpup", &Hero::jumpReleased)
+        .field("timelife", &Hero::graceLeft)
+        .field("angle", &Hero::blinkPhase)
+        .field("fire", &Hero::firePower)
+        .field("timefire", &Hero::fireWait)
+        .field("restart", &Hero::dying)
+        .field("vend", &Hero::poleGrabbed)
+        .field("finish", &Hero::walkingOff)
+        .field("timer", &Hero::walkOffWait);
 }
 
 }  // namespace vesk

@@ -12,6 +12,7 @@
 #include "runtime/context.hpp"
 #include "runtime/kind.hpp"
 #include "player/hurt_rules.hpp"
+#include "state/facing.hpp"
 
 namespace vesk {
 
@@ -39,20 +40,26 @@ public:
     static constexpr double kDeathHop = -7;    // the dying hero's hop
     static constexpr double kDeathGravity = 0.2;
 
+    // Which way the hero looks: its pictures face this way, and its fireballs fly this way.
+    using Facing = vesk::Facing;
+    // What its picture shows it doing.
+    enum class Pose { Standing, Jumping, HoldingThePole, Dying };
+
+    // Published (for the maps, the traces and the scripts) under the names in brackets.
     double grav = kGravity;
     double spd = kWalk;
     double jump = kTakeOff;
     double vspd = 0;
-    double jumped = 0;
-    double jumpup = 0;
-    double timelife = 0;
-    double angle = 0;
-    double fire = 0;
-    double timefire = 0;
-    double restart = 0;
-    double vend = 0;
-    double finish = 0;
-    double timer = kFinishTimer;
+    bool jumping = false;       // [jumped] took off from the ground and has not landed or been thrown back
+    bool jumpReleased = false;  // [jumpup] the jump key was let go during the jump, and the rise halved
+    double graceLeft = 0;       // [timelife] frames of grace left
+    double blinkPhase = 0;      // [angle] the blink's phase
+    bool firePower = false;     // [fire]
+    double fireWait = 0;        // [timefire] frames until the next fireball
+    bool dying = false;         // [restart] the death freeze has tossed it out of the room
+    bool poleGrabbed = false;   // [vend] the goal pole was grabbed: the level is completed
+    bool walkingOff = false;    // [finish] down at the foot of the pole, it walks off to the right
+    double walkOffWait = kFinishTimer;  // [timer] the wait once the walk has taken it out of the room
 
     void create() override;
     void step() override;
@@ -64,7 +71,7 @@ public:
     bool hurt(Hazard hazard);
     bool shieldedFrom(Hazard hazard) const;
     // Blinking after a hit.
-    bool inGrace() const { return timelife != 0; }
+    bool inGrace() const { return graceLeft != 0; }
     bool falling() const { return vspd > 0; }
     // The bounce off a stomped enemy, or the throw of a spring.
     void bounce(double speed = kStompBounce) { vspd = speed; }
@@ -104,9 +111,14 @@ public:
 
     // ---- what other kinds read ---------------------------------------------------------------
     bool dead() const;  // no hearts left, or the death sequence has begun
-    bool completedLevel() const { return vend != 0; }
+    bool completedLevel() const { return poleGrabbed; }
     // The finish walk has taken the hero out of the room and its timer has run out.
-    bool finishWalkOver() const { return vend != 0 && finish == 1 && timer <= 0; }
+    bool finishWalkOver() const { return poleGrabbed && walkingOff && walkOffWait <= 0; }
+    Facing facing() const { return facing_; }
+    Pose pose() const { return pose_; }
+    // Puts the hero in a pose, facing a way, with or without the look of the fire power, and
+    // shows its picture.
+    void setLook(Pose pose, Facing way, bool powered);
 
 private:
     void blink();
@@ -115,15 +127,28 @@ private:
     void startJump();
     void walk();
     void ceilingBounce();
-    void jumpCut();
+    void cutJump();
     void verticalMove();
     void applyGravity();
     void finishWalk();
     void takeHitLook();  // what a heart or a life hit does besides: the fire power lost, the hurt look, the grace period
+    // Shows the picture of its pose, facing and look: the picture follows them, never the
+    // other way round.
+    void showPicture();
+    // The picture is of this pose, facing this way, with or without the fire power.
+    bool shows(Pose pose, Facing way, bool powered) const {
+        return pose_ == pose && facing_ == way && poweredLook_ == powered;
+    }
     // Moves up or down by up to dist, stopping flush against what stops the hero there.
     void moveToGround(double dist);
     bool blockedAt(double px, double py) const;  // terrain family or tube at (px, py)
     bool groundAt(double px, double py) const;   // as blockedAt, one-way platforms left out
+
+    Facing facing_ = Facing::Right;
+    Pose pose_ = Pose::Standing;
+    // The picture shows the fire power. It follows firePower, except that the fire power taken
+    // while holding the pole or dying leaves the picture as it was.
+    bool poweredLook_ = false;
 
     rt::KindId terrain_ = rt::kNoKind, tube_ = rt::kNoKind, oneway_ = rt::kNoKind;
     std::vector<rt::KindId> ground_;  // every kind that stops the hero from above and below

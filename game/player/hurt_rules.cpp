@@ -59,7 +59,7 @@ const HurtRule& hurtRule(Hazard hazard) { return kRules[static_cast<std::size_t>
 
 bool Hero::shieldedFrom(Hazard hazard) const {
     const Shields& s = hurtRule(hazard).shields;
-    return (s.grace && inGrace()) || (s.pause && world().paused()) || (s.dying && restart != 0);
+    return (s.grace && inGrace()) || (s.pause && world().paused()) || (s.dying && dying);
 }
 
 bool Hero::hurt(Hazard hazard) {
@@ -69,18 +69,18 @@ bool Hero::hurt(Hazard hazard) {
     GameState& g = state(w);
     switch (rule.hit) {
         case Hit::Heart:
-            g.colpi -= 1;
+            g.hearts -= 1;
             takeHitLook();
             break;
         case Hit::Life:
-            if (g.lifes == 0)
+            if (g.lives == 0)
                 w.restartGame();
             else
-                g.lifes -= 1;
+                g.lives -= 1;
             takeHitLook();
             break;
         case Hit::AllHearts:
-            g.colpi = 0;
+            g.hearts = 0;
             break;
     }
     if (rule.hitSound) playSound(w, res(w).snd.sndhit1);

@@ -12,8 +12,8 @@ void boot(rt::Context& w) {
     w.audio().setMasterGain(0.5);
     loadProgress(w.ini(), g);
     g.holiday.clear();
-    g.levelpass = 0;
-    g.halloclick = 0;
+    g.completionsSinceAdvert = 0;
+    g.themeHintDismissed = false;
     w.gotoNextRoom();
 }
 
@@ -27,19 +27,19 @@ void titleMusicRule(rt::Context& w, bool stopBoss) {
 
 void splashReset(rt::Context& w) {
     GameState& g = state(w);
-    g.lifes = 3;
-    g.fire = 0;
-    g.hidden = 0;
+    g.lives = 3;
+    g.firePower = false;
+    g.hiddenBlockFound = false;
     titleMusicRule(w, false);
 }
 
 void menuReset(rt::Context& w) {
     GameState& g = state(w);
-    g.lifes = 3;
-    g.fire = 0;
-    g.hidden = 0;
+    g.lives = 3;
+    g.firePower = false;
+    g.hiddenBlockFound = false;
     g.coins = 0;
-    g.colpi = GameState::kHearts;
+    g.hearts = GameState::kHearts;
     titleMusicRule(w, true);
 }
 

@@ -18,15 +18,16 @@ enum class CoinResult { Counted, HundredthCoin };
 struct GameState {
     int music = 1;             // 1 music on, 0 off
     std::string holiday;       // "" or kHalloween
-    int halloclick = 0;        // the theme hint was dismissed in this run
-    int levelpass = 0;         // completions since the last completion advert
+    // The traces and the hooks publish them under the names in brackets (wiring/game.cpp).
+    bool themeHintDismissed = false;  // [halloclick] the theme hint was dismissed in this run
+    int completionsSinceAdvert = 0;   // [levelpass] completions since the last completion advert
     std::array<int, kLevelSlots> levels{};  // entry i not 0: level i + 1 is unlocked
     std::array<std::array<int, kStarsPerLevel>, kLevelSlots> levelstars{};
-    int lifes = 0;   // lives besides the current one
-    int colpi = 0;   // hearts of the current life; 0 = dead
-    int coins = 0;   // 0..99
-    int fire = 0;    // the fireball power
-    int hidden = 0;  // the hidden block of this level was found
+    int lives = 0;                  // [lifes] lives besides the current one
+    int hearts = 0;                 // [colpi] hearts of the current life; 0 = dead
+    int coins = 0;                  // 0..99
+    bool firePower = false;         // [fire] the fireball power
+    bool hiddenBlockFound = false;  // [hidden] the hidden block of this level was found
 
     static constexpr int kCoinsPerLife = 100;
     static constexpr int kMostLives = 99;  // coins and potions add no life beyond this
@@ -36,24 +37,24 @@ struct GameState {
     // A coin or a pop coin: a life (up to 99), the coins start again, the hearts refill.
     CoinResult addCoin() {
         if (++coins < kCoinsPerLife) return CoinResult::Counted;
-        if (lifes < kMostLives) lifes += 1;
+        if (lives < kMostLives) lives += 1;
         coins = 0;
-        colpi = kHearts;
+        hearts = kHearts;
         return CoinResult::HundredthCoin;
     }
     // The last coin of a multi-coin block's bounce: a life (up to 99), the hearts unchanged.
     CoinResult addBlockCoin() {
         if (++coins < kCoinsPerLife) return CoinResult::Counted;
-        if (lifes < kMostLives) lifes += 1;
+        if (lives < kMostLives) lives += 1;
         coins = 0;
         return CoinResult::HundredthCoin;
     }
     // A coin of the goal banner's bonus: a life with no cap, the hearts refill.
     CoinResult addBonusCoin() {
         if (++coins < kCoinsPerLife) return CoinResult::Counted;
-        lifes += 1;
+        lives += 1;
         coins = 0;
-        colpi = kHearts;
+        hearts = kHearts;
         return CoinResult::HundredthCoin;
     }
 };

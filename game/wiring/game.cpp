@@ -58,13 +58,13 @@ public:
         const GameState& g = state;
         if (name == "music") return rt::TraceValue(static_cast<double>(g.music));
         if (name == "holiday") return rt::TraceValue(g.holiday);
-        if (name == "halloclick") return rt::TraceValue(static_cast<double>(g.halloclick));
-        if (name == "levelpass") return rt::TraceValue(static_cast<double>(g.levelpass));
-        if (name == "lifes") return rt::TraceValue(static_cast<double>(g.lifes));
-        if (name == "colpi") return rt::TraceValue(static_cast<double>(g.colpi));
+        if (name == "halloclick") return rt::TraceValue(static_cast<double>(g.themeHintDismissed));
+        if (name == "levelpass") return rt::TraceValue(static_cast<double>(g.completionsSinceAdvert));
+        if (name == "lifes") return rt::TraceValue(static_cast<double>(g.lives));
+        if (name == "colpi") return rt::TraceValue(static_cast<double>(g.hearts));
         if (name == "coins") return rt::TraceValue(static_cast<double>(g.coins));
-        if (name == "fire") return rt::TraceValue(static_cast<double>(g.fire));
-        if (name == "hidden") return rt::TraceValue(static_cast<double>(g.hidden));
+        if (name == "fire") return rt::TraceValue(static_cast<double>(g.firePower));
+        if (name == "hidden") return rt::TraceValue(static_cast<double>(g.hiddenBlockFound));
         if (name == "levels") return rt::TraceValue(std::vector<double>(g.levels.begin(), g.levels.end()));
         if (name == "levelstars") {
             std::vector<double> all;

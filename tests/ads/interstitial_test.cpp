@@ -39,11 +39,11 @@ TEST(AdLoaders, OadsAsksOncePerOnlineStretchAndLooksAgainEvery601FramesOffline) 
     auto* ads = g.world->first<vesk::AdvertLoader>();
     int asked = g.ads.counters().loadsRequested;
     g.frames(50);
-    EXPECT_EQ(ads->interon, 1);
+    EXPECT_EQ(ads->loadAsked, 1);
     EXPECT_EQ(g.ads.counters().loadsRequested, asked + 1);  // asked once, at its first frame
     g.net.set(false);
     g.frames(1);
-    EXPECT_EQ(ads->interon, 0);
+    EXPECT_EQ(ads->loadAsked, 0);
     EXPECT_EQ(ads->refresh, 600);
     g.net.set(true);
     g.frames(600);
@@ -71,8 +71,8 @@ TEST(AdLoaders, AnHourLongLoadOnTheBackgroundThreadDelaysNoFrame) {
     g.start(b);
     int frames = 0;
     for (int death = 1; death <= 4; ++death) {
-        frames += g.framesUntil([&] { return g.controller().restart == 2; });
-        ASSERT_EQ(g.controller().restart, 2) << "death " << death;
+        frames += g.framesUntil([&] { return g.controller().death == vesk::LevelController::DeathStage::MenuShown; });
+        ASSERT_EQ(g.controller().death, vesk::LevelController::DeathStage::MenuShown) << "death " << death;
         EXPECT_EQ(threaded.interstitialStatus(), rt::adstatus::loading);
         if (death < 4) {
             g.world->first<vesk::RestartButton>()->onPointerReleased();

@@ -52,7 +52,7 @@ TEST(Theme, LooksInANormalAndABossLevel) {
             EXPECT_EQ(only<vesk::LeftRightPlatform>(g).frame, terrain);
             EXPECT_EQ(only<vesk::UpDownPlatform>(g).frame, terrain);
             EXPECT_EQ(only<vesk::StartPlatform>(g).frame, boss ? 1 : 0) << "no Halloween look of its own";
-            EXPECT_EQ(only<vesk::Sky>(g).boss, boss ? 1 : 0);
+            EXPECT_EQ(only<vesk::Sky>(g).bossArena, boss);
             EXPECT_EQ(g.world->background(), hall ? vesk::kHalloweenNight : b.room.background)
                 << "the night stays behind the boss backdrop";
             // The enemies and the shell keep their Halloween looks in a boss level.

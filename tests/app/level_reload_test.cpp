@@ -64,7 +64,7 @@ TEST(LevelReload, F5ReadsTheLevelAgainAndRestartsItWithoutCostingALife) {
     auto read = [](const std::string& path) { return data().game->mapRoom(data().loadMap(path, vlevels::kLevels)); };
     vesk::LevelReload reload(w, read, nullptr, false, log);
     for (int f = 0; f < 30; ++f) s.frame();
-    const int lives = vesk::state(w).lifes;
+    const int lives = vesk::state(w).lives;
     ASSERT_EQ(heroX(w), 100);
 
     map.write(map.heroAt(300));
@@ -72,7 +72,7 @@ TEST(LevelReload, F5ReadsTheLevelAgainAndRestartsItWithoutCostingALife) {
     EXPECT_TRUE(reload.beforeFrame());
     EXPECT_EQ(w.roomName(), "rlevel5");
     EXPECT_EQ(heroX(w), 300);
-    EXPECT_EQ(vesk::state(w).lifes, lives);
+    EXPECT_EQ(vesk::state(w).lives, lives);
     EXPECT_NE(log.str().find("read again; rlevel5 restarted"), std::string::npos) << log.str();
     EXPECT_FALSE(reload.beforeFrame());  // once per request
 

@@ -44,8 +44,8 @@ bool standing(GameWorld& g, const Boss& b) {
 
 // Keeps the boss from hopping and shooting, so a test can place the hero on it.
 void calm(Boss& b) {
-    b.timer = 1e9;
-    b.timerfire = 1e9;
+    b.hopWait = 1e9;
+    b.shotWait = 1e9;
 }
 
 // Starts the arena and runs the frame in which the boss, in view, wakes; calmed.
@@ -75,17 +75,17 @@ TEST(Boss, WaitsForTheViewThenStandsOnTheGround150FramesBeforeItsFirstHop) {
         g.start(arena(100, 800, {{"y", rt::Value(startY)}}));
         Boss& b = only<Boss>(g);
         calm(b);
-        b.timer = Boss::kFirstHop;
+        b.hopWait = Boss::kFirstHop;
         g.frames(1);
-        ASSERT_EQ(b.start, Boss::Activity::Active) << "y " << startY;
+        ASSERT_EQ(b.activity, Boss::Activity::Active) << "y " << startY;
         g.framesUntil([&] { return standing(g, b); }, 200);
-        EXPECT_EQ(b.timer, 150) << "the wait does not count in the air; y " << startY;
+        EXPECT_EQ(b.hopWait, 150) << "the wait does not count in the air; y " << startY;
         const double x = b.x;
         const int stood = g.framesUntil([&] { return b.vspeed < 0; }, 300);
         EXPECT_EQ(stood, 151) << "150 frames counted, then the hop; y " << startY;
         EXPECT_EQ(b.xprevious, x) << "it stands still before its first hop";
-        EXPECT_GE(b.timer, 60);
-        EXPECT_LE(b.timer, 200);
+        EXPECT_GE(b.hopWait, 60);
+        EXPECT_LE(b.hopWait, 200);
         EXPECT_EQ(b.hspeed, -1) << "towards the hero, at 1 pixel per frame";
     }
 }
@@ -102,10 +102,10 @@ TEST(Boss, WakesOnlyStrictlyInsideTheViewOrHalfAWidthBeyondItsRightEdge) {
         Boss& b = only<Boss>(g);
         calm(b);
         g.frames(1);
-        EXPECT_EQ(b.start == Boss::Activity::Active, c.wakes) << "x " << c.x;
+        EXPECT_EQ(b.activity == Boss::Activity::Active, c.wakes) << "x " << c.x;
         EXPECT_EQ(b.x, c.x) << "it does not move in the frame it wakes";
         g.frames(30);
-        EXPECT_EQ(b.start == Boss::Activity::Active, c.wakes) << "x " << c.x << ": the view never goes back";
+        EXPECT_EQ(b.activity == Boss::Activity::Active, c.wakes) << "x " << c.x << ": the view never goes back";
     }
 }
 
@@ -114,8 +114,8 @@ TEST(Boss, LeftOfTheViewOrBeyondHalfItsWidthPastTheRightEdgeItWaits) {
     g.start(arena(100, 1100));
     Boss& b = only<Boss>(g);
     g.frames(100);
-    EXPECT_EQ(b.start, Boss::Activity::Waiting);
-    EXPECT_EQ(b.timer, 150);
+    EXPECT_EQ(b.activity, Boss::Activity::Waiting);
+    EXPECT_EQ(b.hopWait, 150);
     EXPECT_EQ(b.x, 1100);
 }
 
@@ -124,8 +124,8 @@ TEST(Boss, HopsAgainAndAgainAt5To10PixelsPerFrameGlidingOnBetweenHops) {
     GameWorld g;
     g.start(arena(1000, 1150, {}, 2000));
     Boss& b = only<Boss>(g);
-    b.timerfire = 1e9;
-    g.hero().timelife = 1e9;  // it cannot be hurt
+    b.shotWait = 1e9;
+    g.hero().graceLeft = 1e9;  // it cannot be hurt
     std::vector<double> hops;  // the upward speed of each
     bool wasRising = false;
     for (int i = 0; i < 2000; ++i) {
@@ -153,7 +153,7 @@ TEST(Boss, ShootsTowardsTheHeroEvery100To230FramesFromAroundItsMiddle) {
     GameWorld g;
     g.start(arena(100, 800));
     Boss& b = only<Boss>(g);
-    g.hero().timelife = 1e9;
+    g.hero().graceLeft = 1e9;
     std::vector<int> shotFrames;
     std::vector<double> offsets;
     std::size_t seen = 0;
@@ -196,7 +196,7 @@ TEST(Boss, AShotMadeLevelWithTheHeroHangsWhereItWasMadeAndHurts) {
     Boss& b = wakeCalm(g, arena(600, 800));
     g.hero().placeAt(800, 200);
     g.hero().hang();
-    b.timerfire = 0;
+    b.shotWait = 0;
     g.frames(1);
     BossFire& shot = only<BossFire>(g);
     const double x = shot.x, y = shot.y;
@@ -207,7 +207,7 @@ TEST(Boss, AShotMadeLevelWithTheHeroHangsWhereItWasMadeAndHurts) {
     b.x = 500;  // out of the way: only the shot stands there
     g.hero().placeAt(x, y);
     g.frames(1);
-    EXPECT_EQ(g.state().colpi, 2);
+    EXPECT_EQ(g.state().hearts, 2);
     EXPECT_EQ(g.played("sndhit1"), 0) << "the shot's hurt has no sound";
 }
 
@@ -225,13 +225,13 @@ TEST(BossFire, IsLostAtTerrainAndFliesOnThroughTheHeroHurtingItWithoutASound) {
     const rt::Handle throughHero = shoot(520, 372, -6);
     g.frames(20);
     EXPECT_EQ(g.world->get(intoBlock), nullptr) << "lost at the block";
-    EXPECT_EQ(g.state().colpi, 2);
+    EXPECT_EQ(g.state().hearts, 2);
     EXPECT_EQ(g.played("sndhit1"), 0);
-    EXPECT_GT(g.hero().timelife, 100);
+    EXPECT_GT(g.hero().graceLeft, 100);
     g.frames(15);
     ASSERT_NE(g.world->get(throughHero), nullptr) << "it flies on";
     EXPECT_LT(g.world->get(throughHero)->x, 400 - 30);
-    EXPECT_EQ(g.state().colpi, 2) << "once only";
+    EXPECT_EQ(g.state().hearts, 2) << "once only";
 }
 
 // ---- the hero and the boss ----------------------------------------------------------------
@@ -259,18 +259,18 @@ TEST(Boss, OnlyAHeroComingDownOnItStompsItEveryOtherTouchHurts) {
         } else if (what == "hanging above while it hops up into the hero") {
             h.placeAt(b.x, b.y - 80);
             h.hang();
-            b.timer = 0;
-            g.framesUntil([&] { return g.state().colpi < 3; }, 10);
+            b.hopWait = 0;
+            g.framesUntil([&] { return g.state().hearts < 3; }, 10);
             EXPECT_LT(b.vspeed, 0) << "it is rising";
             EXPECT_LT(h.y, b.y - b.spriteHeight() / 2.0) << "the hero is above it";
         } else {
             h.placeAt(b.x - 45, vtest::kHeroOnGround);
-            g.framesUntil([&] { return g.state().colpi < 3; }, 10);
+            g.framesUntil([&] { return g.state().hearts < 3; }, 10);
         }
         EXPECT_EQ(b.life, c.stomps ? 4 : 5) << c.what;
-        EXPECT_EQ(g.state().colpi, c.stomps ? 3 : 2) << c.what;
+        EXPECT_EQ(g.state().hearts, c.stomps ? 3 : 2) << c.what;
         EXPECT_EQ(g.played("sndhit1"), c.stomps ? 0 : 1) << c.what;
-        EXPECT_EQ(b.timelife, c.stomps ? 120 : 0) << c.what;
+        EXPECT_EQ(b.graceLeft, c.stomps ? 120 : 0) << c.what;
         if (c.stomps) {
             EXPECT_EQ(h.vspd, -5) << "the bounce";
         }
@@ -282,9 +282,9 @@ TEST(Boss, BlinksUntouchableFor120FramesAfterAStompAndFightsOnMeanwhile) {
     GameWorld g;
     Boss& b = wakeCalm(g, arena(100, 800));
     dropOnto(g, b);
-    ASSERT_EQ(b.timelife, 120);
-    b.timer = 0;  // it hops during the blink, and counts towards its next shot
-    const double fire = b.timerfire;
+    ASSERT_EQ(b.graceLeft, 120);
+    b.hopWait = 0;  // it hops during the blink, and counts towards its next shot
+    const double fire = b.shotWait;
     // The hero hangs inside it, vulnerable, for the whole blink.
     g.hero().placeAt(b.x, b.y);
     g.hero().hang();
@@ -296,20 +296,20 @@ TEST(Boss, BlinksUntouchableFor120FramesAfterAStompAndFightsOnMeanwhile) {
         alphas.push_back(b.alpha);
         hopped = hopped || b.vspeed < 0;
     }
-    EXPECT_EQ(b.timelife, 1);
+    EXPECT_EQ(b.graceLeft, 1);
     EXPECT_FALSE(b.solid);
-    EXPECT_EQ(g.state().colpi, 3) << "blinking, it neither hurts";
+    EXPECT_EQ(g.state().hearts, 3) << "blinking, it neither hurts";
     EXPECT_EQ(b.life, 4) << "nor is stomped";
     EXPECT_TRUE(hopped);
-    EXPECT_EQ(b.timerfire, fire - 119);
+    EXPECT_EQ(b.shotWait, fire - 119);
     EXPECT_LT(*std::min_element(alphas.begin(), alphas.end()), 0.2);
     EXPECT_GT(*std::max_element(alphas.begin(), alphas.end()), 0.8);
     g.frames(1);
-    EXPECT_EQ(b.timelife, 0);
+    EXPECT_EQ(b.graceLeft, 0);
     EXPECT_EQ(b.alpha, 1);
     g.hero().placeAt(b.x, b.y);
     g.frames(1);
-    EXPECT_EQ(g.state().colpi, 2) << "after the blink it hurts again";
+    EXPECT_EQ(g.state().hearts, 2) << "after the blink it hurts again";
 }
 
 TEST(Boss, IsBeatenByItsLastStompFiveOrWhatTheMapGives) {
@@ -323,21 +323,21 @@ TEST(Boss, IsBeatenByItsLastStompFiveOrWhatTheMapGives) {
         g.start(arena(100, 800, c.data));
         Boss& b = only<Boss>(g);
         calm(b);
-        g.hero().timelife = 1e9;  // contacts between the stomps do not kill it
+        g.hero().graceLeft = 1e9;  // contacts between the stomps do not kill it
         g.frames(1);
         int stomps = 0;
-        while (b.die == Boss::State::Fighting && stomps < 20) {
+        while (b.fate == Boss::State::Fighting && stomps < 20) {
             g.framesUntil([&] { return !b.blinking(); }, 200);
             ASSERT_LT(dropOnto(g, b), 20) << "stomp " << stomps + 1;
             ++stomps;
-            if (b.die == Boss::State::Fighting) {
-                EXPECT_EQ(b.timelife, 120);
+            if (b.fate == Boss::State::Fighting) {
+                EXPECT_EQ(b.graceLeft, 120);
                 EXPECT_EQ(g.hero().vspd, -5);
             }
         }
         EXPECT_EQ(stomps, c.stomps);
         EXPECT_EQ(b.life, 0);
-        EXPECT_EQ(b.timelife, 240);
+        EXPECT_EQ(b.graceLeft, 240);
         // The hero hangs where it is, without the bounce; the boss stops.
         const vesk::Hero& h = g.hero();
         EXPECT_EQ(h.spd, 0);
@@ -393,13 +393,13 @@ TEST(Boss, ThePauseHoldsItsTimersAndItsHopUntilTheLevelGoesOn) {
     GameWorld g;
     g.start(arena(100, 800));
     Boss& b = only<Boss>(g);
-    g.hero().timelife = 1e9;
+    g.hero().graceLeft = 1e9;
     g.frames(1);
     g.world->pause();
-    const double fire = b.timerfire;
+    const double fire = b.shotWait;
     g.frames(200);
-    EXPECT_EQ(b.timer, 150) << "it counts nothing while paused";
-    EXPECT_EQ(b.timerfire, fire);
+    EXPECT_EQ(b.hopWait, 150) << "it counts nothing while paused";
+    EXPECT_EQ(b.shotWait, fire);
     EXPECT_EQ(b.vspeed, 0) << "and never hops";
     EXPECT_EQ(g.world->count<BossFire>(), 0u) << "nor throws";
     g.world->resume();
@@ -415,7 +415,7 @@ TEST(Boss, ItsDefeatRaisesTheGateWhileTheCameraHoldsThenReleasesTheHeroFaster) {
     GameWorld g;
     Boss& b = wakeCalm(g, arena(700, 800, {{"life", rt::Value(1.0)}}, 2000));
     dropOnto(g, b);
-    ASSERT_EQ(b.die, Boss::State::Defeated);
+    ASSERT_EQ(b.fate, Boss::State::Defeated);
     vesk::LevelController& c = g.controller();
     Gate& gate = only<Gate>(g);
     const double camera = g.world->view().x;
@@ -424,15 +424,15 @@ TEST(Boss, ItsDefeatRaisesTheGateWhileTheCameraHoldsThenReleasesTheHeroFaster) {
     // 240 frames of blinking out, then the remnant tumbles away and the gate begins to rise.
     g.frames(239);
     EXPECT_EQ(g.world->count<Boss>(), 1u);
-    EXPECT_EQ(c.boss, 0);
+    EXPECT_EQ(c.bossStage, vesk::LevelController::BossStage::Fighting);
     g.frames(1);
     EXPECT_EQ(g.world->count<Boss>(), 0u);
     vesk::BeetleRemnant& r = only<vesk::BeetleRemnant>(g);
-    EXPECT_EQ(r.die, 2);
+    EXPECT_EQ(r.defeat, vesk::Enemy::State::KnockedOut);
     EXPECT_EQ(r.sprite(), g.sprite("sboss"));
     EXPECT_EQ(r.depth, depth);
     EXPECT_EQ(r.vspeed, -5);
-    EXPECT_EQ(c.boss, 1);
+    EXPECT_EQ(c.bossStage, vesk::LevelController::BossStage::GateRising);
     EXPECT_EQ(gate.y, kGateTop);
 
     // The gate rises 2 pixels a frame; the camera stays, wherever the hero is.
@@ -441,18 +441,18 @@ TEST(Boss, ItsDefeatRaisesTheGateWhileTheCameraHoldsThenReleasesTheHeroFaster) {
     EXPECT_EQ(gate.y, kGateTop - 2);
     g.frames(59);
     EXPECT_EQ(gate.y, 0);
-    EXPECT_EQ(c.boss, 1);
+    EXPECT_EQ(c.bossStage, vesk::LevelController::BossStage::GateRising);
     EXPECT_EQ(g.world->view().x, camera);
     EXPECT_EQ(g.hero().spd, 0) << "the hero still hangs";
 
     // One frame finds it up and lets the camera go; the next frees the hero.
     g.frames(1);
-    EXPECT_EQ(c.boss, 2);
+    EXPECT_EQ(c.bossStage, vesk::LevelController::BossStage::GateUp);
     EXPECT_EQ(gate.y, 0);
     EXPECT_EQ(g.world->view().x, 900 - 427);
     EXPECT_EQ(g.world->count<BossView>(), 1u);
     g.frames(1);
-    EXPECT_EQ(c.boss, 0);
+    EXPECT_EQ(c.bossStage, vesk::LevelController::BossStage::Over);
     EXPECT_EQ(g.hero().spd, 4) << "released 240 + 60 + 2 frames after the last stomp";
     EXPECT_EQ(g.hero().grav, 0.4);
     EXPECT_EQ(g.world->count<BossView>(), 0u);
@@ -465,15 +465,15 @@ TEST(Boss, TheCameraStopsAtTheMarkerAndFollowsPastItOnceTheHeroIsFree) {
     g.start(arena(100, 1100, {{"life", rt::Value(1.0)}}));
     Boss& b = only<Boss>(g);
     calm(b);
-    g.hero().timelife = 1e9;
+    g.hero().graceLeft = 1e9;
     g.keyDown(rt::keys::right);
     g.framesUntil([&] { return g.hero().x > 1150; }, 400);
     EXPECT_EQ(g.world->view().x, 600) << "stopped at the marker";
     g.keyUp(rt::keys::right);
-    g.framesUntil([&] { return !b.blinking() && b.start == Boss::Activity::Active; }, 10);
+    g.framesUntil([&] { return !b.blinking() && b.activity == Boss::Activity::Active; }, 10);
     dropOnto(g, b);
-    ASSERT_EQ(b.die, Boss::State::Defeated);
-    g.framesUntil([&] { return g.controller().boss == 2; }, 400);
+    ASSERT_EQ(b.fate, Boss::State::Defeated);
+    g.framesUntil([&] { return g.controller().bossStage == vesk::LevelController::BossStage::GateUp; }, 400);
     EXPECT_EQ(g.world->view().x, 600) << "the marker still stands";
     g.frames(1);
     g.keyDown(rt::keys::right);
@@ -488,13 +488,13 @@ TEST(Boss, BeatenInMidAirItSinksOutOfTheRoomAndItsRemnantIsGoneAtOnce) {
     GameWorld g;
     Boss& b = wakeCalm(g, arena(100, 800, {{"life", rt::Value(1.0)}, {"y", rt::Value(200.0)}}));
     dropOnto(g, b);
-    ASSERT_EQ(b.die, Boss::State::Defeated);
+    ASSERT_EQ(b.fate, Boss::State::Defeated);
     g.frames(100);
     EXPECT_GT(b.y, 480) << "through the floor";
     g.framesUntil([&] { return g.world->count<Boss>() == 0; }, 200);
     g.frames(1);
     EXPECT_EQ(g.world->count<vesk::BeetleRemnant>(), 0u);
-    EXPECT_EQ(g.controller().boss, 1) << "the gate opens all the same";
+    EXPECT_EQ(g.controller().bossStage, vesk::LevelController::BossStage::GateRising) << "the gate opens all the same";
 }
 
 }  // namespace

@@ -130,14 +130,14 @@ TEST(Fish, HurtsTheHeroItTouchesEvenWhileWaitingButNotOnceDead) {
         g.start(withFish(400, state == "waiting" ? 370 : 460, 100));
         Fish& f = only<Fish>(g);
         if (state == "waiting") {
-            f.stop = 1;
+            f.atStart = true;
             f.timer = 1e6;
         }
-        if (state == "dead") f.die = 1;
+        if (state == "dead") f.killed = true;
         g.hero().placeAt(400, vtest::kHeroOnGround);
         g.hero().hang();
         g.frames(5);
-        EXPECT_EQ(g.state().colpi, c.hurts ? 2 : 3) << c.state;
+        EXPECT_EQ(g.state().hearts, c.hurts ? 2 : 3) << c.state;
         EXPECT_EQ(g.played("sndhit1"), c.hurts ? 1 : 0) << c.state;
     }
 }
@@ -173,9 +173,9 @@ TEST(Fish, ThePauseHoldsItInMidAirAndTheDeathFreezeDoesNot) {
     EXPECT_EQ(f.y, y + v) << "it goes on where it stopped";
 
     // After the hero's death the fish go on leaping.
-    g.state().colpi = 0;
+    g.state().hearts = 0;
     g.frames(2);
-    ASSERT_EQ(g.controller().restart, 1);
+    ASSERT_EQ(g.controller().death, vesk::LevelController::DeathStage::Falling);
     const double y2 = f.y;
     g.frames(5);
     EXPECT_NE(f.y, y2);

@@ -51,7 +51,7 @@ TEST(Turtles, AStompSoundsAtOnceAndLeavesAShellTwoPixelsHigherInTheNextFrame) {
         EXPECT_EQ(s.timer, 6) << kind;
         EXPECT_EQ(s.sprite(), g.sprite(std::string(kind) == "oturtle" ? "sshell" : "sturtleshb")) << kind;
         EXPECT_EQ(g.world->count<GreenTurtle>() + g.world->count<SteelTurtle>(), 0u) << kind;
-        EXPECT_EQ(g.state().colpi, 3) << kind;
+        EXPECT_EQ(g.state().hearts, 3) << kind;
     }
 }
 
@@ -62,7 +62,7 @@ TEST(Turtles, HurtFromTheSideWithTheWalkersGuards) {
             g.start(flatLevel(400).place(kind, 425, kOnGround, {{"spd", 0.0}}));
             if (paused) g.world->pause();
             g.frames(1);
-            EXPECT_EQ(g.state().colpi, paused ? 3 : 2) << kind << (paused ? ", paused" : "");
+            EXPECT_EQ(g.state().hearts, paused ? 3 : 2) << kind << (paused ? ", paused" : "");
             EXPECT_EQ(g.played("sndhit1"), paused ? 0 : 1) << kind;
         }
     }
@@ -83,7 +83,7 @@ TEST(Turtles, TurnAtEveryMarkerTheyTouchEvenInTheAirTheGreenOneRoundTheSteelOneM
             g.frames(1);
             looks.push_back(green.sprite());
             scales.push_back(steel.xscale());
-            turns.push_back(steel.turn);
+            turns.push_back(vesk::Walker::turnNumber(steel.heading));
             green.y = steel.y = y;  // keep them where they are
         }
         const rt::SpriteId l = g.sprite("sturtlel"), r = g.sprite("sturtler");
@@ -167,7 +167,7 @@ TEST(Shells, WalkingIntoAShellKicksItOnceTheGapIsThreePixelsOrLess) {
     EXPECT_EQ(s.hspeed, 6) << "away from the hero";
     EXPECT_EQ(g.played("sndturtle2"), 1);
     g.frames(30);
-    EXPECT_EQ(g.state().colpi, 3);
+    EXPECT_EQ(g.state().hearts, 3);
     EXPECT_GT(s.x, g.hero().x + 60) << "it outruns the hero";
 }
 
@@ -191,12 +191,12 @@ TEST(Shells, AfterAKickTheShellIsHarmlessForSixFramesThenHurts) {
     for (int i = 0; i < 5; ++i) {
         g.frames(1);
         timers.push_back(s.timer);
-        EXPECT_EQ(g.state().colpi, 3) << "frame " << i + 1 << " after the kick";
+        EXPECT_EQ(g.state().hearts, 3) << "frame " << i + 1 << " after the kick";
     }
     EXPECT_EQ(timers, (std::vector<double>{5, 4, 3, 2, 1}));
     g.frames(1);  // the sixth sliding frame: the guard has run out
     EXPECT_EQ(s.timer, 0);
-    EXPECT_EQ(g.state().colpi, 2);
+    EXPECT_EQ(g.state().hearts, 2);
     EXPECT_EQ(g.played("sndhit1"), 1);
 }
 
@@ -214,15 +214,15 @@ TEST(Shells, TheHurtOfASlidingShellHasItsOwnGuards) {
     for (const Case& c : cases) {
         GameWorld g;
         g.start(flatLevel(600));
-        g.hero().timelife = c.timelife;
-        g.hero().restart = c.restart;
+        g.hero().graceLeft = c.timelife;
+        g.hero().dying = c.restart;
         if (c.levelPaused) g.world->pause();
         // Made after the pause began, so the pause has not stopped it.
         Shell* s = g.world->create<Shell>(600, kOnGround);
-        s->stop = 1;
+        s->moving = true;
         s->timer = 0;
         g.frames(1);
-        EXPECT_EQ(g.state().colpi, c.hurts ? 2 : 3) << c.what;
+        EXPECT_EQ(g.state().hearts, c.hurts ? 2 : 3) << c.what;
         EXPECT_EQ(g.played("sndhit1"), c.hurts ? 1 : 0) << c.what;
     }
 }
@@ -238,14 +238,14 @@ TEST(Shells, ComingDownOnASlidingShellStopsItAndTouchingItFromTheSideHurts) {
         EXPECT_EQ(s.timer, 6);
         EXPECT_EQ(g.hero().vspd, -5);
         EXPECT_EQ(g.played("sndturtle"), 1);
-        EXPECT_EQ(g.state().colpi, 3);
+        EXPECT_EQ(g.state().hearts, 3);
     }
     {
         GameWorld g;
         RoomBuilder b = flatLevel(400);
         g.start(slidingShell(b, 700, -Shell::kKick));
-        g.framesUntil([&] { return g.state().colpi < 3; }, 100);
-        EXPECT_EQ(g.state().colpi, 2);
+        g.framesUntil([&] { return g.state().hearts < 3; }, 100);
+        EXPECT_EQ(g.state().hearts, 2);
         EXPECT_EQ(g.played("sndhit1"), 1);
         EXPECT_TRUE(only<Shell>(g).sliding()) << "it slides on";
     }
@@ -326,7 +326,7 @@ TEST(Shells, OfTwoSlidingShellsThatMeetExactlyOneSlidesOn) {
     Shell& survivor = only<Shell>(g);
     EXPECT_EQ(survivor.hspeed, 6) << "the first shell's handler ran first: it survives";
     EXPECT_TRUE(survivor.sliding());
-    EXPECT_EQ(survivor.die, Enemy::State::Stomped) << "a mark a shell ignores";
+    EXPECT_EQ(survivor.fate, Enemy::State::Stomped) << "a mark a shell ignores";
     EXPECT_EQ(g.played("sndturtle2"), 2);
     g.frames(20);
     EXPECT_EQ(g.world->count<Shell>(), 1u);

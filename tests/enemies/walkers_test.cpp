@@ -52,7 +52,7 @@ TEST(Walkers, AWaitingWalkerHangsInTheAirUntilItWakes) {
     g.frames(40);
     EXPECT_EQ(w.y, 200);
     EXPECT_FALSE(w.active());
-    w.start = Enemy::Activity::Active;  // as the menu's parade wakes the walkers it makes
+    w.activity = Enemy::Activity::Active;  // as the menu's parade wakes the walkers it makes
     g.frames(5);
     EXPECT_GT(w.y, 200);
 }
@@ -107,7 +107,7 @@ TEST(Walkers, TurnInEveryFrameOnAMarkerButTheBeetleNotInTheAir) {
         std::vector<double> turns;
         for (int i = 0; i < 4; ++i) {
             g.frames(1);
-            turns.push_back(w.turn);
+            turns.push_back(vesk::Walker::turnNumber(w.heading));
             if (c.y < kOnGround) w.y = c.y;  // keep it in the air
         }
         const std::vector<double> flipping{-1, 1, -1, 1}, steady{1, 1, 1, 1};
@@ -142,10 +142,10 @@ TEST(Walkers, FallingOntoTheBeetleStompsItAndItsFlatRemnantFadesWhereItLay) {
     g.framesUntil([&] { return g.world->count<Beetle>() == 0; }, 100);
     EXPECT_EQ(g.played("sndhit"), 1);
     EXPECT_EQ(g.played("sndhit1"), 0);
-    EXPECT_EQ(g.state().colpi, 3);
+    EXPECT_EQ(g.state().hearts, 3);
     EXPECT_LT(g.hero().vspd, 0) << "bounced";
     BeetleRemnant& r = only<BeetleRemnant>(g);
-    EXPECT_EQ(r.die, 1);
+    EXPECT_EQ(r.defeat, vesk::Enemy::State::Stomped);
     EXPECT_EQ(r.sprite(), g.sprite("senemy1flat"));
     EXPECT_EQ(r.x, 600);
     EXPECT_EQ(r.y, kOnGround);
@@ -154,7 +154,7 @@ TEST(Walkers, FallingOntoTheBeetleStompsItAndItsFlatRemnantFadesWhereItLay) {
     g.frames(100);
     EXPECT_EQ(g.world->count<BeetleRemnant>(), 1u) << "it lies there, unseen, until the room ends";
     EXPECT_EQ(r.y, kOnGround);
-    EXPECT_EQ(g.state().colpi, 3) << "a remnant hurts nobody";
+    EXPECT_EQ(g.state().hearts, 3) << "a remnant hurts nobody";
 }
 
 TEST(Walkers, TheStompBouncesTheHeroAtFivePixelsPerFrame) {
@@ -176,7 +176,7 @@ TEST(Walkers, TheHeroPassingUpwardAboveTheLineNeitherStompsNorIsHurt) {
     g.frames(3);
     ASSERT_TRUE(g.hero().overlaps(g.world->kinds().of<Beetle>(), g.hero().x, g.hero().y));
     EXPECT_FALSE(w.defeated());
-    EXPECT_EQ(g.state().colpi, 3);
+    EXPECT_EQ(g.state().hearts, 3);
     EXPECT_EQ(g.played("sndhit"), 0);
 }
 
@@ -184,21 +184,21 @@ TEST(Walkers, ATouchFromTheSideIsAHeartHitWithItsSound) {
     for (const char* kind : {"oenemy1", "oenemy2"}) {
         GameWorld g;
         g.start(flatLevel(400).place(kind, 440, kOnGround));
-        g.framesUntil([&] { return g.state().colpi < 3; }, 60);
-        EXPECT_EQ(g.state().colpi, 2) << kind;
+        g.framesUntil([&] { return g.state().hearts < 3; }, 60);
+        EXPECT_EQ(g.state().hearts, 2) << kind;
         EXPECT_EQ(g.played("sndhit1"), 1) << kind;
-        EXPECT_EQ(g.hero().timelife, 120) << kind;
+        EXPECT_EQ(g.hero().graceLeft, 120) << kind;
         EXPECT_EQ(g.hero().sprite(), g.sprite("s_charl")) << kind;
         g.frames(60);
-        EXPECT_EQ(g.state().colpi, 2) << kind << ": not again while the hero blinks";
+        EXPECT_EQ(g.state().hearts, 2) << kind << ": not again while the hero blinks";
     }
 }
 
 TEST(Walkers, LandingOnTheSpikyBallHurtsAndDoesNotBounce) {
     GameWorld g;
     g.start(flatLevel(600, 250).place("oenemy2", 600, kOnGround, {{"spd", 0.0}}));
-    g.framesUntil([&] { return g.state().colpi < 3; }, 100);
-    EXPECT_EQ(g.state().colpi, 2);
+    g.framesUntil([&] { return g.state().hearts < 3; }, 100);
+    EXPECT_EQ(g.state().hearts, 2);
     EXPECT_GT(g.hero().vspd, 0) << "no bounce";
     EXPECT_EQ(g.played("sndhit"), 0);
     EXPECT_FALSE(only<SpikyBall>(g).defeated());
@@ -218,11 +218,11 @@ TEST(Walkers, HurtOnlyAVulnerableHeroWhileTheGameRuns) {
         for (const Case& c : cases) {
             GameWorld g;
             g.start(flatLevel(400).place(kind, 420, kOnGround, {{"spd", 0.0}}));
-            g.hero().timelife = c.timelife;
-            g.hero().restart = c.restart;
+            g.hero().graceLeft = c.timelife;
+            g.hero().dying = c.restart;
             if (c.paused) g.world->pause();
             g.frames(1);
-            EXPECT_EQ(g.state().colpi, c.hurts ? 2 : 3) << kind << ", " << c.what;
+            EXPECT_EQ(g.state().hearts, c.hurts ? 2 : 3) << kind << ", " << c.what;
             EXPECT_EQ(g.played("sndhit1"), c.hurts ? 1 : 0) << kind << ", " << c.what;
         }
     }
@@ -237,7 +237,7 @@ TEST(Walkers, AStompedBeetleHurtsNobodyAndAPausedOneCannotBeStomped) {
     g.frames(1);
     Beetle& w = only<Beetle>(g);
     EXPECT_TRUE(w.defeated()) << "the stomp has no pause guard";
-    EXPECT_EQ(g.state().colpi, 3);
+    EXPECT_EQ(g.state().hearts, 3);
     g.frames(5);
     EXPECT_EQ(g.world->count<Beetle>(), 1u) << "paused: not replaced yet";
     g.world->resume();
@@ -250,7 +250,7 @@ TEST(Walkers, TwoWalkersTouchingTheHeroInOneFrameCostOneHeart) {
     GameWorld g;
     g.start(flatLevel(400).place("oenemy1", 380, kOnGround, {{"spd", 0.0}}).place("oenemy2", 420, kOnGround, {{"spd", 0.0}}));
     g.frames(1);
-    EXPECT_EQ(g.state().colpi, 2);
+    EXPECT_EQ(g.state().hearts, 2);
     EXPECT_EQ(g.played("sndhit1"), 1);
 }
 
@@ -268,7 +268,7 @@ TEST(Walkers, AFireballKnocksAWalkerOutWithOnePopCoinAndItTumblesAway) {
         vesk::Remnant* r = g.world->first<BeetleRemnant>();
         if (!r) r = g.world->first<SpikyRemnant>();
         ASSERT_NE(r, nullptr) << kind;
-        EXPECT_EQ(r->die, 2) << kind;
+        EXPECT_EQ(r->defeat, vesk::Enemy::State::KnockedOut) << kind;
         EXPECT_EQ(r->sprite(), g.sprite(std::string(kind) == "oenemy1" ? "senemy1out" : "senemy2out")) << kind;
         EXPECT_EQ(r->vspeed, -5) << kind << ": a hop first";
         const double y0 = r->y;
@@ -295,7 +295,7 @@ TEST(Walkers, BurntInTheFrameOfItsStompTheBeetleGivesOneCoinAndTumbles) {
     EXPECT_EQ(g.world->count<vesk::PopCoin>(), 1u);
     EXPECT_EQ(g.world->count<vesk::Fireball>(), 0u);
     g.frames(1);
-    EXPECT_EQ(only<BeetleRemnant>(g).die, 2);
+    EXPECT_EQ(only<BeetleRemnant>(g).defeat, vesk::Enemy::State::KnockedOut);
 }
 
 TEST(Walkers, KnockedOutFromOutsideTheyBecomeARemnantOnTheirNextStep) {
@@ -306,7 +306,7 @@ TEST(Walkers, KnockedOutFromOutsideTheyBecomeARemnantOnTheirNextStep) {
     w.knockOut();  // a brick or a rock
     g.frames(1);
     EXPECT_EQ(g.world->count<SpikyBall>(), 0u);
-    EXPECT_EQ(only<SpikyRemnant>(g).die, 2);
+    EXPECT_EQ(only<SpikyRemnant>(g).defeat, vesk::Enemy::State::KnockedOut);
     EXPECT_EQ(g.world->count<vesk::PopCoin>(), 0u);
 }
 
@@ -324,7 +324,7 @@ TEST(Walkers, WhilePausedTheyNeitherWalkNorTurnIntoRemnants) {
     g.world->resume();
     g.frames(1);
     EXPECT_EQ(g.world->count<Beetle>(), 0u);
-    EXPECT_EQ(only<BeetleRemnant>(g).die, 2);
+    EXPECT_EQ(only<BeetleRemnant>(g).defeat, vesk::Enemy::State::KnockedOut);
 }
 
 TEST(Walkers, AreNotRemovedForBeingLeftBehindOrFallingOutOfTheRoom) {
@@ -364,8 +364,8 @@ TEST(Walkers, InTheMenuATapKnocksOneOutAndTheRoomsEndRemovesThem) {
     const double right = g.world->roomWidth();
     SpikyBall* tapped = g.world->create<SpikyBall>(300, 200);
     SpikyBall* leaving = g.world->create<SpikyBall>(right + 18, 200);
-    tapped->start = leaving->start = Enemy::Activity::Active;
-    leaving->turn = kTurnRight;
+    tapped->activity = leaving->activity = Enemy::Activity::Active;
+    leaving->heading = vesk::Facing::Right;
     const rt::Handle tappedHandle = tapped->handle();
     g.world->input().mouseDown(300, 200);  // (a release would start the game)
     g.frames(1);

@@ -37,7 +37,7 @@ TEST(JumpCut, AReleaseOnTheGroundLeavesTheNextJumpShortenable) {
     ASSERT_DOUBLE_EQ(g.hero().y, kHeroOnGround);
     g.keyUp(keys::up);
     g.frames(1);
-    EXPECT_EQ(g.hero().jumpup, 0);
+    EXPECT_EQ(g.hero().jumpReleased, 0);
     EXPECT_DOUBLE_EQ(g.hero().y, kHeroOnGround);
     // The next jump, released after 5 frames, is cut as a first jump is.
     GameWorld fresh;
@@ -82,23 +82,23 @@ GameWorld& poleLevel(GameWorld& g, double poleY, double heroY, int c0 = 0, int c
 }
 
 bool completed(GameWorld& g) {
-    return g.state().levels[5] != 0 || g.state().levelpass != 0 || g.hero().vend != 0 || g.played("sndflag") != 0;
+    return g.state().levels[5] != 0 || g.state().completionsSinceAdvert != 0 || g.hero().poleGrabbed != 0 || g.played("sndflag") != 0;
 }
 
 TEST(GoalPole, IgnoresAHeroWithNoHeartsOrWhoseDeathHasBegun) {
     struct Case {
         const char* what;
-        int colpi;
+        int hearts;
         double restart;
     };
     for (Case c : {Case{"no hearts left", 0, 0}, Case{"dying with a heart back", 3, 1}}) {
         GameWorld g;
         poleLevel(g, 400, kHeroOnGround);  // the hero stands touching the pole
-        g.state().colpi = c.colpi;
-        g.hero().restart = c.restart;
+        g.state().hearts = c.hearts;
+        g.hero().dying = c.restart;
         g.frames(3);
         EXPECT_FALSE(completed(g)) << c.what;
-        EXPECT_EQ(g.world->first<vesk::InterstitialScheduler>()->times, 0) << c.what;
+        EXPECT_EQ(g.world->first<vesk::InterstitialScheduler>()->eventsCounted, 0) << c.what;
         EXPECT_EQ(g.memoryIni.text("veskstats.ini", "stats", "levels[5]"), "") << c.what;
     }
 }
@@ -109,10 +109,10 @@ TEST(GoalPole, AFallOutInTheFrameOfTheTouchIsADeathOnly) {
     poleLevel(g, 800, 575, 0, 5);
     g.hero().vspd = 8;
     g.frames(1);
-    ASSERT_EQ(g.state().colpi, 0);
+    ASSERT_EQ(g.state().hearts, 0);
     g.frames(2);
     EXPECT_FALSE(completed(g));
-    EXPECT_NE(g.controller().restart, 0);  // the death goes on
+    EXPECT_NE(g.controller().death, vesk::LevelController::DeathStage::Playing);  // the death goes on
 }
 
 TEST(GoalPole, TheHeroOfACompletedLevelCannotDie) {
@@ -120,10 +120,10 @@ TEST(GoalPole, TheHeroOfACompletedLevelCannotDie) {
     GameWorld g;
     poleLevel(g, 400, 200, 0, 10);
     g.frames(1);
-    ASSERT_EQ(g.hero().vend, 1);
+    ASSERT_EQ(g.hero().poleGrabbed, 1);
     bool died = false;
     g.framesUntil([&] {
-        died = died || g.state().colpi == 0 || g.controller().restart != 0;
+        died = died || g.state().hearts == 0 || g.controller().death != vesk::LevelController::DeathStage::Playing;
         return g.world->roomName() != "rlevel5";
     });
     EXPECT_FALSE(died);
@@ -137,21 +137,21 @@ TEST(AdvertCadence, CountersPastTheirMarkStillShowAndReset) {
     for (int levelpass : {1, 2, 5}) {
         GameWorld g;
         poleLevel(g, 400, kHeroOnGround);
-        g.state().levelpass = levelpass;
+        g.state().completionsSinceAdvert = levelpass;
         int shows = g.ads.counters().showsRequested;
-        g.world->first<vesk::InterstitialScheduler>()->times = 0;
+        g.world->first<vesk::InterstitialScheduler>()->eventsCounted = 0;
         g.framesUntil([&] { return g.world->roomName() != "rlevel5"; });
         EXPECT_EQ(g.ads.counters().showsRequested, shows + 1) << "levelpass " << levelpass;
-        EXPECT_EQ(g.state().levelpass, 0) << "levelpass " << levelpass;
+        EXPECT_EQ(g.state().completionsSinceAdvert, 0) << "levelpass " << levelpass;
     }
     // Deaths and completions together, past their mark when a level starts.
     GameWorld g;
     poleLevel(g, 400, kHeroOnGround);
-    g.world->first<vesk::InterstitialScheduler>()->times = 3;
+    g.world->first<vesk::InterstitialScheduler>()->eventsCounted = 3;
     int shows = g.ads.counters().showsRequested;
     g.enter("rlevel6");
     EXPECT_EQ(g.ads.counters().showsRequested, shows + 1);
-    EXPECT_EQ(g.world->first<vesk::InterstitialScheduler>()->times, 0);
+    EXPECT_EQ(g.world->first<vesk::InterstitialScheduler>()->eventsCounted, 0);
 }
 
 TEST(LevelOrder, ACompletionWhoseNextLevelHasNoMapLeadsToTheClosingPage) {

@@ -32,7 +32,7 @@ TEST(EnemyFamily, ThePauseKeepsTheSpeedsAndContinueGivesThemBack) {
     e->gravity = 0.4;
     e->animSpeed = 0.25;
     g.world->pause();
-    EXPECT_TRUE(e->pause);
+    EXPECT_TRUE(e->frozen);
     EXPECT_EQ(e->hspeed, 0);
     EXPECT_EQ(e->gravity, 0);
     EXPECT_EQ(e->animSpeed, 0);
@@ -41,14 +41,14 @@ TEST(EnemyFamily, ThePauseKeepsTheSpeedsAndContinueGivesThemBack) {
     g.frames(20);
     EXPECT_EQ(e->x, x);
     g.world->resume();
-    EXPECT_FALSE(e->pause);
+    EXPECT_FALSE(e->frozen);
     EXPECT_EQ(e->hspeed, -1.5);
     EXPECT_EQ(e->vspeed, 2);
     EXPECT_EQ(e->animSpeed, 0.25);
     EXPECT_EQ(e->gravity, 0) << "each kind sets its own gravity again";
     EXPECT_EQ(g.hero().spd, 4.0) << "the run speed after a continue";
     e->knockOut();
-    EXPECT_EQ(e->die, vesk::Enemy::State::KnockedOut);
+    EXPECT_EQ(e->fate, vesk::Enemy::State::KnockedOut);
 }
 
 TEST(EnemyFamily, TheDeathFreezeStopsEveryEnemy) {
@@ -58,9 +58,9 @@ TEST(EnemyFamily, TheDeathFreezeStopsEveryEnemy) {
     g.start(b);
     vesk::Enemy* e = g.world->first<vesk::Enemy>();
     e->hspeed = 2;
-    g.state().colpi = 0;
+    g.state().hearts = 0;
     g.frames(1);
-    EXPECT_TRUE(e->pause);
+    EXPECT_TRUE(e->frozen);
     EXPECT_EQ(e->hspd, 2);
     EXPECT_EQ(e->hspeed, 0);
     EXPECT_FALSE(g.world->paused()) << "the death freeze is not the pause";
@@ -197,8 +197,8 @@ TEST(PopCoin, RisesThirtyPixelsInFifteenFramesThenCountsItself) {
     b.ground(0, 40).level();
     g.start(b);
     g.state().coins = 98;
-    g.state().lifes = 99;
-    g.state().colpi = 1;
+    g.state().lives = 99;
+    g.state().hearts = 1;
     g.world->create<vesk::PopCoin>(500, 300);
     g.world->create<vesk::PopCoin>(900, 300);  // far from the hero: it counts all the same
     g.frames(14);
@@ -208,8 +208,8 @@ TEST(PopCoin, RisesThirtyPixelsInFifteenFramesThenCountsItself) {
     EXPECT_EQ(g.world->count<vesk::PopCoin>(), 0u);
     // The hundredth coin with 99 lives: no life added, the hearts refill, snd1up all the same.
     EXPECT_EQ(g.state().coins, 0);
-    EXPECT_EQ(g.state().lifes, 99);
-    EXPECT_EQ(g.state().colpi, 3);
+    EXPECT_EQ(g.state().lives, 99);
+    EXPECT_EQ(g.state().hearts, 3);
     EXPECT_EQ(g.played("snd1up"), 1);
     EXPECT_EQ(g.played("sndcoin"), 0) << "a pop coin has no sound of its own";
 }

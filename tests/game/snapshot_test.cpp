@@ -116,7 +116,7 @@ TEST(Snapshot, AnotherWorldOfTheSameGamePlaysOnFromIt) {
     other.finishFrame();
     s.restore(other);
     EXPECT_EQ(other.roomName(), "rlevel1");
-    EXPECT_EQ(vesk::state(other).colpi, 3);
+    EXPECT_EQ(vesk::state(other).hearts, 3);
     p.attach(other, audio);
     p.frame = 600;
     std::vector<std::string> there = p.until(other, 1500);

@@ -54,8 +54,8 @@ TEST(Blocks, ThePotionBoxStopsTheJumpGivesARedPotionOnceAndStays) {
     const vesk::Potion& p = *g.world->first<vesk::Potion>();
     EXPECT_EQ(p.potion, vesk::Potion::Colour::Red);
     EXPECT_EQ(p.x, kUnder + 20);
-    EXPECT_EQ(p.finaly, kBlockY - 1) << "released standing on the box";
-    EXPECT_EQ(g.world->first<vesk::Enemy>()->die, vesk::Enemy::State::Alive) << "a potion box knocks nobody out";
+    EXPECT_EQ(p.releaseY, kBlockY - 1) << "released standing on the box";
+    EXPECT_EQ(g.world->first<vesk::Enemy>()->fate, vesk::Enemy::State::Alive) << "a potion box knocks nobody out";
     EXPECT_EQ(g.world->count<vesk::BoxSensor>(), 0u);
     // Again: nothing more.
     g.frames(60);
@@ -78,7 +78,7 @@ TEST(Blocks, TheBrickShattersIntoFourPiecesAndKnocksOutOneEnemyOnTop) {
     EXPECT_EQ(g.played("sndbrick"), 1);
     EXPECT_EQ(g.world->count<vesk::BoxSensor>(), 0u);
     int knocked = 0;
-    g.world->each<vesk::Enemy>([&](vesk::Enemy& e) { knocked += e.die == vesk::Enemy::State::KnockedOut; });
+    g.world->each<vesk::Enemy>([&](vesk::Enemy& e) { knocked += e.fate == vesk::Enemy::State::KnockedOut; });
     EXPECT_EQ(knocked, 1) << "of two enemies on the brick, one is knocked out";
     ASSERT_EQ(g.world->count<vesk::Debris>(), 4u);
     g.world->each<vesk::Debris>([&](vesk::Debris& d) {
@@ -140,12 +140,12 @@ TEST(CoinBlock, AHitPushesTheHeroOutAndOnePixelFurtherAndBouncesSixteenFrames) {
     f.hit();
     EXPECT_EQ(g.hero().bounds().top, kBlockY + 42) << "out of the sensor and a pixel more";
     EXPECT_EQ(g.hero().vspd, 0);
-    EXPECT_EQ(g.world->first<vesk::Enemy>()->die, vesk::Enemy::State::KnockedOut);
+    EXPECT_EQ(g.world->first<vesk::Enemy>()->fate, vesk::Enemy::State::KnockedOut);
     EXPECT_EQ(g.played("sndbrick"), 1);
     EXPECT_EQ(g.played("sndcoin"), 1);
     ASSERT_EQ(g.world->count<vesk::PopCoin>(), 1u);
     EXPECT_EQ(g.world->first<vesk::PopCoin>()->x, kUnder + 20);
-    EXPECT_TRUE(f.sensor().hit);
+    EXPECT_TRUE(f.sensor().bouncing);
     // The bounce: half a sine of 18 pixels, block and sensor together.
     std::vector<double> lift;
     for (int i = 0; i < 16; ++i) {
@@ -160,7 +160,7 @@ TEST(CoinBlock, AHitPushesTheHeroOutAndOnePixelFurtherAndBouncesSixteenFrames) {
     EXPECT_EQ(*std::max_element(lift.begin(), lift.end()), lift[7]);
     EXPECT_EQ(lift[15], 0);
     EXPECT_EQ(f.block().y, kBlockY);
-    EXPECT_FALSE(f.sensor().hit);
+    EXPECT_FALSE(f.sensor().bouncing);
     EXPECT_EQ(g.state().coins, 2) << "the pop coin and the bounce's own";
 }
 
@@ -181,7 +181,7 @@ TEST(CoinBlock, FiveHitsTenCoinsNoHitWhileItBouncesThenSpent) {
         g.frames(40);
     }
     EXPECT_EQ(g.state().coins, 10);
-    EXPECT_TRUE(f.sensor().vend);
+    EXPECT_TRUE(f.sensor().spent);
     jumpUntil(g, [] { return false; });
     EXPECT_EQ(g.played("sndbrick"), 5);
     EXPECT_EQ(g.state().coins, 10);
@@ -208,20 +208,20 @@ TEST(CoinBlock, TheHundredthCoinFromAHitByWhichCoinReachesIt) {
         CoinBlockLevel f;
         GameWorld& g = f.g;
         g.state().coins = c.coins;
-        g.state().lifes = c.lifes;
-        g.state().colpi = 1;
+        g.state().lives = c.lifes;
+        g.state().hearts = 1;
         f.hit();
         g.frames(14);
         EXPECT_EQ(g.state().coins, c.coins) << c.coins << "/" << c.lifes;
         g.frames(1);
         EXPECT_EQ(g.state().coins, c.afterPop) << c.coins << "/" << c.lifes;
-        EXPECT_EQ(g.state().lifes, c.lifesAfterPop) << c.coins << "/" << c.lifes;
-        EXPECT_EQ(g.state().colpi, c.heartsAfterPop) << c.coins << "/" << c.lifes;
+        EXPECT_EQ(g.state().lives, c.lifesAfterPop) << c.coins << "/" << c.lifes;
+        EXPECT_EQ(g.state().hearts, c.heartsAfterPop) << c.coins << "/" << c.lifes;
         EXPECT_EQ(g.played("snd1up"), c.oneUps) << c.coins << "/" << c.lifes;
         g.frames(1);
         EXPECT_EQ(g.state().coins, c.afterBounce) << c.coins << "/" << c.lifes;
-        EXPECT_EQ(g.state().lifes, c.lifesAfterBounce) << c.coins << "/" << c.lifes;
-        EXPECT_EQ(g.state().colpi, c.heartsAfterBounce) << c.coins << "/" << c.lifes;
+        EXPECT_EQ(g.state().lives, c.lifesAfterBounce) << c.coins << "/" << c.lifes;
+        EXPECT_EQ(g.state().hearts, c.heartsAfterBounce) << c.coins << "/" << c.lifes;
         EXPECT_EQ(g.played("snd1up"), c.oneUps) << "the bounce's coin is silent";
         EXPECT_EQ(g.played("sndcoin"), 1);
     }
@@ -252,8 +252,8 @@ TEST(HiddenBlock, UnseenAndUntouchableUntilARisingHeroFindsIt) {
     EXPECT_FALSE(block->sprite().valid());
     EXPECT_FALSE(block->hasMask());
     g.frames(2);
-    jumpUntil(g, [&] { return g.state().hidden == 1; });
-    ASSERT_EQ(g.state().hidden, 1);
+    jumpUntil(g, [&] { return g.state().hiddenBlockFound; });
+    ASSERT_EQ(g.state().hiddenBlockFound, 1);
     EXPECT_EQ(block->sprite(), g.sprite("shidden"));
     EXPECT_EQ(g.hero().vspd, 0);
     EXPECT_GE(g.hero().bounds().top, kBlockY + 42) << "pushed out of the sensor";
@@ -264,7 +264,7 @@ TEST(HiddenBlock, UnseenAndUntouchableUntilARisingHeroFindsIt) {
     EXPECT_EQ(p.potion, vesk::Potion::Colour::Green);
     EXPECT_EQ(p.x, kUnder + 20);
     // Released inside the top row of the block, it is pushed out on top of it.
-    g.framesUntil([&] { return p.start; }, 100);
+    g.framesUntil([&] { return p.released; }, 100);
     g.frames(1);
     EXPECT_EQ(p.y, kBlockY - 1);
     EXPECT_FALSE(p.overlaps(g.world->kinds().of<vesk::HiddenBlock>(), p.x, p.y));
@@ -287,7 +287,7 @@ TEST(HiddenBlock, AHeroFallingPastOrStandingInItsSensorDoesNotFindIt) {
     g.keyDown(keys::right);
     g.framesUntil([&] { return g.hero().x > 340; });
     g.keyUp(keys::right);
-    EXPECT_EQ(g.state().hidden, 0);
+    EXPECT_EQ(g.state().hiddenBlockFound, 0);
     EXPECT_EQ(g.world->count<vesk::HiddenBlockSensor>(), 2u);
     EXPECT_EQ(g.played("sndbrick"), 0);
 }
@@ -300,8 +300,8 @@ TEST(HiddenBlock, FoundItStaysAwayAfterADeathAndReturnsAfterACompletionOrTheMenu
     RoomBuilder next("rlevel4");
     next.ground(0, 40).level().place("ohidden", kUnder, kBlockY);
     g.start({b.room, next.room}, "rlevel3");
-    jumpUntil(g, [&] { return g.state().hidden == 1; });
-    ASSERT_EQ(g.state().hidden, 1);
+    jumpUntil(g, [&] { return g.state().hiddenBlockFound; });
+    ASSERT_EQ(g.state().hiddenBlockFound, 1);
     EXPECT_EQ(g.world->count<vesk::HiddenBlockSensor>(), 1u);
     g.frames(60);
     g.keyDown(keys::right);
@@ -312,9 +312,9 @@ TEST(HiddenBlock, FoundItStaysAwayAfterADeathAndReturnsAfterACompletionOrTheMenu
     EXPECT_EQ(g.played("sndbrick"), 2);
 
     // A death and the level restarted: no hidden block.
-    g.state().colpi = 0;
-    g.framesUntil([&] { return g.controller().restart == 2; });
-    g.state().colpi = vesk::GameState::kHearts;  // what the death menu's restart does
+    g.state().hearts = 0;
+    g.framesUntil([&] { return g.controller().death == vesk::LevelController::DeathStage::MenuShown; });
+    g.state().hearts = vesk::GameState::kHearts;  // what the death menu's restart does
     g.world->restartRoom();
     g.world->finishFrame();
     EXPECT_EQ(g.world->count<vesk::HiddenBlock>(), 0u);
@@ -327,7 +327,7 @@ TEST(HiddenBlock, FoundItStaysAwayAfterADeathAndReturnsAfterACompletionOrTheMenu
     g.keyDown(keys::right);
     g.framesUntil([&] { return g.world->roomName() == "rlevel4"; }, 3000);
     ASSERT_EQ(g.world->roomName(), "rlevel4");
-    EXPECT_EQ(g.state().hidden, 0);
+    EXPECT_EQ(g.state().hiddenBlockFound, 0);
     EXPECT_EQ(g.world->count<vesk::HiddenBlock>(), 1u);
     EXPECT_EQ(g.world->count<vesk::HiddenBlockSensor>(), 1u);
     g.keyUp(keys::right);
@@ -344,8 +344,8 @@ TEST(HiddenBlock, FoundItStaysAwayAfterADeathAndReturnsAfterACompletionOrTheMenu
     ASSERT_FALSE(g.world->paused());
 
     // Found there, then the main menu and back: there again.
-    jumpUntil(g, [&] { return g.state().hidden == 1; });
-    ASSERT_EQ(g.state().hidden, 1);
+    jumpUntil(g, [&] { return g.state().hiddenBlockFound; });
+    ASSERT_EQ(g.state().hiddenBlockFound, 1);
     g.world->gotoRoom("rmenu");
     g.world->finishFrame();
     g.world->gotoRoom("rlevel4");

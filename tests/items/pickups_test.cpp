@@ -31,14 +31,14 @@ TEST(Coin, TakenWithItsSoundAndTheHundredthGivesALifeUpTo99AndTheHearts) {
         b.ground(0, 40).level().place("ocoin", 200, 370);
         g.start(b);
         g.state().coins = c.coins;
-        g.state().lifes = c.lifes;
-        g.state().colpi = 1;
+        g.state().lives = c.lifes;
+        g.state().hearts = 1;
         g.keyDown(keys::right);
         g.framesUntil([&] { return g.world->count<vesk::Coin>() == 0; }, 100);
         EXPECT_EQ(g.world->count<vesk::Coin>(), 0u);
         EXPECT_EQ(g.state().coins, c.coinsAfter) << c.coins << "/" << c.lifes;
-        EXPECT_EQ(g.state().lifes, c.lifesAfter) << c.coins << "/" << c.lifes;
-        EXPECT_EQ(g.state().colpi, c.heartsAfter) << c.coins << "/" << c.lifes;
+        EXPECT_EQ(g.state().lives, c.lifesAfter) << c.coins << "/" << c.lifes;
+        EXPECT_EQ(g.state().hearts, c.heartsAfter) << c.coins << "/" << c.lifes;
         EXPECT_EQ(g.played("sndcoin"), 1) << "the hundredth coin sounds as a coin too";
         EXPECT_EQ(g.played("snd1up"), c.oneUps) << c.coins << "/" << c.lifes;
         EXPECT_GT(g.world->sparkCount(), 0u);
@@ -146,7 +146,7 @@ TEST(Coin, TouchedWhilePausedOrAfterTheDeathFreezeItStays) {
         b.ground(0, 40).level().place("ocoin", 100, 370);
         g.start(b);
         if (death)
-            g.state().colpi = 0;
+            g.state().hearts = 0;
         else
             g.world->pause();
         g.frames(30);
@@ -174,7 +174,7 @@ TEST(Pause, PopCoinsStarsAndPotionsGoOnWhileCoinsStop) {
     g.frames(15);
     EXPECT_EQ(g.state().coins, 1) << "the pop coin counted itself";
     EXPECT_NEAR(s.angle, angle + 15 * 0.05, 1e-9);
-    EXPECT_NEAR(p->yy, 439 - 15 * 0.5, 1e-9);
+    EXPECT_NEAR(p->shownY, 439 - 15 * 0.5, 1e-9);
 }
 
 // ---- stars ------------------------------------------------------------------------------------
@@ -192,7 +192,7 @@ TEST(Star, ASavedStarShowsHalfSeenFromItsFirstFrameAndIsTakenLikeAnyOther) {
     EXPECT_EQ(first->alpha, 1);
     g.world->each<vesk::Star>([](vesk::Star& s) {
         EXPECT_EQ(s.alpha, s.number == 2 ? 0.5 : 1) << s.number;
-        EXPECT_EQ(s.start, 1);
+        EXPECT_TRUE(s.lookChosen);
         EXPECT_EQ(s.xscale(), 1) << "no pulse in the first frame";
     });
     g.keyDown(keys::right);
@@ -229,14 +229,14 @@ TEST(Potion, RisesFor80FramesUntouchableThenWalksAndIsTaken) {
     GameWorld& g = f.g;
     vesk::Potion& p = *f.potion;
     EXPECT_EQ(p.y, 439);
-    EXPECT_EQ(p.finaly, 399);
+    EXPECT_EQ(p.releaseY, 399);
     EXPECT_FALSE(p.hasMask());
     g.frames(79);
-    EXPECT_FALSE(p.start);
+    EXPECT_FALSE(p.released);
     EXPECT_EQ(p.y, 439) << "only the picture rises";
-    EXPECT_NEAR(p.yy, 399.5, 1e-9);
+    EXPECT_NEAR(p.shownY, 399.5, 1e-9);
     g.frames(1);
-    EXPECT_TRUE(p.start);
+    EXPECT_TRUE(p.released);
     EXPECT_EQ(p.y, 399);
     EXPECT_EQ(p.hspeed, 2);
     EXPECT_EQ(p.depth, -1);
@@ -244,8 +244,8 @@ TEST(Potion, RisesFor80FramesUntouchableThenWalksAndIsTaken) {
     EXPECT_FALSE(f.taken());
     g.frames(1);
     EXPECT_TRUE(f.taken());
-    EXPECT_EQ(g.hero().fire, 1);
-    EXPECT_EQ(g.state().fire, 1);
+    EXPECT_EQ(g.hero().firePower, 1);
+    EXPECT_EQ(g.state().firePower, 1);
     EXPECT_EQ(g.played("sndpotion"), 1);
 }
 
@@ -267,30 +267,45 @@ TEST(Potion, NotTakenByAHeroTouchingAnEnemyNorByADyingHero) {
         PotionAtHero f(vesk::Potion::Colour::Red);
         GameWorld& g = f.g;
         g.frames(79);
-        g.state().colpi = 0;  // the controller steps first: the hero is frozen in its own picture
+        g.state().hearts = 0;  // the controller steps first: the hero is frozen in its own picture
         g.frames(10);
-        EXPECT_EQ(g.hero().restart, 1);
+        EXPECT_EQ(g.hero().dying, 1);
         EXPECT_FALSE(f.taken()) << "a dying hero";
-        EXPECT_EQ(g.state().fire, 0);
+        EXPECT_EQ(g.state().firePower, 0);
     }
 }
 
 TEST(Potion, TheRedOneGivesTheFireLookOfTheSamePose) {
-    const std::pair<const char*, const char*> cases[] = {
-        {"s_charr", "s_charfirer"},         {"s_charl", "s_charfirel"},
-        {"s_charjumpr", "s_charfirejumpr"}, {"s_charjumpl", "s_charfirejumpl"},
-        {"s_charfirer", "s_charfirer"},     {"s_charfirejumpl", "s_charfirejumpl"},
+    using Pose = vesk::Hero::Pose;
+    using Facing = vesk::Hero::Facing;
+    struct Case {
+        Pose pose;
+        Facing facing;
+        bool powered;
+        const char* before;
+        const char* after;
     };
-    for (auto [before, after] : cases) {
+    const Case cases[] = {
+        {Pose::Standing, Facing::Right, false, "s_charr", "s_charfirer"},
+        {Pose::Standing, Facing::Left, false, "s_charl", "s_charfirel"},
+        {Pose::Jumping, Facing::Right, false, "s_charjumpr", "s_charfirejumpr"},
+        {Pose::Jumping, Facing::Left, false, "s_charjumpl", "s_charfirejumpl"},
+        {Pose::Standing, Facing::Right, true, "s_charfirer", "s_charfirer"},
+        {Pose::Jumping, Facing::Left, true, "s_charfirejumpl", "s_charfirejumpl"},
+    };
+    for (const Case& c : cases) {
+        const char* before = c.before;
+        const char* after = c.after;
         PotionAtHero f(vesk::Potion::Colour::Red);
         GameWorld& g = f.g;
         g.frames(80);
-        g.hero().setSprite(g.sprite(before));
-        g.hero().timefire = 5;
+        g.hero().setLook(c.pose, c.facing, c.powered);
+        ASSERT_EQ(g.hero().sprite(), g.sprite(before)) << before;
+        g.hero().fireWait = 5;
         g.frames(1);
         ASSERT_TRUE(f.taken()) << before;
         EXPECT_EQ(g.hero().sprite(), g.sprite(after)) << before;
-        EXPECT_EQ(g.hero().timefire, 0) << before;
+        EXPECT_EQ(g.hero().fireWait, 0) << before;
         EXPECT_EQ(g.played("sndpotion"), 1) << before;
     }
 }
@@ -299,16 +314,16 @@ TEST(Potion, TheGreenOneGivesALifeUpTo99AndLeavesHeartsAndCoins) {
     for (int lifes : {3, 99}) {
         PotionAtHero f(vesk::Potion::Colour::Green);
         GameWorld& g = f.g;
-        g.state().lifes = lifes;
-        g.state().colpi = 2;
+        g.state().lives = lifes;
+        g.state().hearts = 2;
         g.state().coins = 40;
         g.frames(81);
         ASSERT_TRUE(f.taken());
-        EXPECT_EQ(g.state().lifes, lifes == 99 ? 99 : lifes + 1);
-        EXPECT_EQ(g.state().colpi, 2);
+        EXPECT_EQ(g.state().lives, lifes == 99 ? 99 : lifes + 1);
+        EXPECT_EQ(g.state().hearts, 2);
         EXPECT_EQ(g.state().coins, 40);
         EXPECT_EQ(g.played("snd1up"), 1);
-        EXPECT_EQ(g.state().fire, 0);
+        EXPECT_EQ(g.state().firePower, 0);
     }
 }
 
@@ -320,7 +335,7 @@ TEST(Potion, TurnsAtTerrainAndTubesFallsOffLedgesAndIsGoneBelowTheRoom) {
     b.ground(0, 14).tile(12, 9).place("otube", 200, 320).level();
     g.start(b);
     vesk::Potion* p = vesk::Potion::release(*g.world, 400, 439, vesk::Potion::Colour::Red);
-    g.framesUntil([&] { return p->start; }, 100);
+    g.framesUntil([&] { return p->released; }, 100);
     // Right to the wall, back left to the tube, right again.
     double left = p->bounds().left, right = p->bounds().right;
     for (int i = 0; i < 300; ++i) {

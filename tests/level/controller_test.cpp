@@ -62,24 +62,24 @@ TEST(DeathSequence, AHurtDeathHopsFallsThroughEverythingThenShowsTheMenu) {
     GameWorld g;
     g.start(wideLevel());
     g.frames(2);
-    g.state().colpi = 0;  // as a heart hit would leave it
+    g.state().hearts = 0;  // as a heart hit would leave it
     g.frames(1);
     vesk::Hero& h = g.hero();
-    EXPECT_EQ(h.restart, 1);
+    EXPECT_EQ(h.dying, 1);
     EXPECT_EQ(h.spd, 0);
     EXPECT_EQ(h.gravity, 0.2) << "the dying hero's gravity";
     EXPECT_NEAR(h.y, 370 - 7 + 0.2, 1e-9);  // the hop, by automatic motion
-    EXPECT_EQ(g.controller().restart, 1);
+    EXPECT_EQ(g.controller().death, vesk::LevelController::DeathStage::Falling);
     EXPECT_FALSE(g.world->first<vesk::GroundTile>()->solid);
     int frames = 1;
-    while (g.controller().restart == 1 && frames < 1000) {
+    while (g.controller().death == vesk::LevelController::DeathStage::Falling && frames < 1000) {
         EXPECT_LE(h.y, 480 + 100 + 20) << "the menu came late";
         g.frames(1);
         ++frames;
     }
-    EXPECT_EQ(g.controller().restart, 2);
+    EXPECT_EQ(g.controller().death, vesk::LevelController::DeathStage::MenuShown);
     EXPECT_GT(h.y, 580);
-    EXPECT_EQ(g.world->first<vesk::InterstitialScheduler>()->times, 1);
+    EXPECT_EQ(g.world->first<vesk::InterstitialScheduler>()->eventsCounted, 1);
 }
 
 TEST(DeathSequence, APitDeathHasNoHop) {
@@ -89,12 +89,12 @@ TEST(DeathSequence, APitDeathHasNoHop) {
     g.start(b);
     double lastY = 0;
     g.framesUntil([&] {
-        if (g.controller().restart != 0) return true;
+        if (g.controller().death != vesk::LevelController::DeathStage::Playing) return true;
         lastY = g.hero().y;
         return false;
     });
     EXPECT_GT(g.hero().y, lastY);  // still falling, no hop
-    g.framesUntil([&] { return g.controller().restart != 1; });
+    g.framesUntil([&] { return g.controller().death != vesk::LevelController::DeathStage::Falling; });
     EXPECT_GT(g.hero().y, 580);
 }
 
@@ -104,11 +104,11 @@ TEST(DeathSequence, EverySecondDeathOrCompletionBringsAnAdvertOrThePlaceholder) 
         g.net.set(online);
         g.start(wideLevel());
         vesk::InterstitialScheduler* counter = g.world->first<vesk::InterstitialScheduler>();
-        counter->times = 1;  // one completion or death before
+        counter->eventsCounted = 1;  // one completion or death before
         int showsBefore = g.ads.counters().showsRequested;
-        g.state().colpi = 0;
-        g.framesUntil([&] { return g.controller().restart == 2; });
-        EXPECT_EQ(counter->times, 0);
+        g.state().hearts = 0;
+        g.framesUntil([&] { return g.controller().death == vesk::LevelController::DeathStage::MenuShown; });
+        EXPECT_EQ(counter->eventsCounted, 0);
         if (online) {
             EXPECT_EQ(g.ads.counters().showsRequested, showsBefore + 1);
             EXPECT_EQ(g.world->count<vesk::OfflineAdvert>(), 0u);
@@ -140,11 +140,11 @@ TEST(Controller, AtTheStartOfALevelLoadsAnAdvertAndShowsOneWhenTwoArePending) {
     rooms.push_back(wideLevel().room);
     g.start(std::move(rooms));
     int loads = g.ads.counters().loadsRequested, shows = g.ads.counters().showsRequested;
-    g.world->first<vesk::InterstitialScheduler>()->times = 2;
+    g.world->first<vesk::InterstitialScheduler>()->eventsCounted = 2;
     g.enter("rlevel3");
     EXPECT_EQ(g.ads.counters().loadsRequested, loads + 1);
     EXPECT_EQ(g.ads.counters().showsRequested, shows + 1);
-    EXPECT_EQ(g.world->first<vesk::InterstitialScheduler>()->times, 0);
+    EXPECT_EQ(g.world->first<vesk::InterstitialScheduler>()->eventsCounted, 0);
 }
 
 TEST(Controller, TheOpenedGateGivesTheHeroItsSpeedBack) {
@@ -152,11 +152,11 @@ TEST(Controller, TheOpenedGateGivesTheHeroItsSpeedBack) {
     g.start(wideLevel());
     g.hero().spd = 0;
     g.hero().grav = 0;
-    g.controller().boss = 2;
+    g.controller().bossStage = vesk::LevelController::BossStage::GateUp;
     g.frames(1);
     EXPECT_EQ(g.hero().spd, 4);
     EXPECT_EQ(g.hero().grav, 0.4);
-    EXPECT_EQ(g.controller().boss, 0);
+    EXPECT_EQ(g.controller().bossStage, vesk::LevelController::BossStage::Over);
 }
 
 }  // namespace

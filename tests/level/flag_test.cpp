@@ -52,14 +52,14 @@ TEST(FlagTouch, SavesProgressFreezesTheHeroAndCountsTheCompletion) {
     FlagLevel f(0);
     GameWorld& g = f.g;
     g.state().levelstars[4] = {0, 0, 1};  // star 2 from an earlier completion
-    g.state().hidden = 1;
+    g.state().hiddenBlockFound = true;
     f.enter();
     g.controller().stars[0] = 1;
     g.controller().stars[1] = 1;
     int opens = g.memoryIni.opens();
     g.frames(1);
     vesk::Hero& h = g.hero();
-    EXPECT_EQ(h.vend, 1);
+    EXPECT_EQ(h.poleGrabbed, 1);
     EXPECT_EQ(h.spd, 0);
     EXPECT_EQ(h.grav, 0);
     EXPECT_EQ(h.vspd, 0);
@@ -68,9 +68,9 @@ TEST(FlagTouch, SavesProgressFreezesTheHeroAndCountsTheCompletion) {
     EXPECT_EQ(h.sprite(), g.sprite("s_chargrab"));
     EXPECT_EQ(g.state().levels[5], 1);
     EXPECT_EQ(g.state().levelstars[4], (std::array<int, 3>{1, 1, 1}));
-    EXPECT_EQ(g.state().hidden, 0);
-    EXPECT_EQ(g.state().levelpass, 1);
-    EXPECT_EQ(g.world->first<vesk::InterstitialScheduler>()->times, 1);
+    EXPECT_EQ(g.state().hiddenBlockFound, 0);
+    EXPECT_EQ(g.state().completionsSinceAdvert, 1);
+    EXPECT_EQ(g.world->first<vesk::InterstitialScheduler>()->eventsCounted, 1);
     EXPECT_EQ(g.played("sndflag"), 1);
     EXPECT_EQ(g.memoryIni.opens(), opens + 1);
     const auto& stats = g.memoryIni.files().at("veskstats.ini").at("stats");
@@ -80,7 +80,7 @@ TEST(FlagTouch, SavesProgressFreezesTheHeroAndCountsTheCompletion) {
     h.x = 603;
     g.frames(3);
     EXPECT_EQ(g.played("sndflag"), 1);
-    EXPECT_EQ(g.state().levelpass, 1);
+    EXPECT_EQ(g.state().completionsSinceAdvert, 1);
     EXPECT_EQ(g.memoryIni.opens(), opens + 1);
 }
 
@@ -101,12 +101,12 @@ TEST(FlagTouch, WithTheFirePowerTheHeroGrabsAndWalksInItsFireLook) {
     FlagLevel f(0);
     GameWorld& g = f.g;
     f.enter();
-    g.state().fire = 1;
+    g.state().firePower = true;
     g.world->restartRoom();
     g.world->finishFrame();
     g.frames(1);
     EXPECT_EQ(g.hero().sprite(), g.sprite("s_charfiregrab"));
-    g.framesUntil([&] { return g.hero().finish != 0; });
+    g.framesUntil([&] { return g.hero().walkingOff != 0; });
     g.frames(1);
     EXPECT_EQ(g.hero().sprite(), g.sprite("s_charfirer"));
 }
@@ -123,7 +123,7 @@ TEST(FlagBanner, RisesToTheGrabOrStops260AboveThePole) {
         GameWorld& g = f.g;
         f.enter();
         g.frames(1);
-        EXPECT_EQ(f.banner().finaly, c.finaly) << "grab " << c.above << " above";
+        EXPECT_EQ(f.banner().stopY, c.finaly) << "grab " << c.above << " above";
         int frames = g.framesUntil([&] { return g.world->count<vesk::GoalSign>() > 0; });
         EXPECT_EQ(frames, c.framesToSign) << "grab " << c.above << " above";
         EXPECT_LE(f.banner().y, c.finaly);
@@ -140,12 +140,12 @@ TEST(FlagBanner, TheHundredthBonusCoinGivesALifeWithNoCap) {
         GameWorld& g = f.g;
         f.enter();
         g.state().coins = 90;
-        g.state().colpi = 1;
-        g.state().lifes = lifes;
+        g.state().hearts = 1;
+        g.state().lives = lifes;
         g.frames(200);
         EXPECT_EQ(g.state().coins, 10);
-        EXPECT_EQ(g.state().lifes, lifes + 1);
-        EXPECT_EQ(g.state().colpi, 3);
+        EXPECT_EQ(g.state().lives, lifes + 1);
+        EXPECT_EQ(g.state().hearts, 3);
     }
 }
 
@@ -175,7 +175,7 @@ TEST(FinishWalk, SlidesDownWalksOffAndEnters300FramesAfterLeavingTheRoom) {
     g.frames(1);
     EXPECT_EQ(h.y, y + 2);
     EXPECT_EQ(h.sprite(), g.sprite("s_chargrab"));
-    g.framesUntil([&] { return h.finish != 0; });
+    g.framesUntil([&] { return h.walkingOff != 0; });
     EXPECT_NEAR(h.y + 30, 400, 2);  // feet at the ground
     double x = h.x;
     g.frames(1);
@@ -184,10 +184,10 @@ TEST(FinishWalk, SlidesDownWalksOffAndEnters300FramesAfterLeavingTheRoom) {
     // The countdown starts in the frame the hero passes the room's width plus its own.
     g.framesUntil([&] {
         if (h.x > 1200 + 40) return true;
-        EXPECT_EQ(h.timer, 300);
+        EXPECT_EQ(h.walkOffWait, 300);
         return false;
     });
-    EXPECT_EQ(h.timer, 299);
+    EXPECT_EQ(h.walkOffWait, 299);
     int frames = 1 + g.framesUntil([&] { return g.world->roomName() != "rlevel5"; });
     EXPECT_EQ(g.world->roomName(), "rlevel6");
     EXPECT_EQ(frames, 300);
@@ -199,11 +199,11 @@ TEST(FinishWalk, TheSecondCompletionShowsTheAdvertWhenTheWalkEnds) {
         GameWorld& g = f.g;
         g.net.set(false);  // shown whatever the connection
         f.enter();
-        g.state().levelpass = levelpass;
+        g.state().completionsSinceAdvert = levelpass;
         int shows = g.ads.counters().showsRequested;
         g.framesUntil([&] { return g.world->roomName() != "rlevel5"; });
         EXPECT_EQ(g.ads.counters().showsRequested - shows, levelpass == 1 ? 1 : 0);
-        EXPECT_EQ(g.state().levelpass, levelpass == 1 ? 0 : 1);
+        EXPECT_EQ(g.state().completionsSinceAdvert, levelpass == 1 ? 0 : 1);
         EXPECT_EQ(g.world->count<vesk::OfflineAdvert>(), 0u);
     }
 }

@@ -35,7 +35,7 @@ std::vector<rt::SpriteDraw> spritesOf(const GameWorld& g, const char* name) {
 TEST(TextStroke, EightOutlinesAndTheCentreInTheCurrentColourThenTheFill) {
     GameWorld g;
     level(g);
-    g.state().lifes = 4;
+    g.state().lives = 4;
     g.frames(1);
     std::vector<rt::TextDraw> t = textsOf(g, "x 4");
     ASSERT_EQ(t.size(), 10u);
@@ -54,15 +54,15 @@ TEST(TextStroke, EightOutlinesAndTheCentreInTheCurrentColourThenTheFill) {
 
 TEST(Hud, HeartsDimFromTheRight) {
     struct Case {
-        int colpi;
+        int hearts;
         double alphas[3];  // hearts at w - 790, w - 765, w - 740
     };
     for (Case c : {Case{3, {1, 1, 1}}, Case{2, {1, 1, 0.2}}, Case{1, {1, 0.2, 0.2}}, Case{0, {0.2, 0.2, 0.2}}}) {
         GameWorld g;
         level(g);
-        g.state().colpi = c.colpi;
-        g.hero().restart = 1;  // keeps the controller from the death freeze at colpi 0
-        g.controller().restart = 1;
+        g.state().hearts = c.hearts;
+        g.hero().dying = 1;  // keeps the controller from the death freeze at colpi 0
+        g.controller().death = vesk::LevelController::DeathStage::Falling;
         g.frames(1);
         std::vector<rt::SpriteDraw> hearts = spritesOf(g, "sheart");
         ASSERT_EQ(hearts.size(), 3u);
@@ -70,7 +70,7 @@ TEST(Hud, HeartsDimFromTheRight) {
         for (int i = 0; i < 3; ++i) {
             EXPECT_DOUBLE_EQ(hearts[i].x, 854 - 790 + 25 * i);
             EXPECT_DOUBLE_EQ(hearts[i].y, 26);
-            EXPECT_DOUBLE_EQ(hearts[i].alpha, c.alphas[i]) << "colpi " << c.colpi << " heart " << i;
+            EXPECT_DOUBLE_EQ(hearts[i].alpha, c.alphas[i]) << "colpi " << c.hearts << " heart " << i;
         }
     }
 }
@@ -116,9 +116,9 @@ TEST(Hud, TheDeathMessageComesWithTheDeathMenu) {
         level(g);
         g.frames(1);
         EXPECT_TRUE(textsOf(g, message).empty());
-        g.state().lifes = lifes;
-        g.state().colpi = 0;
-        g.framesUntil([&] { return g.controller().restart == 2; });
+        g.state().lives = lifes;
+        g.state().hearts = 0;
+        g.framesUntil([&] { return g.controller().death == vesk::LevelController::DeathStage::MenuShown; });
         g.frames(1);
         std::vector<rt::TextDraw> t = textsOf(g, message);
         ASSERT_EQ(t.size(), 10u) << message;

@@ -97,11 +97,11 @@ TEST(PauseButton, RefusesAfterTheFlagDuringTheDeathSequenceAndWhenPaused) {
         GameWorld g;
         g.start(flat());
         g.frames(2);
-        if (when == When::FlagTouched) g.world->first<vesk::GoalBanner>()->start = 1;
+        if (when == When::FlagTouched) g.world->first<vesk::GoalBanner>()->rising = true;
         if (when == When::Dying || when == When::DeathMenu) {
-            g.state().colpi = 0;
+            g.state().hearts = 0;
             g.frames(1);
-            if (when == When::DeathMenu) g.framesUntil([&] { return g.controller().restart == 2; });
+            if (when == When::DeathMenu) g.framesUntil([&] { return g.controller().death == vesk::LevelController::DeathStage::MenuShown; });
         }
         if (when == When::Paused) g.click(kPauseX, kPauseY);
         const int clicks = g.played("sndclick2");
@@ -181,18 +181,18 @@ TEST(PauseMenu, FreezesTheWalkersCoinsAndMovingPlatformsAndContinueUndoesIt) {
     vesk::UpDownPlatform* ud = g.world->first<vesk::UpDownPlatform>();
     ASSERT_TRUE(walker && coin && lr && ud);
     g.click(kPauseX, kPauseY);
-    EXPECT_TRUE(coin->pause);
-    EXPECT_TRUE(lr->pause);
-    EXPECT_TRUE(ud->pause);
+    EXPECT_TRUE(coin->frozen);
+    EXPECT_TRUE(lr->frozen);
+    EXPECT_TRUE(ud->frozen);
     const double wx = walker->x, lx = lr->x, uy = ud->y;
     g.frames(40);
     EXPECT_EQ(walker->x, wx);
     EXPECT_EQ(lr->x, lx);
     EXPECT_EQ(ud->y, uy);
     g.click(kCentreX, kContinueY);
-    EXPECT_FALSE(coin->pause);
-    EXPECT_FALSE(lr->pause);
-    EXPECT_FALSE(ud->pause);
+    EXPECT_FALSE(coin->frozen);
+    EXPECT_FALSE(lr->frozen);
+    EXPECT_FALSE(ud->frozen);
     g.frames(10);
     EXPECT_NE(walker->x, wx);
     EXPECT_NE(lr->x, lx);
@@ -238,14 +238,14 @@ TEST(RestartButton, OneLifeLessThenTheLevelAgainOrTheMainMenu) {
     for (Case c : {Case{2, "rlevel3", 1}, Case{1, "rlevel3", 0}, Case{0, "rmenu", 3}}) {
         GameWorld g;
         g.start(flat());
-        g.state().lifes = c.lifes;
+        g.state().lives = c.lifes;
         g.state().coins = 57;
-        g.state().fire = 1;
-        g.state().colpi = 1;
-        g.state().hidden = 1;
+        g.state().firePower = true;
+        g.state().hearts = 1;
+        g.state().hiddenBlockFound = true;
         vesk::AdvertLoader* loader = g.world->first<vesk::AdvertLoader>();
         g.frames(3);
-        ASSERT_EQ(loader->interon, 1);
+        ASSERT_EQ(loader->loadAsked, 1);
         g.click(kPauseX, kPauseY);
         const int loads = g.ads.counters().loadsRequested;
         g.click(kCentreX, kRestartY);
@@ -253,15 +253,15 @@ TEST(RestartButton, OneLifeLessThenTheLevelAgainOrTheMainMenu) {
         // The loader asks for a fresh advert in the same frame; a restarted level's
         // controller asks as well.
         EXPECT_EQ(g.ads.counters().loadsRequested, loads + (c.lifes > 0 ? 2 : 1)) << c.lifes;
-        EXPECT_EQ(g.state().lifes, c.lifesAfter) << c.lifes;
-        EXPECT_EQ(g.state().colpi, 3) << c.lifes;
-        EXPECT_EQ(g.state().fire, 0) << c.lifes;
+        EXPECT_EQ(g.state().lives, c.lifesAfter) << c.lifes;
+        EXPECT_EQ(g.state().hearts, 3) << c.lifes;
+        EXPECT_EQ(g.state().firePower, 0) << c.lifes;
         if (c.lifes > 0) {
             EXPECT_EQ(g.state().coins, 57);
-            EXPECT_EQ(g.state().hidden, 1);
+            EXPECT_EQ(g.state().hiddenBlockFound, 1);
             EXPECT_FALSE(g.world->paused()) << "a restarted level starts unpaused";
             EXPECT_EQ(g.hero().spd, 3.5) << "the walking speed it was made with";
-            EXPECT_EQ(g.hero().fire, 0);
+            EXPECT_EQ(g.hero().firePower, 0);
         }
     }
 }
@@ -270,13 +270,13 @@ TEST(PauseMenu, TheLevelSelectAndMainMenuButtons) {
     for (auto [y, room] : {std::pair<double, const char*>{kLevelsY, "rmenu1"}, {kMenuY, "rmenu"}}) {
         GameWorld g;
         g.start(flat());
-        g.state().lifes = 1;
+        g.state().lives = 1;
         g.state().coins = 12;
         g.click(kPauseX, kPauseY);
         g.click(kCentreX, y);
         EXPECT_EQ(g.world->roomName(), room);
         EXPECT_EQ(g.played("sndclick2"), 2);
-        EXPECT_EQ(g.state().lifes, 3) << "the menus reset the run";
+        EXPECT_EQ(g.state().lives, 3) << "the menus reset the run";
         EXPECT_EQ(g.state().coins, 0);
     }
 }
@@ -292,9 +292,9 @@ TEST(DeathMenu, ItsButtonsDependOnTheLivesLeft) {
                    Case{2, true, 410, "YOU LOST ONE LIFE!"}}) {
         GameWorld g;
         g.start(flat());
-        g.state().lifes = c.lifes;
-        g.state().colpi = 0;
-        g.framesUntil([&] { return g.controller().restart == 2; });
+        g.state().lives = c.lifes;
+        g.state().hearts = 0;
+        g.framesUntil([&] { return g.controller().death == vesk::LevelController::DeathStage::MenuShown; });
         g.frames(1);
         EXPECT_EQ(g.world->count<vesk::RestartButton>(), c.restart ? 1u : 0u) << c.lifes;
         ASSERT_EQ(g.world->count<vesk::MainMenuButton>(), 1u);
@@ -315,9 +315,9 @@ TEST(DeathMenu, ItsButtonsDependOnTheLivesLeft) {
         // Restarting from the death menu always restarts the room, one life less.
         g.click(kCentreX, 340);
         EXPECT_EQ(g.world->roomName(), "rlevel3");
-        EXPECT_EQ(g.state().lifes, c.lifes - 1);
+        EXPECT_EQ(g.state().lives, c.lifes - 1);
         EXPECT_EQ(g.world->count<vesk::Dimming>(), 0u);
-        EXPECT_EQ(g.controller().restart, 0);
+        EXPECT_EQ(g.controller().death, vesk::LevelController::DeathStage::Playing);
     }
 }
 
@@ -369,7 +369,7 @@ TEST(Interruption, WhereThePauseIsRefusedOnlyTheSoundHolds) {
     GameWorld g;
     g.start(flat());
     g.frames(2);
-    g.world->first<vesk::GoalBanner>()->start = 1;
+    g.world->first<vesk::GoalBanner>()->rising = true;
     g.world->setFocus(false);
     g.frames(1);
     EXPECT_FALSE(g.world->paused());

@@ -47,7 +47,7 @@ TEST(PausedHazards, NothingTouchingTheHeroHurtsItWhileTheLevelIsPaused) {
         {"the boss", "rlevel10", [](RoomBuilder& b) { b.place("oboss", 1100, 350); },
          [](GameWorld& g) {
              vesk::Boss* boss = g.world->first<vesk::Boss>();
-             boss->start = vesk::Boss::Activity::Active;
+             boss->activity = vesk::Boss::Activity::Active;
              boss->x = kHeroX;
              boss->y = kHeroY;
          }},
@@ -61,7 +61,7 @@ TEST(PausedHazards, NothingTouchingTheHeroHurtsItWhileTheLevelIsPaused) {
         {"a rock of kind 2 falling on the hero", "rlevel3", [](RoomBuilder&) {},
          [](GameWorld& g) {
              auto* rock = g.world->create<vesk::SettlingRock>(kHeroX - 12, 320);
-             rock->start = vesk::FallingRock::Stage::Falling;
+             rock->stage = vesk::FallingRock::Stage::Falling;
              rock->gravity = vesk::FallingRock::kGravity;
              rock->vspeed = 4;
          }},
@@ -78,15 +78,15 @@ TEST(PausedHazards, NothingTouchingTheHeroHurtsItWhileTheLevelIsPaused) {
         g.tap(rt::keys::back);
         g.frames(60);
         ASSERT_TRUE(g.world->paused()) << c.what;
-        EXPECT_EQ(g.state().colpi, 3) << c.what;
-        EXPECT_EQ(g.state().lifes, 3) << c.what;
-        EXPECT_EQ(g.hero().timelife, 0) << c.what;
+        EXPECT_EQ(g.state().hearts, 3) << c.what;
+        EXPECT_EQ(g.state().lives, 3) << c.what;
+        EXPECT_EQ(g.hero().graceLeft, 0) << c.what;
         EXPECT_EQ(g.played("sndhit1"), 0) << c.what;
         // Continued, the same contact hurts at once: it was a real one.
         g.tap(rt::keys::back);
         g.frames(3);
         EXPECT_FALSE(g.world->paused()) << c.what;
-        EXPECT_TRUE(g.state().colpi < 3 || g.state().lifes < 3) << c.what << " hurts once the level goes on";
+        EXPECT_TRUE(g.state().hearts < 3 || g.state().lives < 3) << c.what << " hurts once the level goes on";
     }
 }
 
@@ -102,7 +102,7 @@ std::string hazards(GameWorld& g, bool motion = true) {
     g.world->inspect([&](const rt::Instance& i) {
         const std::string& name = g.kinds.info(i.kind()).name;
         if (name == "o_char") {
-            out << "hero " << i.x << ',' << i.y << ' ' << g.hero().timelife << ';';
+            out << "hero " << i.x << ',' << i.y << ' ' << g.hero().graceLeft << ';';
             return;
         }
         if (!kinds.count(name)) return;
@@ -116,7 +116,7 @@ std::string hazards(GameWorld& g, bool motion = true) {
                         out << ' ' << field << '=' << std::get<double>(v);
         out << ';';
     });
-    out << " colpi " << g.state().colpi << " lifes " << g.state().lifes;
+    out << " colpi " << g.state().hearts << " lifes " << g.state().lives;
     return out.str();
 }
 
@@ -193,7 +193,7 @@ TEST(PausedHazards, TheBackKeyPausesBeforeTheFramesHazardsAsAPressOnThePauseButt
     {
         GameWorld g;
         g.start(room());
-        contact = g.framesUntil([&] { return g.state().colpi < 3; }, 600);
+        contact = g.framesUntil([&] { return g.state().hearts < 3; }, 600);
         ASSERT_LT(contact, 600) << "the walker reaches the hero";
     }
     enum class How { BackKey, PauseButton };
@@ -202,7 +202,7 @@ TEST(PausedHazards, TheBackKeyPausesBeforeTheFramesHazardsAsAPressOnThePauseButt
         GameWorld g;
         g.start(room());
         g.frames(contact - 1);
-        ASSERT_EQ(g.state().colpi, 3) << what;
+        ASSERT_EQ(g.state().hearts, 3) << what;
         // Pressed for the frame of the contact.
         if (how == How::BackKey) {
             g.tap(rt::keys::back);
@@ -212,7 +212,7 @@ TEST(PausedHazards, TheBackKeyPausesBeforeTheFramesHazardsAsAPressOnThePauseButt
         }
         EXPECT_TRUE(g.world->paused()) << what;
         g.frames(30);
-        EXPECT_EQ(g.state().colpi, 3) << what << ": paused before the contact cost a heart";
+        EXPECT_EQ(g.state().hearts, 3) << what << ": paused before the contact cost a heart";
     }
 }
 

@@ -124,12 +124,12 @@ TEST(Fade, TheWaitAfterTheFinishWalkFadesToBlackAsItEnds) {
     g.start(std::move(rooms), "rlevel3");
     g.keyDown(rt::keys::right);
     g.framesUntil([&] { return g.hero().completedLevel(); }, 200);
-    g.framesUntil([&] { return g.hero().timer < vesk::Hero::kFinishTimer; }, 400);
+    g.framesUntil([&] { return g.hero().walkOffWait < vesk::Hero::kFinishTimer; }, 400);
     // Frame by frame to the room's end: the black grows over the last frames, full in the last.
     double last = 0;
     int frames = 0;
     while (g.world->roomName() == "rlevel3" && frames < 400) {
-        const double left = g.hero().timer;  // frames of the wait still to come before this one
+        const double left = g.hero().walkOffWait;  // frames of the wait still to come before this one
         g.frames(1);
         ++frames;
         const double black = fullScreenBlack(g);
@@ -156,7 +156,7 @@ TEST(FinishStars, TheAttemptsStarsStayOnTheScreenDuringTheWait) {
     g.framesUntil([&] { return g.hero().completedLevel(); }, 200);
     g.frames(1);
     EXPECT_TRUE(spritesOf(g, "sstar").empty()) << "not while the hero is still on its way out";
-    g.framesUntil([&] { return g.hero().timer < vesk::Hero::kFinishTimer; }, 400);
+    g.framesUntil([&] { return g.hero().walkOffWait < vesk::Hero::kFinishTimer; }, 400);
     g.frames(vesk::kStarsFadeIn);
     const std::vector<Call> stars = spritesOf(g, "sstar");
     ASSERT_EQ(stars.size(), 3u);
@@ -208,13 +208,13 @@ TEST(HitFeel, AHitFlashesTheHeroAndABossStompShakesTheViewButNeverTheCamera) {
         const std::string what = c.what;
         if (what == "a heart hit") {
             g.start(vtest::flatLevel(400).place("oenemy1", 440, vtest::kEnemyOnGround));
-            g.framesUntil([&] { return g.state().colpi < 3; }, 60);
+            g.framesUntil([&] { return g.state().hearts < 3; }, 60);
         } else {
             RoomBuilder b("rlevel10", 2400);
             b.ground(0, 59).level(100).place("obossview", 600, 0).place("oboss", 800, 350).place("ochain", 1400, 120);
             g.start(std::move(b));
             vesk::Boss& boss = vtest::only<vesk::Boss>(g);
-            boss.timer = boss.timerfire = 1e9;
+            boss.hopWait = boss.shotWait = 1e9;
             g.frames(1);
             g.hero().placeAt(boss.x, boss.y - 70);
             g.hero().vspd = 2;
@@ -261,7 +261,7 @@ TEST(HitFeel, TheFlashAndShakeLeaveTheHerosFieldsAlone) {
         EXPECT_EQ(g.hero().x, plain.hero().x) << f;
         EXPECT_EQ(g.world->view().x, plain.world->view().x) << f;
     }
-    EXPECT_EQ(g.state().colpi, 2);
+    EXPECT_EQ(g.state().hearts, 2);
 }
 
 }  // namespace

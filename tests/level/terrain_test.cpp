@@ -157,7 +157,7 @@ TEST(LevelSetup, BannerBossLookAndMusicByLevel) {
             EXPECT_EQ(g.ads.counters().bannerX, 0);
             EXPECT_EQ(g.ads.counters().bannerIndex, 0);
         }
-        EXPECT_EQ(g.world->first<vesk::Sky>()->boss, c.backgroundBoss) << "level " << c.level;
+        EXPECT_EQ(g.world->first<vesk::Sky>()->bossArena, c.backgroundBoss != 0) << "level " << c.level;
         EXPECT_EQ(g.world->first<vesk::GroundTile>()->frame, c.terrainFrame) << "level " << c.level;
         bool boss = c.level % 10 == 0;
         EXPECT_EQ(g.audio.isPlaying(g.sound("sndost2")), boss) << "level " << c.level;

@@ -183,9 +183,9 @@ TEST(MainMenu, TheLevelSelectButtonFadesTheMenuOutThenOpensTheFirstPage) {
     FrontEnd g;
     g.frames(12);
     g.click(kLevelsX, kBigY);
-    EXPECT_EQ(g.state().halloclick, 1) << "the press hides the theme hint";
-    EXPECT_EQ(g.world->first<vesk::Logo>()->die, vesk::Fade::Fading);
-    EXPECT_EQ(g.world->first<vesk::PlayButton>()->die, vesk::Fade::Fading);
+    EXPECT_EQ(g.state().themeHintDismissed, 1) << "the press hides the theme hint";
+    EXPECT_EQ(g.world->first<vesk::Logo>()->fade, vesk::Fade::Fading);
+    EXPECT_EQ(g.world->first<vesk::PlayButton>()->fade, vesk::Fade::Fading);
     g.click(kPlayX, kBigY);
     EXPECT_EQ(g.room(), "rmenu") << "play does nothing while the menu fades";
     int frames = 2 + g.framesUntil([&] { return g.room() != "rmenu"; }, 20);
@@ -240,7 +240,7 @@ TEST(ThemeButton, FlipsTheThemeRestartsTheRoomAndHidesTheHintForTheRun) {
         EXPECT_EQ(g.world->get(logo), nullptr) << "the room was made anew";
         EXPECT_EQ(g.world->count<vesk::ThemeHint>(), 0u);
     }
-    EXPECT_EQ(g.state().halloclick, 1);
+    EXPECT_EQ(g.state().themeHintDismissed, 1);
     EXPECT_EQ(g.played("sndclick2"), 2);
     g.go("rmenu1");
     g.go("rmenu");
@@ -347,7 +347,7 @@ TEST(LevelSelect, TheStarShareOfTheWholeGame) {
         for (const char* page : {"rmenu1", "rmenu4"}) {
             g.go(page);
             g.frames(1);
-            EXPECT_EQ(g.world->first<vesk::PageController>()->percentage, c.stars);
+            EXPECT_EQ(g.world->first<vesk::PageController>()->starsTaken, c.stars);
             EXPECT_TRUE(g.drew(c.text)) << c.stars << " on " << page;
         }
     }
@@ -399,10 +399,10 @@ TEST(LevelSelect, OnlyTheFirstAndClosingPagesResetTheRun) {
     for (auto [room, resets] : {std::pair<const char*, bool>{"rmenu1", true}, {"rmenu2", false}, {"rmenu3", false},
                                 {"rmenu4", true}}) {
         FrontEnd g;
-        g.state().lifes = 7;
+        g.state().lives = 7;
         g.state().coins = 12;
         g.go(room);
-        EXPECT_EQ(g.state().lifes, resets ? 3 : 7) << room;
+        EXPECT_EQ(g.state().lives, resets ? 3 : 7) << room;
         EXPECT_EQ(g.state().coins, resets ? 0 : 12) << room;
     }
 }
@@ -510,7 +510,7 @@ TEST(MenuFocus, ThePauseMenuByKeysWithoutAJumpOrAThrowOnContinue) {
     g.frames(1);
     EXPECT_FALSE(g.world->paused());
     g.frames(5);
-    EXPECT_EQ(g.hero().jumped, 0);
+    EXPECT_EQ(g.hero().jumping, 0);
     EXPECT_EQ(g.hero().y, y);
 }
 

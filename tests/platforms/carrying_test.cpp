@@ -70,7 +70,7 @@ TEST(MovePlatform, AHeroPressedAgainstACeilingTurnsTheUpDownPlatformBack) {
     g.start(b);
     auto* ud = g.world->first<vesk::UpDownPlatform>();
     g.frames(1);
-    EXPECT_EQ(ud->stop, 1);
+    EXPECT_TRUE(ud->heroStuck);
     EXPECT_EQ(ud->y, 300) << "moved back";
     EXPECT_EQ(ud->spd, 1) << "turned back";
     EXPECT_EQ(g.hero().y, standingOn(288));
@@ -117,13 +117,13 @@ TEST(HeroCeilingBounce, OnlyTheUpDownPlatformThrowsTheHeroBack) {
         b.place(c.kind, c.x, c.y);
         g.start(b);
         g.hero().vspd = -6;
-        g.hero().jumped = 1;
-        g.hero().jumpup = 1;
+        g.hero().jumping = 1;
+        g.hero().jumpReleased = 1;
         const double y = g.hero().y;
         g.frames(1);
         EXPECT_NEAR(g.hero().vspd, c.vspdAfter, 1e-9) << c.kind;
-        EXPECT_EQ(g.hero().jumped, 0) << c.kind;
-        EXPECT_EQ(g.hero().jumpup, 0) << c.kind;
+        EXPECT_EQ(g.hero().jumping, 0) << c.kind;
+        EXPECT_EQ(g.hero().jumpReleased, 0) << c.kind;
         EXPECT_NEAR(g.hero().y, c.vspdAfter > 1 ? y + 6 : y, 1e-9) << c.kind;
     }
 }

@@ -120,13 +120,13 @@ TEST(FireBar, ItsTurnedMaskBurnsTheHeroAtItsFarEnd) {
         double burntAt = -1;
         for (int f = 0; f < 362 && burntAt < 0; ++f) {
             g.frames(1);
-            if (g.state().colpi < 3) burntAt = bar->imageAngle();
+            if (g.state().hearts < 3) burntAt = bar->imageAngle();
         }
         EXPECT_EQ(burntAt >= 0, c.burns) << c.len;
         if (!c.burns) continue;
         EXPECT_GT(burntAt, 255) << "burnt only when the far end comes round, pointing down";
         EXPECT_LT(burntAt, 285);
-        EXPECT_EQ(g.state().colpi, 2);
+        EXPECT_EQ(g.state().hearts, 2);
         EXPECT_EQ(g.played("sndhit1"), 1);
     }
 }

@@ -21,8 +21,8 @@ TEST(PlatformMap, TheFixtureMapHoldsEveryKindAndItsPathsAndPlays) {
         EXPECT_GE(g.world->count(g.kinds.id(kind)), 1u) << kind;
     auto* loop = g.world->first<vesk::PathPlatform1>();
     auto* slope = g.world->first<vesk::PathPlatform2>();
-    EXPECT_EQ(loop->dist, 2 * (300 + 120)) << "a polygon is closed: the way back counts";
-    EXPECT_EQ(slope->dist, 250);
+    EXPECT_EQ(loop->pathLength, 2 * (300 + 120)) << "a polygon is closed: the way back counts";
+    EXPECT_EQ(slope->pathLength, 250);
     g.frames(400);
     // Round the loop: 300 to the right, then 100 of the 120 down.
     EXPECT_NEAR(loop->x, 2300, 1e-6);

@@ -65,10 +65,10 @@ TEST(StartPlatform, WaitsForTheHeroThenGoesRightToTheMarkerAndStaysForGood) {
     auto* p = g.world->first<vesk::StartPlatform>();
     g.frames(100);
     EXPECT_EQ(p->x, 400) << "untouched, it never moves";
-    EXPECT_EQ(p->start, 0);
+    EXPECT_FALSE(p->onItsWay);
     g.hero().placeAt(400, standingOn(288));
     g.frames(1);
-    EXPECT_EQ(p->start, 1);
+    EXPECT_TRUE(p->onItsWay);
     EXPECT_EQ(p->x, 400) << "not in the frame it was stepped on";
     g.frames(10);
     EXPECT_EQ(p->x, 410);
@@ -124,7 +124,7 @@ TEST(Platforms, ThePauseAndTheDeathSequenceStopExactlyTheirKinds) {
             rt::Instance* p = g.world->first(g.kinds.id(c.kind));
             g.frames(3);
             if (dying)
-                g.state().colpi = 0;
+                g.state().hearts = 0;
             else
                 g.world->pause();
             g.frames(2);  // the controller sees the death in its next frame
@@ -150,15 +150,15 @@ TEST(Platforms, TheTwoWithAPauseFlagHaveItSetByThePauseAndTheDeathFreeze) {
     auto* lr = g.world->first<vesk::LeftRightPlatform>();
     auto* ud = g.world->first<vesk::UpDownPlatform>();
     g.world->pause();
-    EXPECT_TRUE(lr->pause);
-    EXPECT_TRUE(ud->pause);
+    EXPECT_TRUE(lr->frozen);
+    EXPECT_TRUE(ud->frozen);
     g.world->resume();
-    EXPECT_FALSE(lr->pause);
-    EXPECT_FALSE(ud->pause);
-    g.state().colpi = 0;
+    EXPECT_FALSE(lr->frozen);
+    EXPECT_FALSE(ud->frozen);
+    g.state().hearts = 0;
     g.frames(2);
-    EXPECT_TRUE(lr->pause);
-    EXPECT_TRUE(ud->pause);
+    EXPECT_TRUE(lr->frozen);
+    EXPECT_TRUE(ud->frozen);
 }
 
 // ---- the crumbling platform ---------------------------------------------------------------
@@ -249,18 +249,18 @@ TEST(PathPlatform, FollowsItsPathAndWaitsAtTheSamePlaceWhileBlocked) {
     b.room.paths.emplace_back("path1", std::vector<rt::PathPoint>{{300, 200}, {700, 200}}, false);
     g.start(b);
     auto* p = g.world->first<vesk::PathPlatform1>();
-    EXPECT_EQ(p->dist, 400);
+    EXPECT_EQ(p->pathLength, 400);
     g.frames(10);
     EXPECT_NEAR(p->x, 310, 1e-9);
-    EXPECT_NEAR(p->ind, 10.0 / 400, 1e-9);
+    EXPECT_NEAR(p->along, 10.0 / 400, 1e-9);
     g.frames(200);
     // Its right end meets the tile at x 500 (give or take the rounding of 1/400 steps):
     // blocked, it stays at the same path position.
-    const double ind = p->ind, x = p->x;
+    const double ind = p->along, x = p->x;
     EXPECT_GE(x, 439);
     EXPECT_LE(x, 440);
     g.frames(20);
-    EXPECT_EQ(p->ind, ind);
+    EXPECT_EQ(p->along, ind);
     EXPECT_EQ(p->x, x);
     g.world->each<vesk::GroundTile>([&](vesk::GroundTile& t) {
         if (t.y == 180) g.world->destroy(t);
@@ -279,7 +279,7 @@ TEST(PathPlatform, AMoveTheJumpGuardCancelsStillAdvancesAndIsCaughtUpNextTime) {
     auto* p = g.world->first<vesk::PathPlatform2>();
     g.frames(5);
     EXPECT_EQ(p->x, 300) << "it stayed";
-    EXPECT_NEAR(p->ind, 5.0 / 400, 1e-9) << "and advanced";
+    EXPECT_NEAR(p->along, 5.0 / 400, 1e-9) << "and advanced";
     EXPECT_EQ(g.hero().x, 330);
     g.hero().placeAt(800, kHeroOnGround);
     g.frames(1);
@@ -303,7 +303,7 @@ TEST(PathPlatform, StartsOverAtTheBeginningAfterTheEnd) {
     EXPECT_NEAR(p->y, 101, 1e-6);
     g.frames(1);
     EXPECT_NEAR(p->y, 100, 1e-6);
-    EXPECT_EQ(p->ind, 0);
+    EXPECT_EQ(p->along, 0);
     g.frames(1);
     EXPECT_NEAR(p->x, 301, 1e-6) << "back to the start in one move";
     EXPECT_NEAR(p->y, 200, 1e-6);

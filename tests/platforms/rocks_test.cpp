@@ -23,7 +23,7 @@ RoomBuilder rockRoom(double surface, double heroX) {
 
 rt::Instance* rock(GameWorld& g, const char* kind) { return g.world->first(g.kinds.id(kind)); }
 int stage(GameWorld& g, const char* kind) {
-    return static_cast<int>(static_cast<vesk::FallingRock*>(rock(g, kind))->start);
+    return static_cast<int>(static_cast<vesk::FallingRock*>(rock(g, kind))->stage);
 }
 
 TEST(FallingRock, KindsOneAndTwoScanDownForTheHero) {
@@ -75,10 +75,10 @@ TEST(FallingRock, ARockOnAnotherRockWaitsForTheLowerOne) {
     vesk::ShatteringRock* lower = nullptr;
     g.world->each<vesk::ShatteringRock>([&](vesk::ShatteringRock& r) { (r.y == 100 ? upper : lower) = &r; });
     g.frames(61);
-    EXPECT_EQ(lower->start, vesk::FallingRock::Stage::Falling);
-    EXPECT_EQ(upper->start, vesk::FallingRock::Stage::Waiting);
+    EXPECT_EQ(lower->stage, vesk::FallingRock::Stage::Falling);
+    EXPECT_EQ(upper->stage, vesk::FallingRock::Stage::Waiting);
     // Once the lower one has dropped away from under it (and out of the way of its scan).
-    EXPECT_LT(g.framesUntil([&] { return upper->start == vesk::FallingRock::Stage::Shaking; }, 100), 60);
+    EXPECT_LT(g.framesUntil([&] { return upper->stage == vesk::FallingRock::Stage::Shaking; }, 100), 60);
 }
 
 TEST(FallingRock, KindOneShakesASecondFallsThroughTheHeroForAHeartAndShattersOnTheGround) {
@@ -90,7 +90,7 @@ TEST(FallingRock, KindOneShakesASecondFallsThroughTheHeroForAHeartAndShattersOnT
     }());
     auto* r = g.world->first<vesk::ShatteringRock>();
     g.frames(1);
-    ASSERT_EQ(r->start, vesk::FallingRock::Stage::Shaking);
+    ASSERT_EQ(r->stage, vesk::FallingRock::Stage::Shaking);
     std::vector<double> xs;
     for (int f = 0; f < 60; ++f) {
         g.frames(1);
@@ -98,11 +98,11 @@ TEST(FallingRock, KindOneShakesASecondFallsThroughTheHeroForAHeartAndShattersOnT
     }
     EXPECT_EQ((std::vector<double>{xs[0], xs[1], xs[2], xs[3], xs[4]}), (std::vector<double>{401, 402, 403, 400, 401}));
     EXPECT_EQ(xs[59], 400) << "back in its place";
-    EXPECT_EQ(r->start, vesk::FallingRock::Stage::Falling);
+    EXPECT_EQ(r->stage, vesk::FallingRock::Stage::Falling);
     EXPECT_EQ(r->gravity, 0.4);
     const int fell = g.framesUntil([&] { return g.world->count<vesk::ShatteringRock>() == 0; }, 200);
     EXPECT_LT(fell, 200);
-    EXPECT_EQ(g.state().colpi, 2) << "one heart";
+    EXPECT_EQ(g.state().hearts, 2) << "one heart";
     EXPECT_EQ(g.played("sndhit1"), 0);
     EXPECT_EQ(g.played("sndbrick"), 1);
     ASSERT_EQ(g.world->count<vesk::Debris>(), 4u);
@@ -126,13 +126,13 @@ TEST(FallingRock, AFallingKindOneRockSinksALittleInEveryPausedFrame) {
     EXPECT_EQ(r->timer, shakeTimer);
     g.world->resume();
     g.frames(40);  // falling
-    ASSERT_EQ(r->start, vesk::FallingRock::Stage::Falling);
+    ASSERT_EQ(r->stage, vesk::FallingRock::Stage::Falling);
     g.world->pause();
     g.frames(1);
     const double y = r->y;
     g.frames(5);
     EXPECT_NEAR(r->y, y + 5 * 0.4, 1e-9);
-    EXPECT_EQ(g.state().colpi, 3) << "and makes none of its tests";
+    EXPECT_EQ(g.state().hearts, 3) << "and makes none of its tests";
 }
 
 struct Landing {
@@ -154,17 +154,17 @@ TEST(FallingRock, KindTwoCostsALifeAndBreaksOnTheHeroOrSettlesAsAnObstacle) {
         RoomBuilder b = flatLevel(410);
         b.place("ofall2", 400, 100);
         g.start(b);
-        g.state().lifes = 3;
-        g.hero().timelife = c.timelife;
+        g.state().lives = 3;
+        g.hero().graceLeft = c.timelife;
         g.frames(30);
         g.hero().placeAt(c.heroXAtLanding, kHeroOnGround);
         auto* r = g.world->first<vesk::SettlingRock>();
         const rt::Handle h = r->handle();
-        g.framesUntil([&] { return !g.world->get(h) || (r->start == vesk::FallingRock::Stage::Falling && r->gravity == 0); },
+        g.framesUntil([&] { return !g.world->get(h) || (r->stage == vesk::FallingRock::Stage::Falling && r->gravity == 0); },
                       200);
         r = g.world->get<vesk::SettlingRock>(h);
-        EXPECT_EQ(g.state().lifes, 3 - c.livesLost) << c.what;
-        EXPECT_EQ(g.state().colpi, 3) << c.what << ": the hearts are kept";
+        EXPECT_EQ(g.state().lives, 3 - c.livesLost) << c.what;
+        EXPECT_EQ(g.state().hearts, 3) << c.what << ": the hearts are kept";
         EXPECT_EQ(r == nullptr, c.breaks) << c.what;
         EXPECT_EQ(g.world->count<vesk::Debris>(), c.breaks ? 4u : 0u) << c.what;
         EXPECT_EQ(g.played("sndbrick"), c.breaks ? 1 : 0) << c.what;
@@ -188,7 +188,7 @@ TEST(FallingRock, KindsOneAndTwoKnockOutTheEnemiesTheyFallOn) {
         b.place(kind, 400, 100).place("oenemy", 420, 380, {{"sprite", text("senemy1")}});
         g.start(b);
         g.frames(160);
-        EXPECT_EQ(g.world->first<vesk::Enemy>()->die, vesk::Enemy::State::KnockedOut) << kind;
+        EXPECT_EQ(g.world->first<vesk::Enemy>()->fate, vesk::Enemy::State::KnockedOut) << kind;
     }
 }
 
@@ -205,12 +205,12 @@ TEST(Boulder, ShakesAfterFortyFramesInAllOfTheHeroBelowIt) {
     EXPECT_EQ(r->timerbegin, 15);
     g.hero().placeAt(361, kHeroOnGround);
     g.frames(14);
-    EXPECT_EQ(r->start, vesk::FallingRock::Stage::Waiting);
+    EXPECT_EQ(r->stage, vesk::FallingRock::Stage::Waiting);
     g.frames(1);
-    EXPECT_EQ(r->start, vesk::FallingRock::Stage::Shaking);
+    EXPECT_EQ(r->stage, vesk::FallingRock::Stage::Shaking);
     g.hero().placeAt(900, kHeroOnGround);
     g.frames(150);
-    EXPECT_EQ(r->start, vesk::FallingRock::Stage::Falling);
+    EXPECT_EQ(r->stage, vesk::FallingRock::Stage::Falling);
     EXPECT_EQ(r->gravity, 0) << "stopped on the ground";
     EXPECT_LE(r->bounds().bottom, 400);
     EXPECT_GT(r->bounds().bottom, 380) << "up to one step above it, not settled";
@@ -228,10 +228,10 @@ TEST(Boulder, CostsALifeToAHeroMoreThan25PixelsBelowItsTopWhichEndsUpOnTop) {
         RoomBuilder b = flatLevel(400);
         b.place("ofall3", 400, c.rockY);
         g.start(b);
-        g.state().lifes = 3;
-        g.hero().timelife = c.timelife;
+        g.state().lives = 3;
+        g.hero().graceLeft = c.timelife;
         g.frames(1);
-        EXPECT_EQ(g.state().lifes, c.hurt ? 2 : 3) << c.rockY;
+        EXPECT_EQ(g.state().lives, c.hurt ? 2 : 3) << c.rockY;
         if (c.hurt) {
             EXPECT_EQ(g.hero().bounds().bottom, c.rockY) << "lifted onto its top";
         }

@@ -24,10 +24,10 @@ using vtest::kHeroOnGround;
 // A level whose hero has the fire power from the start.
 void startPowered(GameWorld& g, RoomBuilder b) {
     g.start(std::move(b));
-    g.state().fire = 1;
+    g.state().firePower = true;
     g.world->restartRoom();
     g.world->finishFrame();
-    ASSERT_EQ(g.hero().fire, 1);
+    ASSERT_EQ(g.hero().firePower, 1);
 }
 
 using vtest::flatLevel;
@@ -131,7 +131,7 @@ TEST(Fireball, PastTheViewItFallsThroughTheGroundAndStillKnocksOutWhatItMeets) {
     const rt::Handle h = run(false, 0, 0, 25, plain);
     Fireball* f = plain.world->get<Fireball>(h);
     ASSERT_NE(f, nullptr);
-    EXPECT_EQ(f->die, 1);
+    EXPECT_TRUE(f->pastTheView);
     EXPECT_GT(f->y, 400 + 20) << "below the surface";
     const double gravity = f->gravity;
     plain.frames(5);
@@ -188,7 +188,7 @@ TEST(Fireball, ThePauseHoldsItAndContinueLetsItFlyOnAsItWas) {
     paused.world->pause();
     const double x = b->x, y = b->y;
     paused.frames(30);
-    EXPECT_EQ(b->pause, 1);
+    EXPECT_TRUE(b->held);
     EXPECT_EQ(b->x, x);
     EXPECT_EQ(b->y, y);
     paused.world->resume();
@@ -209,12 +209,12 @@ TEST(TouchControls, TwoFingersRunAndJumpAtOnce) {
     g.world->input().touchDown(2, 800, 460);  // the jump button
     g.frames(1);
     EXPECT_EQ(g.hero().x, 400 + 3.5);
-    EXPECT_EQ(g.hero().jumped, 1);
+    EXPECT_EQ(g.hero().jumping, 1);
     g.frames(5);
     EXPECT_EQ(g.hero().x, 400 + 6 * 3.5);
     g.world->input().touchUp(2);  // the jump released: cut short, the run goes on
     g.frames(1);
-    EXPECT_EQ(g.hero().jumpup, 1);
+    EXPECT_EQ(g.hero().jumpReleased, 1);
     EXPECT_EQ(g.hero().x, 400 + 7 * 3.5);
 }
 
@@ -242,11 +242,11 @@ TEST(HurtRules, FallingOutOfTheLevelEndsTheLifeButTakesNeitherThePowerNorGivesAG
     RoomBuilder b("rlevel3");
     b.ground(10, 49).level(100, 300);  // nothing under the hero
     startPowered(g, std::move(b));
-    g.framesUntil([&] { return g.state().colpi == 0; });
+    g.framesUntil([&] { return g.state().hearts == 0; });
     EXPECT_EQ(g.played("sndhit1"), 1);
-    EXPECT_EQ(g.hero().fire, 1);
-    EXPECT_EQ(g.state().fire, 1);
-    EXPECT_EQ(g.hero().timelife, 0);
+    EXPECT_EQ(g.hero().firePower, 1);
+    EXPECT_EQ(g.state().firePower, 1);
+    EXPECT_EQ(g.hero().graceLeft, 0);
     EXPECT_EQ(g.hero().sprite(), g.sprite("s_chardie"));
     g.frames(20);
     EXPECT_EQ(g.played("sndhit1"), 1) << "once: the death freeze stops the hero's Step";

@@ -32,7 +32,7 @@ TEST(HeroJump, HeldFromFlatGroundRises130In25FramesThenFalls) {
     EXPECT_NEAR(*std::min_element(ys.begin(), ys.end()), kHeroOnGround - 130, 1e-9);
     EXPECT_GT(ys[26], ys[24]);
     EXPECT_NEAR(ys.back(), kHeroOnGround, 1e-9);  // landed flush
-    EXPECT_EQ(g.hero().jumped, 0);
+    EXPECT_EQ(g.hero().jumping, 0);
     EXPECT_EQ(g.played("sndjump"), 1);
 }
 
@@ -52,7 +52,7 @@ TEST(HeroJump, ReleasingTheKeyHalvesTheSpeedOnce) {
         double before = g.hero().y;
         g.frames(1);
         EXPECT_NEAR(g.hero().y - before, c.moveInReleaseFrame, 1e-9) << "release after " << c.releaseAfter;
-        EXPECT_EQ(g.hero().jumpup, 1);
+        EXPECT_EQ(g.hero().jumpReleased, 1);
         // A press in the air does not jump again, and its release does not halve again.
         double v = g.hero().vspd;
         g.tap(keys::up);
@@ -70,7 +70,7 @@ TEST(HeroJump, ReleaseWhileFallingFromALedgeHalvesTheFallOnce) {
     g.frames(10);
     g.keyDown(keys::up);  // too far from the ground to jump
     g.frames(1);
-    ASSERT_EQ(g.hero().jumped, 0);
+    ASSERT_EQ(g.hero().jumping, 0);
     double v = g.hero().vspd;
     g.keyUp(keys::up);
     g.frames(1);
@@ -90,7 +90,7 @@ TEST(HeroJump, PossibleWhileTerrainIsWithin20PixelsBelow) {
         g.start(flatLevel(100, kHeroOnGround - c.aboveGround));
         g.keyDown(keys::up);
         g.frames(1);
-        EXPECT_EQ(g.hero().jumped == 1, c.jumps) << c.aboveGround << " above the ground";
+        EXPECT_EQ(g.hero().jumping == 1, c.jumps) << c.aboveGround << " above the ground";
     }
 }
 
@@ -225,39 +225,39 @@ TEST(HeroFall, BelowTheRoomFallsAtConstantSpeedAndDiesOnce) {
     double v = g.hero().vspd;
     g.frames(3);
     EXPECT_EQ(g.hero().vspd, v);
-    g.framesUntil([&] { return g.state().colpi == 0; });
+    g.framesUntil([&] { return g.state().hearts == 0; });
     EXPECT_GT(g.hero().y, 580);
     EXPECT_EQ(g.played("sndhit1"), 1);
     EXPECT_EQ(g.hero().sprite(), g.sprite("s_chardie"));
     g.frames(30);
     EXPECT_EQ(g.played("sndhit1"), 1);
-    EXPECT_EQ(g.hero().restart, 1);
+    EXPECT_EQ(g.hero().dying, 1);
 }
 
 TEST(HeroFire, TappingEveryFrameThrowsOnceEvery11Frames) {
     GameWorld g;
     g.start(flatLevel());
-    g.state().fire = 1;
+    g.state().firePower = true;
     g.world->restartRoom();
     g.world->finishFrame();
-    ASSERT_EQ(g.hero().fire, 1);
+    ASSERT_EQ(g.hero().firePower, 1);
     EXPECT_EQ(g.hero().sprite(), g.sprite("s_charfirer"));
     for (int i = 0; i < 33; ++i) {
         g.tap(keys::space);
         g.frames(1);
     }
     EXPECT_EQ(g.played("sndfirechar"), 3);  // frames 1, 12 and 23
-    EXPECT_EQ(g.hero().timefire, 0);
+    EXPECT_EQ(g.hero().fireWait, 0);
     g.tap(keys::space);
     g.frames(1);
     EXPECT_EQ(g.played("sndfirechar"), 4);
-    EXPECT_EQ(g.hero().timefire, 10);
+    EXPECT_EQ(g.hero().fireWait, 10);
 }
 
 TEST(HeroBlink, BlinksWhileInvulnerableAndEndsVisible) {
     GameWorld g;
     g.start(flatLevel());
-    g.hero().timelife = 4;
+    g.hero().graceLeft = 4;
     g.hero().solid = true;
     std::vector<double> alphas;
     for (int i = 0; i < 5; ++i) {
@@ -269,7 +269,7 @@ TEST(HeroBlink, BlinksWhileInvulnerableAndEndsVisible) {
     EXPECT_NEAR(alphas[1], std::fabs(std::sin(0.5)), 1e-12);
     EXPECT_NEAR(alphas[2], std::fabs(std::sin(1.0)), 1e-12);
     EXPECT_EQ(alphas[3], 1);
-    EXPECT_EQ(g.hero().angle, 2.0);  // kept for the next hurt
+    EXPECT_EQ(g.hero().blinkPhase, 2.0);  // kept for the next hurt
 }
 
 }  // namespace

@@ -42,10 +42,10 @@ struct Hurt : GameWorld {
     Hurt() {
         start(vtest::flatLevel());
         frames(2);
-        state().colpi = 3;
-        state().lifes = 2;
-        hero().fire = 1;
-        state().fire = 1;
+        state().hearts = 3;
+        state().lives = 2;
+        hero().firePower = true;
+        state().firePower = true;
     }
 };
 
@@ -55,15 +55,15 @@ TEST(HurtRules, EachHazardCostsWhatItsRowSaysWithItsSound) {
         const char* name = vesk::hurtRule(r.hazard).name;
         Hurt g;
         EXPECT_TRUE(g.hero().hurt(r.hazard)) << name;
-        EXPECT_EQ(g.state().colpi, r.cost == Heart ? 2 : r.cost == Life ? 3 : 0) << name;
-        EXPECT_EQ(g.state().lifes, r.cost == Life ? 1 : 2) << name;
+        EXPECT_EQ(g.state().hearts, r.cost == Heart ? 2 : r.cost == Life ? 3 : 0) << name;
+        EXPECT_EQ(g.state().lives, r.cost == Life ? 1 : 2) << name;
         EXPECT_EQ(g.played("sndhit1"), r.sound ? 1 : 0) << name;
         // A heart or a life takes the fire power and starts the 120 frames of grace; the fall
         // out of the level does neither.
         const bool hit = r.cost != AllHearts;
-        EXPECT_EQ(g.hero().fire, hit ? 0 : 1) << name;
-        EXPECT_EQ(g.state().fire, hit ? 0 : 1) << name;
-        EXPECT_EQ(g.hero().timelife, hit ? 120 : 0) << name;
+        EXPECT_EQ(g.hero().firePower, hit ? 0 : 1) << name;
+        EXPECT_EQ(g.state().firePower, hit ? 0 : 1) << name;
+        EXPECT_EQ(g.hero().graceLeft, hit ? 120 : 0) << name;
     }
 }
 
@@ -74,8 +74,8 @@ TEST(HurtRules, TheHerosStatesShieldItFromTheRowsThatSaySo) {
         bool Row::*safe;
     };
     const State states[] = {
-        {"dying", [](Hurt& g) { g.hero().restart = 1; }, &Row::dyingSafe},
-        {"blinking", [](Hurt& g) { g.hero().timelife = 50; }, &Row::graceSafe},
+        {"dying", [](Hurt& g) { g.hero().dying = 1; }, &Row::dyingSafe},
+        {"blinking", [](Hurt& g) { g.hero().graceLeft = 50; }, &Row::graceSafe},
         {"paused", [](Hurt& g) { g.world->pause(); }, &Row::pauseSafe},
     };
     for (const State& s : states)
@@ -85,7 +85,7 @@ TEST(HurtRules, TheHerosStatesShieldItFromTheRowsThatSaySo) {
             s.set(g);
             const bool safe = r.*s.safe;
             EXPECT_EQ(g.hero().hurt(r.hazard), !safe) << name << ", " << s.what;
-            EXPECT_EQ(g.state().colpi == 3 && g.state().lifes == 2, safe) << name << ", " << s.what;
+            EXPECT_EQ(g.state().hearts == 3 && g.state().lives == 2, safe) << name << ", " << s.what;
             if (safe) {
                 EXPECT_EQ(g.played("sndhit1"), 0) << name << ", " << s.what;
             }
@@ -97,8 +97,8 @@ TEST(HurtRules, TheSecondHitOfAFrameFindsTheHeroBlinking) {
     Hurt g;
     EXPECT_TRUE(g.hero().hurt(Hazard::Fish));
     EXPECT_FALSE(g.hero().hurt(Hazard::Boulder));
-    EXPECT_EQ(g.state().colpi, 2);
-    EXPECT_EQ(g.state().lifes, 2);
+    EXPECT_EQ(g.state().hearts, 2);
+    EXPECT_EQ(g.state().lives, 2);
 }
 
 }  // namespace

@@ -46,7 +46,7 @@ TEST(TouchControls, ATouchIsAKeyHeldForAsLongAsItLasts) {
     g.world->input().touchUp(1);
     g.world->input().touchDown(2, 800, 460);  // jump
     g.frames(1);
-    EXPECT_EQ(g.hero().jumped, 1);
+    EXPECT_EQ(g.hero().jumping, 1);
 }
 
 TEST(TouchControls, ButtonsFollowTheCameraAndTheFireButtonShowsWithThePower) {
@@ -60,7 +60,7 @@ TEST(TouchControls, ButtonsFollowTheCameraAndTheFireButtonShowsWithThePower) {
     EXPECT_EQ(jump->y, 480 - 100);
     EXPECT_EQ(jump->alpha, 0.5);
     EXPECT_EQ(fire->alpha, 0);
-    g.hero().fire = 1;
+    g.hero().firePower = true;
     g.frames(1);
     EXPECT_EQ(fire->alpha, 0.5);
     EXPECT_EQ(fire->x, 500 + 854 - 120);

@@ -35,25 +35,25 @@ TEST(Boot, SetsUpTheDeviceReadsTheFileAndGoesToTheSplash) {
 TEST(Boot, MenuRoomsResetTheRunOnEntry) {
     struct Case {
         const char* room;
-        int lifes, fire, hidden, coins, colpi;
+        int lifes, fire, hidden, coins, hearts;
     };
     for (Case c : {Case{"rtrevolan", 3, 0, 0, 55, 1}, Case{"rmenu", 3, 0, 0, 0, 3}, Case{"rmenu1", 3, 0, 0, 0, 3},
                    Case{"rmenu2", 7, 1, 1, 55, 1}, Case{"rmenu3", 7, 1, 1, 55, 1}, Case{"rmenu4", 3, 0, 0, 0, 3}}) {
         GameWorld g;
         g.start();
         vesk::GameState& s = g.state();
-        s.lifes = 7;
-        s.fire = 1;
-        s.hidden = 1;
+        s.lives = 7;
+        s.firePower = true;
+        s.hiddenBlockFound = true;
         s.coins = 55;
-        s.colpi = 1;
+        s.hearts = 1;
         g.world->gotoRoom(c.room);
         g.world->finishFrame();
-        EXPECT_EQ(s.lifes, c.lifes) << c.room;
-        EXPECT_EQ(s.fire, c.fire) << c.room;
-        EXPECT_EQ(s.hidden, c.hidden) << c.room;
+        EXPECT_EQ(s.lives, c.lifes) << c.room;
+        EXPECT_EQ(s.firePower, c.fire) << c.room;
+        EXPECT_EQ(s.hiddenBlockFound, c.hidden) << c.room;
         EXPECT_EQ(s.coins, c.coins) << c.room;
-        EXPECT_EQ(s.colpi, c.colpi) << c.room;
+        EXPECT_EQ(s.hearts, c.hearts) << c.room;
     }
 }
 
@@ -103,8 +103,8 @@ TEST(RoomFlow, SplashThenMenuThenLevelOne) {
     g.tap(rt::keys::space);
     g.frames(1);
     EXPECT_EQ(g.world->roomName(), "rlevel1");
-    EXPECT_EQ(g.state().lifes, 3);
-    EXPECT_EQ(g.state().colpi, 3);
+    EXPECT_EQ(g.state().lives, 3);
+    EXPECT_EQ(g.state().hearts, 3);
 }
 
 TEST(RoomFlow, ARestartFromBootForgetsTheRunAndMakesTheLoadersAnew) {
@@ -112,7 +112,7 @@ TEST(RoomFlow, ARestartFromBootForgetsTheRunAndMakesTheLoadersAnew) {
     g.start();
     g.state().holiday = vesk::kHalloween;
     g.state().levels[9] = 1;  // unlocked in memory only
-    g.world->first<vesk::InterstitialScheduler>()->times = 1;
+    g.world->first<vesk::InterstitialScheduler>()->eventsCounted = 1;
     g.world->restartGame();
     g.world->finishFrame();
     g.world->finishFrame();
@@ -120,7 +120,7 @@ TEST(RoomFlow, ARestartFromBootForgetsTheRunAndMakesTheLoadersAnew) {
     EXPECT_EQ(g.state().holiday, "");
     EXPECT_EQ(g.state().levels[9], 0);
     EXPECT_EQ(g.world->count<vesk::InterstitialScheduler>(), 1u);
-    EXPECT_EQ(g.world->first<vesk::InterstitialScheduler>()->times, 0);
+    EXPECT_EQ(g.world->first<vesk::InterstitialScheduler>()->eventsCounted, 0);
 }
 
 }  // namespace

@@ -17,8 +17,8 @@ LevelState levelState(rt::Context& w) {
         s.completed = h->completedLevel();
     }
     const vesk::GameState& g = vesk::state(w);
-    s.hearts = g.colpi;
-    s.lives = g.lifes;
+    s.hearts = g.hearts;
+    s.lives = g.lives;
     w.each<vesk::Star>([&](vesk::Star& star) {
         s.starsLeft.push_back({static_cast<int>(star.number), star.x, star.y});
     });

@@ -188,10 +188,16 @@ public:
     KindBuilder& field(const std::string& name, double T::*member);
     KindBuilder& field(const std::string& name, int T::*member);
     KindBuilder& field(const std::string& name, bool T::*member);
-    // A field held as an enumeration: published and set as its number.
-    template <class E>
-        requires std::is_enum_v<E>
-    KindBuilder& field(const std::string& name, E T::*member);
+    // A field held as an enumeration (of the kind's class or a class above it): published and
+    // set as its number.
+    template <class E, class C>
+        requires std::is_enum_v<E> && std::is_base_of_v<C, T>
+    KindBuilder& field(const std::string& name, E C::*member);
+    // A field held in C++ as a value of its own (a state whose values share a published number):
+    // published as toNumber(value), set to fromNumber(number).
+    template <class M, class C>
+        requires std::is_base_of_v<C, T>
+    KindBuilder& field(const std::string& name, M C::*member, double (*toNumber)(M), M (*fromNumber)(double));
     // A field the kind computes (for traces and the editor); creation data cannot set it.
     KindBuilder& computed(const std::string& name, double (*get)(const T&));
     template <std::size_t N>
@@ -386,12 +392,20 @@ KindBuilder<T>& KindBuilder<T>::field(const std::string& name, bool T::*member) 
 }
 
 template <class T>
-template <class E>
-    requires std::is_enum_v<E>
-KindBuilder<T>& KindBuilder<T>::field(const std::string& name, E T::*member) {
+template <class E, class C>
+    requires std::is_enum_v<E> && std::is_base_of_v<C, T>
+KindBuilder<T>& KindBuilder<T>::field(const std::string& name, E C::*member) {
     return numberField(
-        name, member, NumberForm::Whole, [](E v) { return static_cast<double>(v); },
+        name, static_cast<E T::*>(member), NumberForm::Whole, [](E v) { return static_cast<double>(v); },
         [](double d) { return static_cast<E>(static_cast<int>(d)); });
+}
+
+template <class T>
+template <class M, class C>
+    requires std::is_base_of_v<C, T>
+KindBuilder<T>& KindBuilder<T>::field(const std::string& name, M C::*member, double (*toNumber)(M),
+                                      M (*fromNumber)(double)) {
+    return numberField(name, static_cast<M T::*>(member), NumberForm::Whole, toNumber, fromNumber);
 }
 
 template <class T>
