@@ -945,7 +945,9 @@ struct SdlRenderer::Impl {
 
     // Draws a copy with its top left corner at (x, y); what is blended from `sheet` (src of
     // it) through SDL if given.
+    std::size_t drawnStraight = 0;
     void drawDirect(const ScaledCopy& c, int x, int y, const Sheet* sheet, const SDL_Rect& src) {
+        ++drawnStraight;
         auto throughSdl = [&](const SDL_Rect& piece) {
             SDL_SetTextureColorMod(sheet->tex, 255, 255, 255);
             SDL_SetTextureAlphaMod(sheet->tex, 255);
@@ -1484,5 +1486,6 @@ std::uint64_t SdlRenderer::absentDraws() const { return impl_->absent; }
 bool SdlRenderer::showsPicture() const { return impl_->shownPicture; }
 std::size_t SdlRenderer::stillTextsCopied() const { return impl_->stillTextCopies; }
 std::size_t SdlRenderer::stillPicturesCopied() const { return impl_->prefixCopies; }
+std::size_t SdlRenderer::copiesDrawnStraight() const { return impl_->drawnStraight; }
 
 }  // namespace rt

@@ -51,6 +51,7 @@ public:
     // owned; null: none). With scaled copies, they are then drawn straight into its pixels
     // (as into a window's with SDL's software renderer), the same pixels for less.
     void setOutputSurface(SDL_Surface* surface);
+    std::size_t copiesDrawnStraight() const;  // sprites drawn so, so far
     std::size_t scaledCopies() const;  // kept now
     std::size_t scaledCopiesMade() const;  // made so far
     std::size_t scaledCopyBytes() const;  // the bytes of those kept
