@@ -1133,9 +1133,7 @@ struct SdlRenderer::Impl {
         // In the output's own format if that differs, what is solid is a copy of memory: the
         // whole of a solid copy, or a twin of a copy in pieces whose solid part is large.
         SDL_Texture* plain = nullptr;
-        const long solidArea = std::accumulate(pieces.solid.begin(), pieces.solid.end(), 0L,
-                                               [](long n, const SDL_Rect& p) { return n + static_cast<long>(p.w) * p.h; });
-        if (solid || solidArea * 4 >= static_cast<long>(key.w) * key.h) plain = inOutputFormat(tex, key.w, key.h);
+        if (solid || largelySolid(pieces, key)) plain = inOutputFormat(tex, key.w, key.h);
         if (solid && plain) {
             SDL_DestroyTexture(tex);
             tex = plain;
@@ -1166,19 +1164,27 @@ struct SdlRenderer::Impl {
         return &scaledLru.front();
     }
 
+    // Whether a quarter of a copy or more is in solid pieces: then a twin of it in the
+    // output's format pays for the memory it takes.
+    static bool largelySolid(const Pieces& pieces, const ScaledKey& key) {
+        const long area = std::accumulate(pieces.solid.begin(), pieces.solid.end(), 0L,
+                                          [](long n, const SDL_Rect& p) { return n + static_cast<long>(p.w) * p.h; });
+        return area * 4 >= static_cast<long>(key.w) * key.h;
+    }
+
     static void destroy(ScaledCopy& c) {
         if (c.tex) SDL_DestroyTexture(c.tex);
         if (c.plain) SDL_DestroyTexture(c.plain);
         c.tex = c.plain = nullptr;
     }
 
+    // Drawn straight into an output without alpha: a solid copy's pixels made what a plain
+    // copy leaves there, and a copy largely solid given a twin that is (see plainPx).
     void plainPixels(ScaledCopy& c) const {
         if (!direct || SDL_ISPIXELFORMAT_ALPHA(direct->format->format)) return;
-        const long solidArea = std::accumulate(c.pieces.solid.begin(), c.pieces.solid.end(), 0L,
-                                               [](long n, const SDL_Rect& p) { return n + static_cast<long>(p.w) * p.h; });
         if (c.solid) {
             copyRow(c.px.data(), c.px.data(), static_cast<int>(c.px.size()), false);
-        } else if (solidArea * 4 >= static_cast<long>(c.key.w) * c.key.h) {
+        } else if (largelySolid(c.pieces, c.key)) {
             c.plainPx.resize(c.px.size());
             copyRow(c.plainPx.data(), c.px.data(), static_cast<int>(c.px.size()), false);
             c.bytes += c.plainPx.size() * 4;
@@ -1209,9 +1215,7 @@ struct SdlRenderer::Impl {
         SDL_Rect clip;
         const bool clipped = SDL_RenderIsClipEnabled(r) == SDL_TRUE;
         SDL_RenderGetClipRect(r, &clip);
-        const long solidArea = std::accumulate(c.pieces.solid.begin(), c.pieces.solid.end(), 0L,
-                                               [](long n, const SDL_Rect& p) { return n + static_cast<long>(p.w) * p.h; });
-        if (c.solid || solidArea * 4 >= static_cast<long>(c.key.w) * c.key.h) c.plain = inOutputFormat(tex, c.key.w, c.key.h);
+        if (c.solid || largelySolid(c.pieces, c.key)) c.plain = inOutputFormat(tex, c.key.w, c.key.h);
         if (c.solid && c.plain) {
             SDL_DestroyTexture(tex);
             tex = c.plain;
