@@ -166,15 +166,13 @@ void Hero::ceilingBounce() {
     // came down onto it): the vertical speed turns round and the jump is over. The place
     // stays as it is.
     rt::Context& w = world();
-    inside_.clear();
-    w.allOverlaps(shape(), terrain_, this, inside_);
-    for (const rt::Instance* i : inside_) {
-        if (!static_cast<const Terrain*>(i)->bouncesHero()) continue;
-        vspd = -vspd;
-        jumped = 0;
-        jumpup = 0;
-        return;
-    }
+    bool bounce = false;
+    w.eachOverlap(shape(), terrain_, this,
+                  [&bounce](const rt::Instance& i) { bounce = bounce || static_cast<const Terrain&>(i).bouncesHero(); });
+    if (!bounce) return;
+    vspd = -vspd;
+    jumped = 0;
+    jumpup = 0;
 }
 
 void Hero::jumpCut() {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "collision.hpp"
-#include "runtime/context.hpp"
+#include "world_impl.hpp"
 
 namespace rt {
 
@@ -48,15 +48,15 @@ static_assert(sizeof(void*) != 8 || sizeof(Instance) == 512,
 void Instance::boundsChanged() {
     shapeValid_ = false;
     if (dozing_) return;  // its Steps are being caught up: it stays filed by its doze box
-    if (!dirty_ && world_ && alive_) world_->markDirty(*this);
-    if (still_) world_->wake(*this);
+    if (!dirty_ && world_ && alive_) implOf(*world_).markDirty(*this);
+    if (still_) implOf(*world_).wake(*this);
 }
 
 void Instance::draw() { world().drawSelf(*this); }
 
 void Instance::setSprite(SpriteId s) {
     if (s == sprite_) return;
-    if (still_) world_->wake(*this);
+    if (still_) implOf(*world_).wake(*this);
     sprite_ = s;
     spriteFrames_ = 0;
     spriteReach_ = 0;
@@ -175,17 +175,17 @@ Shape Instance::shapeAt(double px, double py) const {
 
 bool Instance::overlaps(KindId kind, double px, double py) const {
     if (!hasMask()) return false;
-    return world_->anyOverlap(px == x && py == y ? shape() : shapeAt(px, py), kind, this);
+    return implOf(*world_).anyOverlap(px == x && py == y ? shape() : shapeAt(px, py), kind, this);
 }
 
-Instance* Instance::firstOverlap(KindId kind, double px, double py) const {
-    if (!hasMask()) return nullptr;
-    return world_->firstOverlap(px == x && py == y ? shape() : shapeAt(px, py), kind, this);
+Ref<Instance> Instance::firstOverlap(KindId kind, double px, double py) const {
+    if (!hasMask()) return Ref<Instance>(nullptr);
+    return Ref<Instance>(implOf(*world_).firstOverlap(px == x && py == y ? shape() : shapeAt(px, py), kind, this));
 }
 
 bool Instance::placeFree(double px, double py) const {
     if (!hasMask()) return true;
-    return !world_->solidAt(px == x && py == y ? shape() : shapeAt(px, py), this);
+    return !implOf(*world_).solidAt(px == x && py == y ? shape() : shapeAt(px, py), this);
 }
 
 void Instance::moveContact(double directionDeg, double dist, KindId kind) {
@@ -199,7 +199,7 @@ void Instance::moveContact(double directionDeg, double dist, KindId kind) {
     while (moved < dist) {
         double stepLen = std::min(1.0, dist - moved);
         double nx = x + dx * stepLen, ny = y + dy * stepLen;
-        if (!world_->anyOverlap(shapeAt(nx, ny), kind, this)) {
+        if (!implOf(*world_).anyOverlap(shapeAt(nx, ny), kind, this)) {
             x = nx;
             y = ny;
             moved += stepLen;
@@ -221,7 +221,7 @@ double Instance::contactGap(double dx, double dy, double stepLen, KindId kind) c
     bool axis = (dx == 0) != (dy == 0) && !here.rotated;
     if (axis) {
         std::vector<Instance*> blockers;
-        world_->findAllOverlaps(shapeAt(x + dx * stepLen, y + dy * stepLen), kind, this, blockers);
+        implOf(*world_).findAllOverlaps(shapeAt(x + dx * stepLen, y + dy * stepLen), kind, this, blockers);
         double gap = stepLen;
         bool exact = true;
         for (Instance* b : blockers) {
@@ -238,7 +238,7 @@ double Instance::contactGap(double dx, double dy, double stepLen, KindId kind) c
         }
         if (exact) {
             gap = std::max(0.0, gap);
-            if (gap > 0 && !world_->anyOverlap(shapeAt(x + dx * gap, y + dy * gap), kind, this)) return gap;
+            if (gap > 0 && !implOf(*world_).anyOverlap(shapeAt(x + dx * gap, y + dy * gap), kind, this)) return gap;
             if (gap == 0) return 0;
         }
     }
@@ -246,14 +246,14 @@ double Instance::contactGap(double dx, double dy, double stepLen, KindId kind) c
     double lo = 0, hi = stepLen;
     for (int i = 0; i < 20; ++i) {
         double mid = (lo + hi) / 2;
-        if (world_->anyOverlap(shapeAt(x + dx * mid, y + dy * mid), kind, this)) hi = mid;
+        if (implOf(*world_).anyOverlap(shapeAt(x + dx * mid, y + dy * mid), kind, this)) hi = mid;
         else lo = mid;
     }
     return lo;
 }
 
 void Instance::destroySelf() {
-    if (world_) world_->destroy(*this);
+    if (world_) implOf(*world_).destroy(*this);
 }
 
 }  // namespace rt

@@ -1,4 +1,4 @@
-#include "runtime/world.hpp"
+#include "world_impl.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -39,8 +39,9 @@ bool drawsBefore(int depthA, const Instance* a, int depthB, const Instance* b) {
 }
 }  // namespace
 
-Context::Context(const KindRegistry& kinds, const Manifest& assets, Services services, std::uint64_t seed)
-    : kinds_(kinds), assets_(assets), services_(services), random_(seed), effectRandom_(seed ^ 0x5eed5eedULL) {
+WorldImpl::WorldImpl(Context& self, const KindRegistry& kinds, const Manifest& assets, Services services,
+                     std::uint64_t seed)
+    : self_(self), kinds_(kinds), assets_(assets), services_(services), random_(seed), effectRandom_(seed ^ 0x5eed5eedULL) {
     byKind_.resize(kinds_.size());
     for (std::size_t k = 0; k < kinds_.size(); ++k) {
         const KindInfo& info = kinds_.info(static_cast<KindId>(k));
@@ -105,43 +106,39 @@ Context::Context(const KindRegistry& kinds, const Manifest& assets, Services ser
     reactorColumns_.assign(1, {});
 }
 
-Context::~Context() {
+WorldImpl::~WorldImpl() {
     // Handlers are not run when the world goes away; instances are simply freed.
     for (auto& s : slots_) s.inst.reset();
 }
 
-World::World(const KindRegistry& kinds, const Manifest& assets, Services services, std::uint64_t seed)
-    : Context(kinds, assets, services, seed) {}
-
-World::~World() = default;
 
 // ---- rooms ------------------------------------------------------------------------------
 
-void World::setRooms(std::vector<RoomDef> rooms) {
+void WorldImpl::setRooms(std::vector<RoomDef> rooms) {
     rooms_ = std::move(rooms);
     loadedRoom_ = -1;
 }
 
-int Context::roomIndex(const std::string& name) const {
+int WorldImpl::roomIndex(const std::string& name) const {
     for (std::size_t i = 0; i < rooms_.size(); ++i)
         if (rooms_[i].name == name) return static_cast<int>(i);
     return -1;
 }
 
-void World::start() {
+void WorldImpl::start() {
     if (rooms_.empty()) throw KindError("the game has no rooms");
     Running running(running_);
     enterRoom(0, false);
 }
 
-void World::startIn(const std::string& roomName) {
+void WorldImpl::startIn(const std::string& roomName) {
     int i = roomIndex(roomName);
     if (i < 0) throw KindError("unknown room \"" + roomName + "\"");
     Running running(running_);
     enterRoom(i, false);
 }
 
-void Context::setRoomSize(int w, int h) {
+void WorldImpl::setRoomSize(int w, int h) {
     roomW_ = std::max(1, w);
     roomH_ = std::max(1, h);
     // Re-file everything in a grid of the new size; what stays from the last room joins the
@@ -168,7 +165,7 @@ void Context::setRoomSize(int w, int h) {
     lineView_ = view_;
 }
 
-void Context::gotoNextRoom() {
+void WorldImpl::gotoNextRoom() {
     if (current_ + 1 >= static_cast<int>(rooms_.size())) {
         pending_ = {Pending::End, -1};
         return;
@@ -176,17 +173,17 @@ void Context::gotoNextRoom() {
     pending_ = {Pending::Goto, current_ + 1};
 }
 
-void Context::gotoRoom(const std::string& name) {
+void WorldImpl::gotoRoom(const std::string& name) {
     int i = roomIndex(name);
     if (i < 0) throw KindError("unknown room \"" + name + "\"");
     pending_ = {Pending::Goto, i};
 }
 
-void Context::restartRoom() { pending_ = {Pending::Restart, current_}; }
-void Context::restartGame() { pending_ = {Pending::RestartGame, 0}; }
-void Context::endGame() { pending_ = {Pending::End, -1}; }
+void WorldImpl::restartRoom() { pending_ = {Pending::Restart, current_}; }
+void WorldImpl::restartGame() { pending_ = {Pending::RestartGame, 0}; }
+void WorldImpl::endGame() { pending_ = {Pending::End, -1}; }
 
-void Context::clearInstances(bool keepPersistent) {
+void WorldImpl::clearInstances(bool keepPersistent) {
     for (Instance* i : order_) {
         if (!i->alive_) continue;
         if (keepPersistent && i->persistent) continue;
@@ -203,9 +200,9 @@ void Context::clearInstances(bool keepPersistent) {
     compact();
 }
 
-void Context::enterRoom(int index, bool restartingGame) {
+void WorldImpl::enterRoom(int index, bool restartingGame) {
     clearInstances(!restartingGame);
-    if (restartingGame && game_) game_->gameRestarted(*this);
+    if (restartingGame && game_) game_->gameRestarted(self_);
     holdContentsOf(index);
     current_ = index;
     const RoomDef& r = rooms_.at(static_cast<std::size_t>(index));
@@ -213,7 +210,7 @@ void Context::enterRoom(int index, bool restartingGame) {
     view_ = View{r.viewX, r.viewY, static_cast<double>(r.viewWidth), static_cast<double>(r.viewHeight)};
     camera_.reset();
     paused_ = false;
-    if (game_) game_->roomEntered(*this);
+    if (game_) game_->roomEntered(self_);
     guiW_ = r.viewWidth;
     guiH_ = r.viewHeight;
     setRoomSize(r.width, r.height);
@@ -222,10 +219,10 @@ void Context::enterRoom(int index, bool restartingGame) {
         if (k == kNoKind) throw KindError(p.where + ": unknown kind \"" + p.kind + "\"");
         place(k, p);
     }
-    if (game_) game_->roomSetup(*this);
+    if (game_) game_->roomSetup(self_);
 }
 
-void Context::holdContentsOf(int index) {
+void WorldImpl::holdContentsOf(int index) {
     // A room read from its file: the last one's contents go, this one's come (a room that
     // holds them already keeps what it has).
     if (loadedRoom_ == index) return;
@@ -244,25 +241,25 @@ void Context::holdContentsOf(int index) {
     }
 }
 
-void Context::place(KindId kind, const PlacedInstance& p) {
+void WorldImpl::place(KindId kind, const PlacedInstance& p) {
     Instance* inst = made(kind, p.x, p.y);
     if (!inst->alive_) return;
     applyCreationData(*inst, p);
     if (inst->alive_) inst->setUp();
 }
 
-void Context::applyCreationData(Instance& inst, const PlacedInstance& p) {
+void WorldImpl::applyCreationData(Instance& inst, const PlacedInstance& p) {
     for (const auto& [name, value] : p.creationData) {
         const FieldAccess* fa = kinds_.field(inst.kind_, name);
         if (!fa) throw KindError(p.where + ": kind \"" + p.kind + "\" has no field \"" + name + "\"");
-        std::string err = fa->set(inst, value, *this);
+        std::string err = fa->set(inst, value, self_);
         if (!err.empty()) throw KindError(p.where + ": field \"" + name + "\": " + err);
     }
 }
 
 // ---- instances --------------------------------------------------------------------------
 
-Instance* Context::adopt(std::unique_ptr<Instance> owned, KindId kind, double px, double py) {
+Instance* WorldImpl::adopt(std::unique_ptr<Instance> owned, KindId kind, double px, double py) {
     std::uint32_t slot;
     if (!freeSlots_.empty()) {
         slot = freeSlots_.back();
@@ -273,7 +270,7 @@ Instance* Context::adopt(std::unique_ptr<Instance> owned, KindId kind, double px
     }
     Instance* inst = owned.get();
     slots_[slot].inst = std::move(owned);
-    inst->world_ = this;
+    inst->world_ = &self_;
     inst->kind_ = kind;
     inst->handle_ = Handle{slot, slots_[slot].generation};
     inst->serial_ = nextSerial_++;
@@ -307,21 +304,21 @@ Instance* Context::adopt(std::unique_ptr<Instance> owned, KindId kind, double px
     return inst;
 }
 
-Instance* Context::create(KindId kind, double px, double py) {
+Instance* WorldImpl::create(KindId kind, double px, double py) {
     if (kind == kNoKind || kind >= kinds_.size()) throw KindError("create: unknown kind");
     Instance* inst = made(kind, px, py);
     if (inst->alive_) inst->setUp();
     return inst;
 }
 
-Instance* Context::made(KindId kind, double px, double py) {
+Instance* WorldImpl::made(KindId kind, double px, double py) {
     Instance* inst = adopt(kinds_.create(kind), kind, px, py);
     inst->create();
     return handOut(inst);
 }
 
-void Context::destroy(Instance& inst) {
-    if (!inst.alive_ || inst.world_ != this) return;
+void WorldImpl::destroy(Instance& inst) {
+    if (!inst.alive_ || inst.world_ != &self_) return;
     inst.alive_ = false;
     anyDead_ = true;
     --aliveCount_;
@@ -338,28 +335,28 @@ void Context::destroy(Instance& inst) {
     inst.destroy();
 }
 
-Instance* Context::get(Handle h) const {
+Instance* WorldImpl::get(Handle h) const {
     if (h.slot >= slots_.size()) return nullptr;
     const Slot& s = slots_[h.slot];
     if (s.generation != h.generation || !s.inst || !s.inst->alive_) return nullptr;
     return handOut(s.inst.get());
 }
 
-Instance* Context::first(KindId kind) const {
+Instance* WorldImpl::first(KindId kind) const {
     if (kind == kNoKind || kind >= byKind_.size()) return nullptr;
     for (Instance* i : byKind_[kind])
         if (i->alive_) return handOut(i);
     return nullptr;
 }
 
-std::size_t Context::count(KindId kind) const {
+std::size_t WorldImpl::count(KindId kind) const {
     if (kind == kNoKind || kind >= byKind_.size()) return 0;
     std::size_t n = 0;
     for (Instance* i : byKind_[kind]) n += i->alive_ ? 1 : 0;
     return n;
 }
 
-void Context::each(KindId kind, const std::function<void(Instance&)>& f) {
+void WorldImpl::each(KindId kind, const std::function<void(Instance&)>& f) {
     if (kind == kNoKind || kind >= byKind_.size()) return;
     // Index-based: the list may grow while we walk it, and new instances are not visited.
     std::size_t n = byKind_[kind].size();
@@ -369,7 +366,7 @@ void Context::each(KindId kind, const std::function<void(Instance&)>& f) {
     }
 }
 
-void Context::eachInstance(const std::function<void(Instance&)>& f) {
+void WorldImpl::eachInstance(const std::function<void(Instance&)>& f) {
     std::size_t n = order_.size();
     for (std::size_t idx = 0; idx < n; ++idx) {
         Instance* i = order_[idx];
@@ -379,7 +376,7 @@ void Context::eachInstance(const std::function<void(Instance&)>& f) {
 
 // ---- the pause and the freezes ----------------------------------------------------------
 
-void Context::freezeAll(Freeze why) {
+void WorldImpl::freezeAll(Freeze why) {
     std::size_t n = freezable_.size();
     for (std::size_t idx = 0; idx < n; ++idx) {
         Instance* i = freezable_[idx];
@@ -387,13 +384,13 @@ void Context::freezeAll(Freeze why) {
     }
 }
 
-void Context::pause() {
+void WorldImpl::pause() {
     if (paused_) return;
     freezeAll(Freeze::Pause);
     paused_ = true;
 }
 
-void Context::resume() {
+void WorldImpl::resume() {
     if (!paused_) return;
     std::size_t n = freezable_.size();
     for (std::size_t idx = 0; idx < n; ++idx) {
@@ -403,22 +400,22 @@ void Context::resume() {
     paused_ = false;
 }
 
-void Context::freezeForDeath() { freezeAll(Freeze::Death); }
+void WorldImpl::freezeForDeath() { freezeAll(Freeze::Death); }
 
-std::size_t Context::instanceCount() const { return aliveCount_; }
+std::size_t WorldImpl::instanceCount() const { return aliveCount_; }
 
-void World::inspect(const std::function<void(const Instance&)>& f) const {
+void WorldImpl::inspect(const std::function<void(const Instance&)>& f) const {
     catchUpAll();
     for (const Instance* i : order_)
         if (i->alive_) f(*i);
 }
 
-void World::setStillInstances(bool on) {
+void WorldImpl::setStillInstances(bool on) {
     stillAllowed_ = on;
     if (!on) wakeAll();
 }
 
-std::size_t Context::activeCount() const {
+std::size_t WorldImpl::activeCount() const {
     std::size_t n = 0;
     for (const Instance* i : active_) n += i->alive_ && !i->still_ ? 1 : 0;
     return n;
@@ -435,7 +432,7 @@ std::size_t Context::activeCount() const {
 // motion and before drawing. A pointer handed to the host program keeps it in the frame for
 // good, since the host may hold it across frames.
 
-void Context::handedOutStill(Instance& i) const {
+void WorldImpl::handedOutStill(Instance& i) const {
     if (running_ == 0) {
         i.pinned_ = true;
         wake(i);
@@ -464,28 +461,28 @@ void Context::handedOutStill(Instance& i) const {
     }
 }
 
-bool Context::movesOrAnimates(const Instance& i) {
+bool WorldImpl::movesOrAnimates(const Instance& i) {
     return i.hspeed != 0 || i.vspeed != 0 || i.gravity != 0 || (i.animSpeed != 0 && i.spriteFrames_ > 1);
 }
 
-bool Context::stillChanged(const Instance& i) const {
+bool WorldImpl::stillChanged(const Instance& i) const {
     return movesOrAnimates(i) || i.depth != i.stillDepth_ || !(i.alpha == i.stillAlpha_);
 }
 
-bool Context::canBeStill(const Instance& i) const {
+bool WorldImpl::canBeStill(const Instance& i) const {
     const KindId k = i.kind_;
     return stillAllowed_ && i.alive_ && !i.pinned_ && (!steps_[k] || lineSet_[k] >= 0) && i.handedOut_ != frameCount_ &&
            !movesOrAnimates(i) && i.x == i.xprevious && i.y == i.yprevious;
 }
 
-double Context::drawReachOf(const Instance& i) const {
+double WorldImpl::drawReachOf(const Instance& i) const {
     const KindId k = i.kind_;
     if (!draws_[k]) return i.spriteFrames_ == 0 ? kDrawsNothing : i.drawReach_;
     if (drawExtra_[k] >= 0) return i.drawReach_ + drawExtra_[k];
     return kDrawsAnywhere;
 }
 
-void Context::makeStill(Instance& i) {
+void WorldImpl::makeStill(Instance& i) {
     i.still_ = true;
     i.stillDepth_ = i.depth;
     i.stillAlpha_ = i.alpha;
@@ -509,18 +506,18 @@ void Context::makeStill(Instance& i) {
     }
 }
 
-void Context::stand(Instance& reactor) {
+void WorldImpl::stand(Instance& reactor) {
     reactor.standing_ = true;
     if (reactor.standingListed_) return;
     reactor.standingListed_ = true;
     standingReactors_.push_back(&reactor);
 }
 
-bool Context::reactsTo(const Instance& reactor, const Instance& other) const {
+bool WorldImpl::reactsTo(const Instance& reactor, const Instance& other) const {
     return (kinds_.info(other.kind_).ancestry & kinds_.info(reactor.kind_).partners).any();
 }
 
-void Context::fileStillReactor(Instance& i) {
+void WorldImpl::fileStillReactor(Instance& i) {
     const Box& b = i.dozing_ ? i.dozeBox_ : i.bounds();
     stillIndex_->range(b.left, b.right, i.reactorC0_, i.reactorC1_);
     for (int c = i.reactorC0_; c <= i.reactorC1_; ++c) reactorColumns_[static_cast<std::size_t>(c)].push_back(&i);
@@ -528,7 +525,7 @@ void Context::fileStillReactor(Instance& i) {
     ++stillReactors_;
 }
 
-void Context::unfileStillReactor(Instance& i) const {
+void WorldImpl::unfileStillReactor(Instance& i) const {
     if (!i.reactorFiled_) return;
     for (int c = i.reactorC0_; c <= i.reactorC1_; ++c) {
         auto& column = reactorColumns_[static_cast<std::size_t>(c)];
@@ -550,7 +547,7 @@ void Context::unfileStillReactor(Instance& i) const {
 // query that comes across it, the overlap phase, a pointer handed out, a walk of every
 // instance, a snapshot or a hash; and it wakes when the view's band reaches its box.
 
-double Context::dozeReach(const Instance& i) const {
+double WorldImpl::dozeReach(const Instance& i) const {
     const double s = clockScale_[i.kind_];
     double mask = 0;
     if (i.hasMask()) {
@@ -563,7 +560,7 @@ double Context::dozeReach(const Instance& i) const {
     return std::max(mask, i.spriteReach_ * s + extra) + 1;
 }
 
-bool Context::canDoze(const Instance& i) const {
+bool WorldImpl::canDoze(const Instance& i) const {
     const double s = clockScale_[i.kind_];
     // Beyond the band the view wakes sleepers in, by a column, so that one at its edge does
     // not wake and sleep by turns (the Step phase leaves out the near ones at once).
@@ -575,7 +572,7 @@ bool Context::canDoze(const Instance& i) const {
     return i.x + r < view_.x || i.x - r > view_.x + view_.w;
 }
 
-void Context::doze(Instance& i) {
+void WorldImpl::doze(Instance& i) {
     const double r = dozeReach(i);
     i.still_ = true;
     i.dozing_ = true;
@@ -592,12 +589,12 @@ void Context::doze(Instance& i) {
     if (i.hasMask() && reacts_[i.kind_]) fileStillReactor(i);
 }
 
-void Context::catchUp(Instance& i) const {
+void WorldImpl::catchUp(Instance& i) const {
     // In the Step phase, those it has not reached yet are stepped up to the last frame.
     catchUpTo(i, stepPhases_ - (stepping_ && i.serial_ > stepSerial_ ? 1 : 0));
 }
 
-void Context::catchUpTo(Instance& i, std::uint64_t phase) const {
+void WorldImpl::catchUpTo(Instance& i, std::uint64_t phase) const {
     if (!i.dozing_ || !i.alive_ || phase <= i.steppedAt_) return;
     const std::uint64_t steps = phase - i.steppedAt_;
     i.steppedAt_ = phase;
@@ -616,12 +613,12 @@ void Context::catchUpTo(Instance& i, std::uint64_t phase) const {
                                "\" steps like a clock, but its Step changed more than its own fields, scale and angle");
 }
 
-void Context::catchUpAll() const {
+void WorldImpl::catchUpAll() const {
     for (Instance* i : order_)
         if (i->dozing_) catchUp(*i);
 }
 
-void Context::wake(Instance& i) const {
+void WorldImpl::wake(Instance& i) const {
     if (!i.still_) return;
     if (&i == catchingUp_)
         throw std::logic_error("kind \"" + kinds_.info(i.kind_).name +
@@ -641,12 +638,12 @@ void Context::wake(Instance& i) const {
     addAlways(i);
 }
 
-void Context::wakeAll() {
+void WorldImpl::wakeAll() {
     for (Instance* i : order_)
         if (i->alive_ && i->still_) wake(*i);
 }
 
-void Context::lookAtTouched() {
+void WorldImpl::lookAtTouched() {
     for (std::size_t n = 0; n < touched_.size(); ++n) {
         Instance* i = touched_[n];
         i->touchPending_ = false;
@@ -655,7 +652,7 @@ void Context::lookAtTouched() {
     touched_.clear();
 }
 
-void Context::insertActive(Instance& i) const {
+void WorldImpl::insertActive(Instance& i) const {
     auto pos = std::upper_bound(active_.begin(), active_.end(), &i,
                                 [](const Instance* a, const Instance* b) { return a->serial_ < b->serial_; });
     const auto at = static_cast<std::size_t>(pos - active_.begin());
@@ -665,34 +662,34 @@ void Context::insertActive(Instance& i) const {
     if (stepping_ && (at < stepCursor_ || (at == stepCursor_ && i.serial_ <= stepSerial_))) ++stepCursor_;
 }
 
-void Context::tidyActive() {
+void WorldImpl::tidyActive() {
     for (Instance* i : active_)
         if (i->still_ || !i->alive_) i->listedActive_ = false;
     active_.erase(std::remove_if(active_.begin(), active_.end(), [](const Instance* i) { return !i->listedActive_; }),
                   active_.end());
 }
 
-void Context::addAlways(Instance& i) const {
+void WorldImpl::addAlways(Instance& i) const {
     i.inAlways_ = true;
     if (i.listedAlways_) return;
     i.listedAlways_ = true;
     alwaysJoining_.push_back(&i);
 }
 
-void Context::removeAlways(Instance& i) const {
+void WorldImpl::removeAlways(Instance& i) const {
     if (!i.inAlways_) return;
     i.inAlways_ = false;
     alwaysLeft_ = true;
 }
 
-void Context::markDirty(Instance& inst) const {
+void WorldImpl::markDirty(Instance& inst) const {
     inst.shapeValid_ = false;
     if (!inst.alive_ || inst.dirty_) return;
     inst.dirty_ = true;
     dirty_.push_back(&inst);
 }
 
-void Context::reclaim() {
+void WorldImpl::reclaim() {
     if (!anyDead_) return;
     anyDead_ = false;
     // The lists the frame walks are as long as what is active or on show: tidied now. The
@@ -719,7 +716,7 @@ void Context::reclaim() {
     if (deadListed_ >= kDeadBeforeCompaction && deadListed_ * 8 >= aliveCount_) compact();
 }
 
-void Context::compact() {
+void WorldImpl::compact() {
     if (deadListed_ == 0) return;
     deadListed_ = 0;
     auto dead = [](Instance* i) { return !i->alive_; };
@@ -745,7 +742,7 @@ void Context::compact() {
 
 // ---- queries ----------------------------------------------------------------------------
 
-void Context::flushDirty() const {
+void WorldImpl::flushDirty() const {
     if (dirty_.empty()) return;
     // Files every instance whose mask moved since the last query. Cheap: only movers.
     for (Instance* i : dirty_) {
@@ -778,7 +775,7 @@ inline bool touches(const Shape& s, const Instance& i) {
 }  // namespace
 
 template <class A, class F>
-void Context::forCandidatesOf(const Box& box, A&& accept, F&& f) const {
+void WorldImpl::forCandidatesOf(const Box& box, A&& accept, F&& f) const {
     flushDirty();
     if (++queryStamp_ == 0) {
         for (Instance* i : order_) i->queryStamp_ = 0;
@@ -798,12 +795,12 @@ void Context::forCandidatesOf(const Box& box, A&& accept, F&& f) const {
 }
 
 template <class F>
-void Context::forCandidates(const Box& box, F&& f) const {
+void WorldImpl::forCandidates(const Box& box, F&& f) const {
     forCandidatesOf(box, [](KindId) { return true; }, f);
 }
 
 template <class A>
-void Context::findAllOverlapsOf(const Shape& s, A&& accept, const Instance* self, std::vector<Instance*>& out) const {
+void WorldImpl::findAllOverlapsOf(const Shape& s, A&& accept, const Instance* self, std::vector<Instance*>& out) const {
     out.clear();
     if (s.aabb.empty()) return;
     forCandidatesOf(s.aabb, accept, [&](Instance* i) {
@@ -813,11 +810,11 @@ void Context::findAllOverlapsOf(const Shape& s, A&& accept, const Instance* self
     std::sort(out.begin(), out.end(), [](Instance* a, Instance* b) { return a->serial_ < b->serial_; });
 }
 
-Instance* Context::firstOverlap(const Shape& s, KindId kind, const Instance* self) const {
+Instance* WorldImpl::firstOverlap(const Shape& s, KindId kind, const Instance* self) const {
     return handOut(findFirstOverlap(s, kind, self));
 }
 
-Instance* Context::findFirstOverlap(const Shape& s, KindId kind, const Instance* self) const {
+Instance* WorldImpl::findFirstOverlap(const Shape& s, KindId kind, const Instance* self) const {
     if (s.aabb.empty()) return nullptr;
     Instance* best = nullptr;
     auto accept = [&](KindId k) { return kind == kNoKind || kinds_.isA(k, kind); };
@@ -829,20 +826,20 @@ Instance* Context::findFirstOverlap(const Shape& s, KindId kind, const Instance*
     return best;
 }
 
-bool Context::anyOverlap(const Shape& s, KindId kind, const Instance* self) const {
+bool WorldImpl::anyOverlap(const Shape& s, KindId kind, const Instance* self) const {
     return findFirstOverlap(s, kind, self) != nullptr;
 }
 
-void Context::allOverlaps(const Shape& s, KindId kind, const Instance* self, std::vector<Instance*>& out) const {
+void WorldImpl::allOverlaps(const Shape& s, KindId kind, const Instance* self, std::vector<Instance*>& out) const {
     findAllOverlaps(s, kind, self, out);
     for (Instance* i : out) handOut(i);
 }
 
-void Context::findAllOverlaps(const Shape& s, KindId kind, const Instance* self, std::vector<Instance*>& out) const {
+void WorldImpl::findAllOverlaps(const Shape& s, KindId kind, const Instance* self, std::vector<Instance*>& out) const {
     findAllOverlapsOf(s, [&](KindId k) { return kind == kNoKind || kinds_.isA(k, kind); }, self, out);
 }
 
-Instance* Context::instanceAt(KindId kind, double px, double py) const {
+Instance* WorldImpl::instanceAt(KindId kind, double px, double py) const {
     Instance* best = nullptr;
     auto accept = [&](KindId k) { return kind == kNoKind || kinds_.isA(k, kind); };
     forCandidatesOf(Box{px, py, px + 1e-9, py + 1e-9}, accept, [&](Instance* i) {
@@ -853,7 +850,7 @@ Instance* Context::instanceAt(KindId kind, double px, double py) const {
     return handOut(best);
 }
 
-bool Context::solidAt(const Shape& s, const Instance* self) const {
+bool WorldImpl::solidAt(const Shape& s, const Instance* self) const {
     if (s.aabb.empty()) return false;
     bool found = false;
     forCandidates(s.aabb, [&](Instance* i) {
@@ -863,25 +860,25 @@ bool Context::solidAt(const Shape& s, const Instance* self) const {
     return found;
 }
 
-const Path* Context::path(const std::string& name) const {
+const Path* WorldImpl::path(const std::string& name) const {
     if (current_ < 0) return nullptr;
     for (const Path& p : room().paths)
         if (p.name() == name) return &p;
     return nullptr;
 }
 
-void Context::setGuiSize(double w, double h) {
+void WorldImpl::setGuiSize(double w, double h) {
     guiW_ = w > 0 ? w : view_.w;
     guiH_ = h > 0 ? h : view_.h;
     input_.setLayerSize(guiW_, guiH_);
 }
 
-void World::setFocus(bool focused) {
+void WorldImpl::setFocus(bool focused) {
     windowFocused_ = focused;
     applyFocus();
 }
 
-void World::applyFocus() {
+void WorldImpl::applyFocus() {
     const bool focused = windowFocused_ && !covered_;
     if (focused == input_.focused()) return;
     if (focused)
@@ -893,14 +890,14 @@ void World::applyFocus() {
 
 // ---- the frame --------------------------------------------------------------------------
 
-void World::frame(Renderer& renderer) {
+void WorldImpl::frame(Renderer& renderer) {
     if (roomHeld_ && !enterHeldRoom()) return;
     update();
     draw(renderer);
     finishFrame();
 }
 
-void World::dispatchPointer() {
+void WorldImpl::dispatchPointer() {
     // Pointer coordinates arrive in the screen-space layer; instances live in the room.
     auto toRoom = [this](double gx, double gy, double& rx, double& ry) {
         rx = view_.x + gx * (guiW_ > 0 ? view_.w / guiW_ : 1);
@@ -944,7 +941,7 @@ void World::dispatchPointer() {
         if (Instance* i = get(h)) i->onPointerLeft();
 }
 
-void World::update() {
+void WorldImpl::update() {
     Running running(running_);
     ++frameCount_;
     reclaim();
@@ -978,7 +975,7 @@ void World::update() {
 // view passes are stepped in the frames the view's lines passed them.
 // xprevious / yprevious: where the instance stood when the Step phase reached it (a still
 // instance stands where it stood).
-void World::stepPhase() {
+void WorldImpl::stepPhase() {
     ++stepPhases_;
     lookAtTouched();
     collectDue();
@@ -1042,7 +1039,7 @@ void World::stepPhase() {
     tidyActive();
 }
 
-void World::collectDue() {
+void WorldImpl::collectDue() {
     due_.clear();
     const View& v = view_;
     const bool moved = v.x != lineView_.x || v.w != lineView_.w;
@@ -1072,7 +1069,7 @@ void World::collectDue() {
     std::sort(due_.begin(), due_.end(), [](const Instance* a, const Instance* b) { return a->serial_ < b->serial_; });
 }
 
-void World::readInput() {
+void WorldImpl::readInput() {
     std::size_t n = inputReaders_.size();
     for (std::size_t idx = 0; idx < n; ++idx) {
         Instance* i = inputReaders_[idx];
@@ -1080,7 +1077,7 @@ void World::readInput() {
     }
 }
 
-void World::runPhase(Phase p) {
+void WorldImpl::runPhase(Phase p) {
     std::vector<Instance*>& list = phased_[static_cast<std::size_t>(p)];
     std::size_t n = list.size();
     for (std::size_t idx = 0; idx < n; ++idx) {
@@ -1100,20 +1097,21 @@ void Camera::reset() {
 
 void Camera::update() {
     if (follow_ == kNoKind || held_) return;
-    View& v = world_.view_;
+    WorldImpl& w = implOf(world_);
+    View& v = w.view_;
     // The edge reached last frame holds the view; a view moved further on raises it.
     if (v.x > leftEdge_)
         leftEdge_ = v.x;
     else
         v.x = leftEdge_;
-    if (const Instance* target = world_.first(follow_); target && target->x > v.x + v.w / 2) v.x = target->x - v.w / 2;
+    if (const Instance* target = w.first(follow_); target && target->x > v.x + v.w / 2) v.x = target->x - v.w / 2;
     if (stop_ && v.x >= *stop_) v.x = *stop_;
     // The camera stops at the room's right end: nothing lies beyond it.
     const double roomW = world_.roomWidth();
     if (roomW > v.w && v.x > roomW - v.w) v.x = roomW - v.w;
 }
 
-void World::automaticMotion() {
+void WorldImpl::automaticMotion() {
     lookAtTouched();  // a speed given to a still instance moves it in this very frame
     std::size_t n = active_.size();
     for (std::size_t idx = 0; idx < n; ++idx) {
@@ -1133,7 +1131,7 @@ void World::automaticMotion() {
     }
 }
 
-void World::overlapPhase() {
+void WorldImpl::overlapPhase() {
     std::vector<Contact>& contacts = contacts_;
     contacts.clear();
     ++overlapPass_;
@@ -1211,7 +1209,7 @@ void World::overlapPhase() {
     }
 }
 
-const std::vector<Box>* World::fewPartnerBoxes(KindId reactor) {
+const std::vector<Box>* WorldImpl::fewPartnerBoxes(KindId reactor) {
     if (fewPartners_.size() < kindCount_) fewPartners_.resize(kindCount_);
     FewPartners& f = fewPartners_[reactor];
     if (f.pass == overlapPass_) return f.many ? nullptr : &f.boxes;
@@ -1233,7 +1231,7 @@ const std::vector<Box>* World::fewPartnerBoxes(KindId reactor) {
 
 // ---- drawing ----------------------------------------------------------------------------
 
-void World::wakeNearView() {
+void WorldImpl::wakeNearView() {
     if (!dozedSinceWake_ && view_.x == wakeView_.x && view_.w == wakeView_.w) return;
     dozedSinceWake_ = false;
     wakeView_ = view_;
@@ -1246,7 +1244,7 @@ void World::wakeNearView() {
     for (Instance* i : waking_) wake(*i);
 }
 
-void World::prepareDrawing() {
+void WorldImpl::prepareDrawing() {
     lookAtTouched();
     wakeNearView();  // what may show in the view is awake before it is drawn
     auto ordered = [](const DrawEntry& a, const DrawEntry& b) { return drawsBefore(a.depth, a.inst, b.depth, b.inst); };
@@ -1310,12 +1308,12 @@ void World::prepareDrawing() {
     bandC1_ = c1;
 }
 
-void World::draw(Renderer& renderer) {
+void WorldImpl::draw(Renderer& renderer) {
     Running running(running_);
     renderer_ = &renderer;
     renderer.begin(static_cast<int>(std::lround(view_.w)), static_cast<int>(std::lround(view_.h)), background_);
     prepareDrawing();
-    shake_ = game_ ? game_->viewShake(*this) : DrawOffset{};
+    shake_ = game_ ? game_->viewShake(self_) : DrawOffset{};
     // Larger depth is further back; equal depths draw in creation order. The always-drawn
     // list and the band of still pictures around the view merge into that one order.
     // Instances destroyed while drawing keep their memory until the frame ends, so the
@@ -1347,14 +1345,14 @@ void World::draw(Renderer& renderer) {
         if (i->still_) handedOutStill(*i);
         i->drawGui();
     }
-    if (game_) game_->drawOver(*this);
+    if (game_) game_->drawOver(self_);
     inGui_ = false;
     if (overlay_) overlay_->draw(renderer, OverlayView{view_.w, view_.h, guiW_, guiH_});
     renderer.end();
     renderer_ = nullptr;
 }
 
-void World::finishFrame() {
+void WorldImpl::finishFrame() {
     Running running(running_);
     switch (pending_.type) {
         case Pending::None:
@@ -1389,18 +1387,18 @@ void World::finishFrame() {
     reclaim();
 }
 
-const RoomDef* World::heldRoom() const {
+const RoomDef* WorldImpl::heldRoom() const {
     if (!roomHeld_) return nullptr;
     return &rooms_.at(static_cast<std::size_t>(pending_.type == Pending::RestartGame ? 0 : pending_.room));
 }
 
-bool World::enterHeldRoom() {
+bool WorldImpl::enterHeldRoom() {
     if (!roomHeld_) return true;
     finishFrame();
     return !roomHeld_;
 }
 
-void Context::toView(double px, double py, double xs, double ys, double& vx, double& vy, double& vxs,
+void WorldImpl::toView(double px, double py, double xs, double ys, double& vx, double& vy, double& vxs,
                    double& vys) const {
     // Room coordinates go through the camera; the screen-space layer is scaled onto the view.
     if (inGui_) {
@@ -1416,7 +1414,7 @@ void Context::toView(double px, double py, double xs, double ys, double& vx, dou
     }
 }
 
-void Context::drawSprite(SpriteId s, double frameIndex, double px, double py, double xscale, double yscale,
+void WorldImpl::drawSprite(SpriteId s, double frameIndex, double px, double py, double xscale, double yscale,
                        double angle, Colour colour, double alpha) {
     if (!renderer_ || !s.valid()) return;
     const SpriteInfo& info = assets_.info(s);
@@ -1432,7 +1430,7 @@ void Context::drawSprite(SpriteId s, double frameIndex, double px, double py, do
     renderer_->sprite(d);
 }
 
-void Context::drawSelf(const Instance& inst) {
+void WorldImpl::drawSelf(const Instance& inst) {
     if (inst.spriteFrames_ == 0 || !renderer_) return;  // no sprite
     if (!inGui_) {
         // Skip pictures wholly outside the view (a generous circle around the origin).
@@ -1445,7 +1443,7 @@ void Context::drawSelf(const Instance& inst) {
                inst.alpha);
 }
 
-void Context::drawRect(double x1, double y1, double x2, double y2, Colour colour, double alpha, bool outline) {
+void WorldImpl::drawRect(double x1, double y1, double x2, double y2, Colour colour, double alpha, bool outline) {
     if (!renderer_) return;
     // A box is its two corners, each mapped like a picture's origin.
     Box b;
@@ -1455,7 +1453,7 @@ void Context::drawRect(double x1, double y1, double x2, double y2, Colour colour
     renderer_->rect(b, colour, alpha, outline);
 }
 
-void Context::drawText(double px, double py, const std::string& text, const TextStyle& style) {
+void WorldImpl::drawText(double px, double py, const std::string& text, const TextStyle& style) {
     if (!renderer_) return;
     TextDraw d;
     d.font = style.font.valid() ? style.font : (assets_.fonts().empty() ? FontId{} : FontId{0});
@@ -1469,7 +1467,7 @@ void Context::drawText(double px, double py, const std::string& text, const Text
     renderer_->text(d);
 }
 
-void Context::sparkBurst(double px, double py, double size, Colour colour, bool above) {
+void WorldImpl::sparkBurst(double px, double py, double size, Colour colour, bool above) {
     // A ring of sparks flying out and fading; size scales their reach.
     double reach = std::max(1.0, size) * 6.0;
     for (int k = 0; k < kSparksPerBurst; ++k) {
@@ -1480,7 +1478,7 @@ void Context::sparkBurst(double px, double py, double size, Colour colour, bool 
     }
 }
 
-void World::stepSparks() {
+void WorldImpl::stepSparks() {
     for (Spark& s : sparks_) {
         s.x += s.vx;
         s.y += s.vy;
@@ -1492,7 +1490,7 @@ void World::stepSparks() {
                   sparks_.end());
 }
 
-void World::drawSparks(Renderer& r, bool above) {
+void WorldImpl::drawSparks(Renderer& r, bool above) {
     for (const Spark& s : sparks_) {
         if (s.above != above) continue;
         double t = static_cast<double>(s.life) / s.maxLife;
@@ -1501,6 +1499,141 @@ void World::drawSparks(Renderer& r, bool above) {
         Box b{s.x - half + ox, s.y - half + oy, s.x + half + ox, s.y + half + oy};
         r.rect(b, s.colour, t, false);
     }
+}
+
+// ---- the faces: what kinds call (Context) and what the host calls (World) -----------------
+
+Context::Context(const KindRegistry& kinds, const Manifest& assets, Services services, std::uint64_t seed)
+    : kinds_(kinds), assets_(assets), impl_(std::make_unique<WorldImpl>(*this, kinds, assets, services, seed)) {}
+
+Context::~Context() = default;
+
+GameHooks* Context::gameHooks() const { return impl_->game_; }
+const std::vector<RoomDef>& Context::rooms() const { return impl_->rooms_; }
+int Context::roomIndex(const std::string& name) const { return impl_->roomIndex(name); }
+const RoomDef& Context::room() const { return impl_->room(); }
+int Context::roomWidth() const { return impl_->roomW_; }
+int Context::roomHeight() const { return impl_->roomH_; }
+Colour Context::background() const { return impl_->background_; }
+void Context::setBackground(Colour c) { impl_->background_ = c; }
+void Context::gotoNextRoom() { impl_->gotoNextRoom(); }
+void Context::gotoRoom(const std::string& name) { impl_->gotoRoom(name); }
+void Context::restartRoom() { impl_->restartRoom(); }
+void Context::restartGame() { impl_->restartGame(); }
+void Context::endGame() { impl_->endGame(); }
+bool Context::roomChangePending() const { return impl_->pending_.type != WorldImpl::Pending::None; }
+std::uint64_t Context::frameCount() const { return impl_->frameCount_; }
+
+Instance* Context::createRaw(KindId kind, double x, double y) { return impl_->create(kind, x, y); }
+Instance* Context::getRaw(Handle h) const { return impl_->get(h); }
+Instance* Context::firstRaw(KindId kind) const { return impl_->first(kind); }
+Instance* Context::instanceAtRaw(KindId kind, double px, double py) const { return impl_->instanceAt(kind, px, py); }
+Ref<Instance> Context::create(KindId kind, double x, double y) { return Ref<Instance>(createRaw(kind, x, y)); }
+void Context::destroy(Instance& inst) { impl_->destroy(inst); }
+Ref<Instance> Context::get(Handle h) const { return Ref<Instance>(getRaw(h)); }
+Ref<Instance> Context::first(KindId kind) const { return Ref<Instance>(firstRaw(kind)); }
+std::size_t Context::count(KindId kind) const { return impl_->count(kind); }
+void Context::each(KindId kind, const std::function<void(Instance&)>& f) { impl_->each(kind, f); }
+void Context::eachInstance(const std::function<void(Instance&)>& f) { impl_->eachInstance(f); }
+std::size_t Context::instanceCount() const { return impl_->instanceCount(); }
+std::size_t Context::activeCount() const { return impl_->activeCount(); }
+
+bool Context::anyOverlap(const Shape& s, KindId kind, const Instance* self) const {
+    return impl_->anyOverlap(s, kind, self);
+}
+Ref<Instance> Context::firstOverlap(const Shape& s, KindId kind, const Instance* self) const {
+    return Ref<Instance>(impl_->firstOverlap(s, kind, self));
+}
+void Context::eachOverlap(const Shape& s, KindId kind, const Instance* self,
+                          const std::function<void(Instance&)>& f) const {
+    WorldImpl& w = *impl_;
+    // A handler may query again from f: each depth of the walk has its own list.
+    if (w.overlapDepth_ == w.overlapLists_.size()) w.overlapLists_.emplace_back();
+    std::vector<Instance*>& found = w.overlapLists_[w.overlapDepth_];
+    w.allOverlaps(s, kind, self, found);
+    struct Depth {
+        std::size_t& n;
+        ~Depth() { --n; }
+    } depth{++w.overlapDepth_};
+    for (Instance* i : found) f(*i);
+}
+Ref<Instance> Context::instanceAt(KindId kind, double px, double py) const {
+    return Ref<Instance>(instanceAtRaw(kind, px, py));
+}
+bool Context::solidAt(const Shape& s, const Instance* self) const { return impl_->solidAt(s, self); }
+
+const View& Context::view() const { return impl_->view_; }
+Camera& Context::camera() { return impl_->camera_; }
+const Camera& Context::camera() const { return impl_->camera_; }
+void Context::setGuiSize(double w, double h) { impl_->setGuiSize(w, h); }
+double Context::guiWidth() const { return impl_->guiW_; }
+double Context::guiHeight() const { return impl_->guiH_; }
+
+bool Context::paused() const { return impl_->paused_; }
+void Context::pause() { impl_->pause(); }
+void Context::resume() { impl_->resume(); }
+void Context::freezeForDeath() { impl_->freezeForDeath(); }
+
+void Context::drawSprite(SpriteId s, double frame, double x, double y, double xscale, double yscale, double angle,
+                         Colour colour, double alpha) {
+    impl_->drawSprite(s, frame, x, y, xscale, yscale, angle, colour, alpha);
+}
+void Context::drawSelf(const Instance& inst) { impl_->drawSelf(inst); }
+void Context::drawRect(double x1, double y1, double x2, double y2, Colour colour, double alpha, bool outline) {
+    impl_->drawRect(x1, y1, x2, y2, colour, alpha, outline);
+}
+void Context::drawText(double x, double y, const std::string& text, const TextStyle& style) {
+    impl_->drawText(x, y, text, style);
+}
+bool Context::drawingGui() const { return impl_->inGui_; }
+void Context::sparkBurst(double x, double y, double size, Colour colour, bool above) {
+    impl_->sparkBurst(x, y, size, colour, above);
+}
+std::size_t Context::sparkCount() const { return impl_->sparks_.size(); }
+
+Input& Context::input() { return impl_->input_; }
+const Input& Context::input() const { return impl_->input_; }
+Audio& Context::audio() const { return *impl_->services_.audio; }
+IniStore& Context::ini() const { return *impl_->services_.ini; }
+AdService& Context::ads() const { return *impl_->services_.ads; }
+Connectivity& Context::connectivity() const { return *impl_->services_.connectivity; }
+UrlOpener& Context::urls() const { return *impl_->services_.url; }
+Device& Context::device() const { return *impl_->services_.device; }
+Random& Context::random() { return impl_->random_; }
+const Path* Context::path(const std::string& name) const { return impl_->path(name); }
+std::string Context::config(const std::string& key) const {
+    auto it = impl_->config_.find(key);
+    return it == impl_->config_.end() ? std::string() : it->second;
+}
+
+World::World(const KindRegistry& kinds, const Manifest& assets, Services services, std::uint64_t seed)
+    : Context(kinds, assets, services, seed) {}
+World::~World() = default;
+
+void World::setGame(GameHooks* game) { impl_->game_ = game; }
+void World::setRooms(std::vector<RoomDef> rooms) { impl_->setRooms(std::move(rooms)); }
+void World::start() { impl_->start(); }
+void World::startIn(const std::string& roomName) { impl_->startIn(roomName); }
+bool World::ended() const { return impl_->ended_; }
+void World::frame(Renderer& renderer) { impl_->frame(renderer); }
+void World::update() { impl_->update(); }
+void World::draw(Renderer& renderer) { impl_->draw(renderer); }
+void World::finishFrame() { impl_->finishFrame(); }
+void World::setRoomGate(std::function<bool(const RoomDef&)> ready) { impl_->roomGate_ = std::move(ready); }
+bool World::waitingForRoom() const { return impl_->roomHeld_; }
+const RoomDef* World::heldRoom() const { return impl_->heldRoom(); }
+bool World::enterHeldRoom() { return impl_->enterHeldRoom(); }
+void World::setConfig(const std::string& key, const std::string& value) { impl_->config_[key] = value; }
+void World::inspect(const std::function<void(const Instance&)>& f) const { impl_->inspect(f); }
+void World::setStillInstances(bool on) { impl_->setStillInstances(on); }
+void World::setFocus(bool focused) { impl_->setFocus(focused); }
+void World::setOverlay(Overlay* overlay) { impl_->overlay_ = overlay; }
+View& World::view() { return impl_->view_; }
+Instance* World::firstOverlap(const Shape& s, KindId kind, const Instance* self) const {
+    return impl_->firstOverlap(s, kind, self);
+}
+void World::allOverlaps(const Shape& s, KindId kind, const Instance* self, std::vector<Instance*>& out) const {
+    impl_->allOverlaps(s, kind, self, out);
 }
 
 }  // namespace rt

@@ -2,7 +2,9 @@
 // about the room around it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "runtime/types.hpp"
 
@@ -18,6 +20,51 @@ struct Handle {
     std::uint32_t generation = 0;
     bool operator==(const Handle&) const = default;
     bool empty() const { return slot == 0xFFFFFFFF; }
+};
+
+// What the world hands out for an instance (Context::first, get, create, the queries): a
+// view good for the handler it is handed out in. It can be neither copied, moved nor
+// assigned, so a kind cannot keep it in a member or carry it into a later frame: it keeps
+// the instance's Handle and gets it again.
+template <class T>
+class Ref {
+public:
+    Ref(const Ref&) = delete;
+    Ref(Ref&&) = delete;
+    Ref& operator=(const Ref&) = delete;
+    Ref& operator=(Ref&&) = delete;
+    // Nor can it be made on the heap or pointed at.
+    static void* operator new(std::size_t) = delete;
+    static void* operator new[](std::size_t) = delete;
+    Ref* operator&() = delete;
+    const Ref* operator&() const = delete;
+    // Nothing: what a query that finds nothing hands out.
+    Ref(std::nullptr_t) : p_(nullptr) {}
+
+    explicit operator bool() const { return p_ != nullptr; }
+    T* operator->() const { return p_; }
+    T& operator*() const { return *p_; }
+    // The handle of what it views; empty when it views nothing.
+    Handle handle() const;
+    bool operator==(std::nullptr_t) const { return p_ == nullptr; }
+    // Whether it views the instance at p (the host's pointers compare with it).
+    bool operator==(const Instance* p) const { return static_cast<const Instance*>(p_) == p; }
+    // Whether it views this very instance.
+    bool is(const Instance& i) const;
+    // The same instance viewed as U, a class the caller knows it to be (as static_cast does).
+    template <class U>
+    Ref<U> as() const {
+        return Ref<U>(static_cast<U*>(p_));
+    }
+
+private:
+    friend class Context;
+    friend class World;
+    friend class Instance;
+    template <class>
+    friend class Ref;
+    explicit Ref(T* p) : p_(p) {}
+    T* const p_;
 };
 
 // A position coordinate. Writing it tells the world that the instance's mask moved, so the
@@ -49,6 +96,7 @@ struct Shape {
 class Instance {
     friend class Context;
     friend class World;
+    friend class WorldImpl;
     friend class Coord;
     friend class StillIndex;
     friend class Snapshot;
@@ -173,7 +221,7 @@ public:
 
     // ---- queries, with this instance's mask moved to (px, py) ------------------------------
     bool overlaps(KindId kind, double px, double py) const;
-    Instance* firstOverlap(KindId kind, double px, double py) const;
+    Ref<Instance> firstOverlap(KindId kind, double px, double py) const;
     bool placeFree(double px, double py) const;
     // Moves one pixel at a time (the last step may be shorter) up to dist in the direction,
     // stopping before it would overlap an instance of the kind (kNoKind: any instance).
@@ -237,6 +285,16 @@ protected:
     // copies them, so they refer to other instances by Handle, never by pointer.
     Instance(const Instance& other);
 };
+
+template <class T>
+Handle Ref<T>::handle() const {
+    return p_ ? p_->handle() : Handle{};
+}
+
+template <class T>
+bool Ref<T>::is(const Instance& i) const {
+    return static_cast<const Instance*>(p_) == std::addressof(i);
+}
 
 inline Coord& Coord::operator=(double v) {
     if (v != v_) {
