@@ -160,7 +160,7 @@ void Snapshot::restore(World& world) const {
             w.phased_[static_cast<std::size_t>(w.phase_[kind])].push_back(inst);
         for (KindId k = kind; k != kNoKind; k = w.kinds_.info(k).parent) w.byKind_[k].push_back(inst);
         w.markDirty(*inst);
-        if (inst->alive_ && inst->still_ && inst->chunk_ >= 0) (inst->dozing_ ? w.asleep_ : w.stillIndex_)->add(inst);
+        if (hot(inst).alive_ && hot(inst).still_ && cold(inst).chunk_ >= 0) (hot(inst).dozing_ ? w.asleep_ : w.stillIndex_)->add(inst);
     }
     // The frame's lists, each in its own order.
     auto list = [&at](const std::vector<std::uint32_t>& from, std::vector<Instance*>& to) {
@@ -250,7 +250,7 @@ std::uint64_t Snapshot::hash(const Context& world) {
     for (std::uint64_t r : rnd) h.add(r);
     for (int k = 0; k < Input::kKeyCount; ++k) h.add(w.input_.held(k));
     for (const Instance* i : w.order_) {
-        if (!i->alive_) continue;
+        if (!hot(i).alive_) continue;
         h.add(static_cast<int>(i->kind_));
         h.add(i->x.value());
         h.add(i->y.value());

@@ -146,7 +146,7 @@ void WorldImpl::setRoomSize(int w, int h) {
     wakeAll();
     grid_ = std::make_unique<SpatialGrid>(roomW_, roomH_);
     for (Instance* i : order_) {
-        i->inGrid_ = false;
+        hot(i).inGrid_ = false;
         markDirty(*i);
     }
     stillIndex_->reset(roomW_);
@@ -156,7 +156,7 @@ void WorldImpl::setRoomSize(int w, int h) {
     dueAsleep_.clear();
     reactorColumns_.assign(static_cast<std::size_t>(stillIndex_->chunks()), {});
     stillReactors_ = 0;
-    for (Instance* r : standingReactors_) r->standingListed_ = false;
+    for (Instance* r : standingReactors_) cold(r).standingListed_ = false;
     standingReactors_.clear();
     stillReach_ = 0;
     band_.clear();
@@ -185,12 +185,12 @@ void WorldImpl::endGame() { pending_ = {Pending::End, -1}; }
 
 void WorldImpl::clearInstances(bool keepPersistent) {
     for (Instance* i : order_) {
-        if (!i->alive_) continue;
+        if (!hot(i).alive_) continue;
         if (keepPersistent && i->persistent) continue;
         // Leaving a room ends its instances without their Destroy handler.
-        i->alive_ = false;
-        if (i->inGrid_) grid_->remove(i, i->cellX0_, i->cellY0_, i->cellX1_, i->cellY1_);
-        i->inGrid_ = false;
+        hot(i).alive_ = false;
+        if (hot(i).inGrid_) grid_->remove(i, cold(i).cellX0_, cold(i).cellY0_, cold(i).cellX1_, cold(i).cellY1_);
+        hot(i).inGrid_ = false;
         anyDead_ = true;
         --aliveCount_;
         ++deadListed_;
@@ -243,9 +243,9 @@ void WorldImpl::holdContentsOf(int index) {
 
 void WorldImpl::place(KindId kind, const PlacedInstance& p) {
     Instance* inst = made(kind, p.x, p.y);
-    if (!inst->alive_) return;
+    if (!hot(inst).alive_) return;
     applyCreationData(*inst, p);
-    if (inst->alive_) inst->setUp();
+    if (hot(inst).alive_) inst->setUp();
 }
 
 void WorldImpl::applyCreationData(Instance& inst, const PlacedInstance& p) {
@@ -274,13 +274,13 @@ Instance* WorldImpl::adopt(std::unique_ptr<Instance> owned, KindId kind, double 
     inst->kind_ = kind;
     inst->handle_ = Handle{slot, slots_[slot].generation};
     inst->serial_ = nextSerial_++;
-    inst->alive_ = true;
+    hot(inst).alive_ = true;
     inst->persistent = kinds_.info(kind).persistent;
     inst->x = px;
     inst->y = py;
     inst->xstart = inst->xprevious = px;
     inst->ystart = inst->yprevious = py;
-    inst->refreshMask();
+    InstanceBook::refreshMask(*inst);
     if (inst->sprite_.valid()) {  // set before the instance joined the world
         SpriteId early = inst->sprite_;
         inst->sprite_ = SpriteId{};
@@ -297,7 +297,7 @@ Instance* WorldImpl::adopt(std::unique_ptr<Instance> owned, KindId kind, double 
     for (KindId k = kind; k != kNoKind; k = kinds_.info(k).parent) byKind_[k].push_back(inst);
     markDirty(*inst);
     // A new instance is active: its first Step phase looks at it.
-    inst->handedOut_ = frameCount_;
+    cold(inst).handedOut_ = frameCount_;
     insertActive(*inst);
     addAlways(*inst);
     if (drawsGui_[kind]) guiJoining_.push_back(inst);
@@ -307,7 +307,7 @@ Instance* WorldImpl::adopt(std::unique_ptr<Instance> owned, KindId kind, double 
 Instance* WorldImpl::create(KindId kind, double px, double py) {
     if (kind == kNoKind || kind >= kinds_.size()) throw KindError("create: unknown kind");
     Instance* inst = made(kind, px, py);
-    if (inst->alive_) inst->setUp();
+    if (hot(inst).alive_) inst->setUp();
     return inst;
 }
 
@@ -318,19 +318,19 @@ Instance* WorldImpl::made(KindId kind, double px, double py) {
 }
 
 void WorldImpl::destroy(Instance& inst) {
-    if (!inst.alive_ || inst.world_ != &self_) return;
-    inst.alive_ = false;
+    if (!hot(inst).alive_ || inst.world_ != &self_) return;
+    hot(inst).alive_ = false;
     anyDead_ = true;
     --aliveCount_;
     ++deadListed_;
-    if (inst.inGrid_) grid_->remove(&inst, inst.cellX0_, inst.cellY0_, inst.cellX1_, inst.cellY1_);
-    inst.inGrid_ = false;
-    if (inst.still_) {
-        (inst.dozing_ ? asleep_ : stillIndex_)->remove(&inst);
+    if (hot(inst).inGrid_) grid_->remove(&inst, cold(inst).cellX0_, cold(inst).cellY0_, cold(inst).cellX1_, cold(inst).cellY1_);
+    hot(inst).inGrid_ = false;
+    if (hot(inst).still_) {
+        (hot(inst).dozing_ ? asleep_ : stillIndex_)->remove(&inst);
         unfileStillReactor(inst);
-        inst.still_ = false;
-        inst.dozing_ = false;
-        inst.drawnFromIndex_ = false;
+        hot(inst).still_ = false;
+        hot(inst).dozing_ = false;
+        cold(inst).drawnFromIndex_ = false;
     }
     inst.destroy();
 }
@@ -338,21 +338,21 @@ void WorldImpl::destroy(Instance& inst) {
 Instance* WorldImpl::get(Handle h) const {
     if (h.slot >= slots_.size()) return nullptr;
     const Slot& s = slots_[h.slot];
-    if (s.generation != h.generation || !s.inst || !s.inst->alive_) return nullptr;
+    if (s.generation != h.generation || !s.inst || !hot(*s.inst).alive_) return nullptr;
     return handOut(s.inst.get());
 }
 
 Instance* WorldImpl::first(KindId kind) const {
     if (kind == kNoKind || kind >= byKind_.size()) return nullptr;
     for (Instance* i : byKind_[kind])
-        if (i->alive_) return handOut(i);
+        if (hot(i).alive_) return handOut(i);
     return nullptr;
 }
 
 std::size_t WorldImpl::count(KindId kind) const {
     if (kind == kNoKind || kind >= byKind_.size()) return 0;
     std::size_t n = 0;
-    for (Instance* i : byKind_[kind]) n += i->alive_ ? 1 : 0;
+    for (Instance* i : byKind_[kind]) n += hot(i).alive_ ? 1 : 0;
     return n;
 }
 
@@ -362,7 +362,7 @@ void WorldImpl::each(KindId kind, const std::function<void(Instance&)>& f) {
     std::size_t n = byKind_[kind].size();
     for (std::size_t idx = 0; idx < n; ++idx) {
         Instance* i = byKind_[kind][idx];
-        if (i->alive_) f(*handOut(i));
+        if (hot(i).alive_) f(*handOut(i));
     }
 }
 
@@ -370,7 +370,7 @@ void WorldImpl::eachInstance(const std::function<void(Instance&)>& f) {
     std::size_t n = order_.size();
     for (std::size_t idx = 0; idx < n; ++idx) {
         Instance* i = order_[idx];
-        if (i->alive_) f(*handOut(i));
+        if (hot(i).alive_) f(*handOut(i));
     }
 }
 
@@ -380,7 +380,7 @@ void WorldImpl::freezeAll(Freeze why) {
     std::size_t n = freezable_.size();
     for (std::size_t idx = 0; idx < n; ++idx) {
         Instance* i = freezable_[idx];
-        if (i->alive_) handOut(i)->freeze(why);
+        if (hot(i).alive_) handOut(i)->freeze(why);
     }
 }
 
@@ -395,7 +395,7 @@ void WorldImpl::resume() {
     std::size_t n = freezable_.size();
     for (std::size_t idx = 0; idx < n; ++idx) {
         Instance* i = freezable_[idx];
-        if (i->alive_) handOut(i)->unfreeze();
+        if (hot(i).alive_) handOut(i)->unfreeze();
     }
     paused_ = false;
 }
@@ -407,7 +407,7 @@ std::size_t WorldImpl::instanceCount() const { return aliveCount_; }
 void WorldImpl::inspect(const std::function<void(const Instance&)>& f) const {
     catchUpAll();
     for (const Instance* i : order_)
-        if (i->alive_) f(*i);
+        if (hot(i).alive_) f(*i);
 }
 
 void WorldImpl::setStillInstances(bool on) {
@@ -417,7 +417,7 @@ void WorldImpl::setStillInstances(bool on) {
 
 std::size_t WorldImpl::activeCount() const {
     std::size_t n = 0;
-    for (const Instance* i : active_) n += i->alive_ && !i->still_ ? 1 : 0;
+    for (const Instance* i : active_) n += hot(i).alive_ && !hot(i).still_ ? 1 : 0;
     return n;
 }
 
@@ -434,12 +434,12 @@ std::size_t WorldImpl::activeCount() const {
 
 void WorldImpl::handedOutStill(Instance& i) const {
     if (running_ == 0) {
-        i.pinned_ = true;
+        cold(i).pinned_ = true;
         wake(i);
         return;
     }
-    if (!i.still_) return;
-    if (i.dozing_) {
+    if (!hot(i).still_) return;
+    if (hot(i).dozing_) {
         // In the Step phase, its Step may still be to come: it joins the frame. Otherwise it
         // is caught up now; before the Step phase, it is stepped in its place in it, so that
         // what is read through the pointer later in this frame is what every frame's Steps
@@ -455,42 +455,42 @@ void WorldImpl::handedOutStill(Instance& i) const {
         wake(i);
         return;
     }
-    if (!i.touchPending_) {
-        i.touchPending_ = true;
+    if (!cold(i).touchPending_) {
+        cold(i).touchPending_ = true;
         touched_.push_back(&i);
     }
 }
 
 bool WorldImpl::movesOrAnimates(const Instance& i) {
-    return i.hspeed != 0 || i.vspeed != 0 || i.gravity != 0 || (i.animSpeed != 0 && i.spriteFrames_ > 1);
+    return i.hspeed != 0 || i.vspeed != 0 || i.gravity != 0 || (i.animSpeed != 0 && hot(i).spriteFrames_ > 1);
 }
 
 bool WorldImpl::stillChanged(const Instance& i) const {
-    return movesOrAnimates(i) || i.depth != i.stillDepth_ || !(i.alpha == i.stillAlpha_);
+    return movesOrAnimates(i) || i.depth != cold(i).stillDepth_ || !(i.alpha == cold(i).stillAlpha_);
 }
 
 bool WorldImpl::canBeStill(const Instance& i) const {
     const KindId k = i.kind_;
-    return stillAllowed_ && i.alive_ && !i.pinned_ && (!steps_[k] || lineSet_[k] >= 0) && i.handedOut_ != frameCount_ &&
+    return stillAllowed_ && hot(i).alive_ && !cold(i).pinned_ && (!steps_[k] || lineSet_[k] >= 0) && cold(i).handedOut_ != frameCount_ &&
            !movesOrAnimates(i) && i.x == i.xprevious && i.y == i.yprevious;
 }
 
 double WorldImpl::drawReachOf(const Instance& i) const {
     const KindId k = i.kind_;
-    if (!draws_[k]) return i.spriteFrames_ == 0 ? kDrawsNothing : i.drawReach_;
-    if (drawExtra_[k] >= 0) return i.drawReach_ + drawExtra_[k];
+    if (!draws_[k]) return hot(i).spriteFrames_ == 0 ? kDrawsNothing : reach(i).drawReach_;
+    if (drawExtra_[k] >= 0) return reach(i).drawReach_ + drawExtra_[k];
     return kDrawsAnywhere;
 }
 
 void WorldImpl::makeStill(Instance& i) {
-    i.still_ = true;
-    i.stillDepth_ = i.depth;
-    i.stillAlpha_ = i.alpha;
+    hot(i).still_ = true;
+    cold(i).stillDepth_ = i.depth;
+    cold(i).stillAlpha_ = i.alpha;
     const double reach = drawReachOf(i);
-    i.drawnFromIndex_ = reach >= 0 && reach <= kMaxIndexedReach;
-    if (i.drawnFromIndex_) stillReach_ = std::max(stillReach_, reach);
-    if (i.drawnFromIndex_ || reach == kDrawsNothing) removeAlways(i);
-    if (i.drawnFromIndex_ || lineSet_[i.kind_] >= 0) stillIndex_->add(&i);
+    cold(i).drawnFromIndex_ = reach >= 0 && reach <= kMaxIndexedReach;
+    if (cold(i).drawnFromIndex_) stillReach_ = std::max(stillReach_, reach);
+    if (cold(i).drawnFromIndex_ || reach == kDrawsNothing) removeAlways(i);
+    if (cold(i).drawnFromIndex_ || lineSet_[i.kind_] >= 0) stillIndex_->add(&i);
     // Its entry in active_ goes when the Step phase tidies the list.
     const KindId k = i.kind_;
     if (!i.hasMask() || (!reacts_[k] && (!partnerOfReactor_[k] || stillReactors_ == 0))) return;
@@ -500,16 +500,16 @@ void WorldImpl::makeStill(Instance& i) {
     findAllOverlapsOf(
         i.shape(), [&](KindId other) { return partnerOf(k, other) || partnerOf(other, k); }, &i, stillScratch_);
     for (Instance* o : stillScratch_) {
-        if (!o->still_) continue;
+        if (!hot(o).still_) continue;
         if (reacts_[k] && reactsTo(i, *o)) stand(i);
-        if (o->reactorFiled_ && reactsTo(*o, i)) stand(*o);
+        if (cold(o).reactorFiled_ && reactsTo(*o, i)) stand(*o);
     }
 }
 
 void WorldImpl::stand(Instance& reactor) {
-    reactor.standing_ = true;
-    if (reactor.standingListed_) return;
-    reactor.standingListed_ = true;
+    cold(reactor).standing_ = true;
+    if (cold(reactor).standingListed_) return;
+    cold(reactor).standingListed_ = true;
     standingReactors_.push_back(&reactor);
 }
 
@@ -518,21 +518,21 @@ bool WorldImpl::reactsTo(const Instance& reactor, const Instance& other) const {
 }
 
 void WorldImpl::fileStillReactor(Instance& i) {
-    const Box& b = i.dozing_ ? i.dozeBox_ : i.bounds();
-    stillIndex_->range(b.left, b.right, i.reactorC0_, i.reactorC1_);
-    for (int c = i.reactorC0_; c <= i.reactorC1_; ++c) reactorColumns_[static_cast<std::size_t>(c)].push_back(&i);
-    i.reactorFiled_ = true;
+    const Box& b = hot(i).dozing_ ? cold(i).dozeBox_ : i.bounds();
+    stillIndex_->range(b.left, b.right, cold(i).reactorC0_, cold(i).reactorC1_);
+    for (int c = cold(i).reactorC0_; c <= cold(i).reactorC1_; ++c) reactorColumns_[static_cast<std::size_t>(c)].push_back(&i);
+    cold(i).reactorFiled_ = true;
     ++stillReactors_;
 }
 
 void WorldImpl::unfileStillReactor(Instance& i) const {
-    if (!i.reactorFiled_) return;
-    for (int c = i.reactorC0_; c <= i.reactorC1_; ++c) {
+    if (!cold(i).reactorFiled_) return;
+    for (int c = cold(i).reactorC0_; c <= cold(i).reactorC1_; ++c) {
         auto& column = reactorColumns_[static_cast<std::size_t>(c)];
         column.erase(std::remove(column.begin(), column.end(), &i), column.end());
     }
-    i.reactorFiled_ = false;
-    i.standing_ = false;  // its entry in standingReactors_ goes when the list is next walked
+    cold(i).reactorFiled_ = false;
+    cold(i).standing_ = false;  // its entry in standingReactors_ goes when the list is next walked
     --stillReactors_;
 }
 
@@ -557,7 +557,7 @@ double WorldImpl::dozeReach(const Instance& i) const {
         mask = std::hypot(dx, dy) * s;  // turned any way, scaled up to s either way
     }
     const double extra = draws_[i.kind_] ? drawExtra_[i.kind_] : 0;
-    return std::max(mask, i.spriteReach_ * s + extra) + 1;
+    return std::max(mask, cold(i).spriteReach_ * s + extra) + 1;
 }
 
 bool WorldImpl::canDoze(const Instance& i) const {
@@ -565,7 +565,7 @@ bool WorldImpl::canDoze(const Instance& i) const {
     // Beyond the band the view wakes sleepers in, by a column, so that one at its edge does
     // not wake and sleep by turns (the Step phase leaves out the near ones at once).
     constexpr double kMargin = StillIndex::kChunkWidth;
-    if (s < 0 || !stillAllowed_ || !i.alive_ || i.pinned_ || i.handedOut_ == frameCount_ || movesOrAnimates(i) ||
+    if (s < 0 || !stillAllowed_ || !hot(i).alive_ || cold(i).pinned_ || cold(i).handedOut_ == frameCount_ || movesOrAnimates(i) ||
         i.x != i.xprevious || i.y != i.yprevious || std::fabs(i.xscale_) > s || std::fabs(i.yscale_) > s)
         return false;
     const double r = dozeReach(i) + kMargin;
@@ -574,13 +574,13 @@ bool WorldImpl::canDoze(const Instance& i) const {
 
 void WorldImpl::doze(Instance& i) {
     const double r = dozeReach(i);
-    i.still_ = true;
-    i.dozing_ = true;
-    i.steppedAt_ = stepPhases_;
-    i.stillDepth_ = i.depth;
-    i.stillAlpha_ = i.alpha;
-    i.drawnFromIndex_ = false;
-    i.dozeBox_ = Box{i.x - r, i.y - r, i.x + r, i.y + r};
+    hot(i).still_ = true;
+    hot(i).dozing_ = true;
+    cold(i).steppedAt_ = stepPhases_;
+    cold(i).stillDepth_ = i.depth;
+    cold(i).stillAlpha_ = i.alpha;
+    cold(i).drawnFromIndex_ = false;
+    cold(i).dozeBox_ = Box{i.x - r, i.y - r, i.x + r, i.y + r};
     asleepReach_ = std::max(asleepReach_, r);
     dozedSinceWake_ = true;
     removeAlways(i);
@@ -595,9 +595,9 @@ void WorldImpl::catchUp(Instance& i) const {
 }
 
 void WorldImpl::catchUpTo(Instance& i, std::uint64_t phase) const {
-    if (!i.dozing_ || !i.alive_ || phase <= i.steppedAt_) return;
-    const std::uint64_t steps = phase - i.steppedAt_;
-    i.steppedAt_ = phase;
+    if (!hot(i).dozing_ || !hot(i).alive_ || phase <= cold(i).steppedAt_) return;
+    const std::uint64_t steps = phase - cold(i).steppedAt_;
+    cold(i).steppedAt_ = phase;
     const double x = i.x.value(), y = i.y.value();
     const SpriteId sprite = i.sprite_, mask = i.mask_;
     struct Catching {
@@ -607,47 +607,47 @@ void WorldImpl::catchUpTo(Instance& i, std::uint64_t phase) const {
     catchingUp_ = &i;
     i.catchUp(steps);
     const double s = clockScale_[i.kind_] * (1 + 1e-9);
-    if (!i.alive_ || i.x.value() != x || i.y.value() != y || i.sprite_ != sprite || i.mask_ != mask ||
-        movesOrAnimates(i) || i.depth != i.stillDepth_ || std::fabs(i.xscale_) > s || std::fabs(i.yscale_) > s)
+    if (!hot(i).alive_ || i.x.value() != x || i.y.value() != y || i.sprite_ != sprite || i.mask_ != mask ||
+        movesOrAnimates(i) || i.depth != cold(i).stillDepth_ || std::fabs(i.xscale_) > s || std::fabs(i.yscale_) > s)
         throw std::logic_error("kind \"" + kinds_.info(i.kind_).name +
                                "\" steps like a clock, but its Step changed more than its own fields, scale and angle");
 }
 
 void WorldImpl::catchUpAll() const {
     for (Instance* i : order_)
-        if (i->dozing_) catchUp(*i);
+        if (hot(i).dozing_) catchUp(*i);
 }
 
 void WorldImpl::wake(Instance& i) const {
-    if (!i.still_) return;
+    if (!hot(i).still_) return;
     if (&i == catchingUp_)
         throw std::logic_error("kind \"" + kinds_.info(i.kind_).name +
                                "\" steps like a clock, but its Step changed more than its own fields, scale and angle");
-    if (i.dozing_) {
+    if (hot(i).dozing_) {
         catchUp(i);
-        i.dozing_ = false;
+        hot(i).dozing_ = false;
         asleep_->remove(&i);
         markDirty(i);  // filed in the grid by its own mask again
     } else {
         stillIndex_->remove(&i);
     }
-    i.still_ = false;
-    i.drawnFromIndex_ = false;
+    hot(i).still_ = false;
+    cold(i).drawnFromIndex_ = false;
     unfileStillReactor(i);
-    if (!i.listedActive_) insertActive(i);
+    if (!cold(i).listedActive_) insertActive(i);
     addAlways(i);
 }
 
 void WorldImpl::wakeAll() {
     for (Instance* i : order_)
-        if (i->alive_ && i->still_) wake(*i);
+        if (hot(i).alive_ && hot(i).still_) wake(*i);
 }
 
 void WorldImpl::lookAtTouched() {
     for (std::size_t n = 0; n < touched_.size(); ++n) {
         Instance* i = touched_[n];
-        i->touchPending_ = false;
-        if (i->alive_ && i->still_ && stillChanged(*i)) wake(*i);
+        cold(i).touchPending_ = false;
+        if (hot(i).alive_ && hot(i).still_ && stillChanged(*i)) wake(*i);
     }
     touched_.clear();
 }
@@ -657,35 +657,35 @@ void WorldImpl::insertActive(Instance& i) const {
                                 [](const Instance* a, const Instance* b) { return a->serial_ < b->serial_; });
     const auto at = static_cast<std::size_t>(pos - active_.begin());
     active_.insert(pos, &i);
-    i.listedActive_ = true;
+    cold(i).listedActive_ = true;
     // In the Step phase: one that it has passed already is not stepped again.
     if (stepping_ && (at < stepCursor_ || (at == stepCursor_ && i.serial_ <= stepSerial_))) ++stepCursor_;
 }
 
 void WorldImpl::tidyActive() {
     for (Instance* i : active_)
-        if (i->still_ || !i->alive_) i->listedActive_ = false;
-    active_.erase(std::remove_if(active_.begin(), active_.end(), [](const Instance* i) { return !i->listedActive_; }),
+        if (hot(i).still_ || !hot(i).alive_) cold(i).listedActive_ = false;
+    active_.erase(std::remove_if(active_.begin(), active_.end(), [](const Instance* i) { return !cold(i).listedActive_; }),
                   active_.end());
 }
 
 void WorldImpl::addAlways(Instance& i) const {
-    i.inAlways_ = true;
-    if (i.listedAlways_) return;
-    i.listedAlways_ = true;
+    cold(i).inAlways_ = true;
+    if (cold(i).listedAlways_) return;
+    cold(i).listedAlways_ = true;
     alwaysJoining_.push_back(&i);
 }
 
 void WorldImpl::removeAlways(Instance& i) const {
-    if (!i.inAlways_) return;
-    i.inAlways_ = false;
+    if (!cold(i).inAlways_) return;
+    cold(i).inAlways_ = false;
     alwaysLeft_ = true;
 }
 
 void WorldImpl::markDirty(Instance& inst) const {
-    inst.shapeValid_ = false;
-    if (!inst.alive_ || inst.dirty_) return;
-    inst.dirty_ = true;
+    hot(inst).shapeValid_ = false;
+    if (!hot(inst).alive_ || hot(inst).dirty_) return;
+    hot(inst).dirty_ = true;
     dirty_.push_back(&inst);
 }
 
@@ -694,18 +694,18 @@ void WorldImpl::reclaim() {
     anyDead_ = false;
     // The lists the frame walks are as long as what is active or on show: tidied now. The
     // room-long ones, with the memory of the dead, wait until the dead are a fair share.
-    auto dead = [](Instance* i) { return !i->alive_; };
+    auto dead = [](Instance* i) { return !hot(i).alive_; };
     for (Instance* i : active_)
-        if (!i->alive_) i->listedActive_ = false;
+        if (!hot(i).alive_) cold(i).listedActive_ = false;
     active_.erase(std::remove_if(active_.begin(), active_.end(), dead), active_.end());
     for (const DrawEntry& e : always_)
-        if (!e.inst->alive_) e.inst->listedAlways_ = false;
-    always_.erase(std::remove_if(always_.begin(), always_.end(), [](const DrawEntry& e) { return !e.inst->alive_; }),
+        if (!hot(e.inst).alive_) cold(e.inst).listedAlways_ = false;
+    always_.erase(std::remove_if(always_.begin(), always_.end(), [](const DrawEntry& e) { return !hot(e.inst).alive_; }),
                   always_.end());
     for (Instance* i : alwaysJoining_)
-        if (!i->alive_) i->listedAlways_ = false;
+        if (!hot(i).alive_) cold(i).listedAlways_ = false;
     alwaysJoining_.erase(std::remove_if(alwaysJoining_.begin(), alwaysJoining_.end(), dead), alwaysJoining_.end());
-    guiList_.erase(std::remove_if(guiList_.begin(), guiList_.end(), [](const DrawEntry& e) { return !e.inst->alive_; }),
+    guiList_.erase(std::remove_if(guiList_.begin(), guiList_.end(), [](const DrawEntry& e) { return !hot(e.inst).alive_; }),
                    guiList_.end());
     guiJoining_.erase(std::remove_if(guiJoining_.begin(), guiJoining_.end(), dead), guiJoining_.end());
     touched_.erase(std::remove_if(touched_.begin(), touched_.end(), dead), touched_.end());
@@ -719,7 +719,7 @@ void WorldImpl::reclaim() {
 void WorldImpl::compact() {
     if (deadListed_ == 0) return;
     deadListed_ = 0;
-    auto dead = [](Instance* i) { return !i->alive_; };
+    auto dead = [](Instance* i) { return !hot(i).alive_; };
     for (auto& list : byKind_) list.erase(std::remove_if(list.begin(), list.end(), dead), list.end());
     dirty_.erase(std::remove_if(dirty_.begin(), dirty_.end(), dead), dirty_.end());
     freezable_.erase(std::remove_if(freezable_.begin(), freezable_.end(), dead), freezable_.end());
@@ -728,7 +728,7 @@ void WorldImpl::compact() {
     std::vector<Instance*> keep;
     keep.reserve(aliveCount_);
     for (Instance* i : order_) {
-        if (i->alive_) {
+        if (hot(i).alive_) {
             keep.push_back(i);
             continue;
         }
@@ -746,21 +746,21 @@ void WorldImpl::flushDirty() const {
     if (dirty_.empty()) return;
     // Files every instance whose mask moved since the last query. Cheap: only movers.
     for (Instance* i : dirty_) {
-        if (!i->dirty_) continue;
-        i->dirty_ = false;
-        if (!i->alive_) continue;
+        if (!hot(i).dirty_) continue;
+        hot(i).dirty_ = false;
+        if (!hot(i).alive_) continue;
         if (!i->hasMask()) {
-            if (i->inGrid_) grid_->remove(i, i->cellX0_, i->cellY0_, i->cellX1_, i->cellY1_);
-            i->inGrid_ = false;
+            if (hot(i).inGrid_) grid_->remove(i, cold(i).cellX0_, cold(i).cellY0_, cold(i).cellX1_, cold(i).cellY1_);
+            hot(i).inGrid_ = false;
             continue;
         }
-        const Box& box = i->dozing_ ? i->dozeBox_ : i->shape().aabb;
+        const Box& box = hot(i).dozing_ ? cold(i).dozeBox_ : i->shape().aabb;
         if (box.empty()) {
-            if (i->inGrid_) grid_->remove(i, i->cellX0_, i->cellY0_, i->cellX1_, i->cellY1_);
-            i->inGrid_ = false;
+            if (hot(i).inGrid_) grid_->remove(i, cold(i).cellX0_, cold(i).cellY0_, cold(i).cellX1_, cold(i).cellY1_);
+            hot(i).inGrid_ = false;
             continue;
         }
-        grid_->update(i, box, i->cellX0_, i->cellY0_, i->cellX1_, i->cellY1_, i->inGrid_);
+        grid_->update(i, box, cold(i).cellX0_, cold(i).cellY0_, cold(i).cellX1_, cold(i).cellY1_, hot(i).inGrid_);
     }
     dirty_.clear();
 }
@@ -778,7 +778,7 @@ template <class A, class F>
 void WorldImpl::forCandidatesOf(const Box& box, A&& accept, F&& f) const {
     flushDirty();
     if (++queryStamp_ == 0) {
-        for (Instance* i : order_) i->queryStamp_ = 0;
+        for (Instance* i : order_) hot(i).queryStamp_ = 0;
         queryStamp_ = 1;
     }
     int cx0, cy0, cx1, cy1;
@@ -786,9 +786,9 @@ void WorldImpl::forCandidatesOf(const Box& box, A&& accept, F&& f) const {
     for (int cy = cy0; cy <= cy1; ++cy)
         for (int cx = cx0; cx <= cx1; ++cx)
             grid_->forEachOfIn(cx, cy, accept, [&](Instance* i) {
-                if (i->queryStamp_ == queryStamp_) return;
-                i->queryStamp_ = queryStamp_;
-                if (i->dozing_) [[unlikely]]
+                if (hot(i).queryStamp_ == queryStamp_) return;
+                hot(i).queryStamp_ = queryStamp_;
+                if (hot(i).dozing_) [[unlikely]]
                     catchUp(*i);
                 f(i);
             });
@@ -804,7 +804,7 @@ void WorldImpl::findAllOverlapsOf(const Shape& s, A&& accept, const Instance* se
     out.clear();
     if (s.aabb.empty()) return;
     forCandidatesOf(s.aabb, accept, [&](Instance* i) {
-        if (i == self || !i->alive_) return;
+        if (i == self || !hot(i).alive_) return;
         if (touches(s, *i)) out.push_back(i);
     });
     std::sort(out.begin(), out.end(), [](Instance* a, Instance* b) { return a->serial_ < b->serial_; });
@@ -819,7 +819,7 @@ Instance* WorldImpl::findFirstOverlap(const Shape& s, KindId kind, const Instanc
     Instance* best = nullptr;
     auto accept = [&](KindId k) { return kind == kNoKind || kinds_.isA(k, kind); };
     forCandidatesOf(s.aabb, accept, [&](Instance* i) {
-        if (i == self || !i->alive_) return;
+        if (i == self || !hot(i).alive_) return;
         if (best && i->serial_ > best->serial_) return;
         if (touches(s, *i)) best = i;
     });
@@ -843,7 +843,7 @@ Instance* WorldImpl::instanceAt(KindId kind, double px, double py) const {
     Instance* best = nullptr;
     auto accept = [&](KindId k) { return kind == kNoKind || kinds_.isA(k, kind); };
     forCandidatesOf(Box{px, py, px + 1e-9, py + 1e-9}, accept, [&](Instance* i) {
-        if (!i->alive_) return;
+        if (!hot(i).alive_) return;
         if (best && i->serial_ > best->serial_) return;
         if (shapeContains(i->shape(), px, py)) best = i;
     });
@@ -854,7 +854,7 @@ bool WorldImpl::solidAt(const Shape& s, const Instance* self) const {
     if (s.aabb.empty()) return false;
     bool found = false;
     forCandidates(s.aabb, [&](Instance* i) {
-        if (found || i == self || !i->alive_ || !i->solid) return;
+        if (found || i == self || !hot(i).alive_ || !i->solid) return;
         if (touches(s, *i)) found = true;
     });
     return found;
@@ -906,7 +906,7 @@ void WorldImpl::dispatchPointer() {
     auto under = [this](double rx, double ry, std::vector<Instance*>& out) {
         out.clear();
         forCandidates(Box{rx, ry, rx + 1e-9, ry + 1e-9}, [&](Instance* i) {
-            if (i->alive_ && shapeContains(i->shape(), rx, ry)) out.push_back(i);
+            if (hot(i).alive_ && shapeContains(i->shape(), rx, ry)) out.push_back(i);
         });
         std::sort(out.begin(), out.end(), [](Instance* a, Instance* b) { return a->serial_ < b->serial_; });
     };
@@ -982,7 +982,7 @@ void WorldImpl::stepPhase() {
     if (!dueAsleep_.empty()) {
         // Sleepers handed out before this phase: stepped in their place in it.
         for (Instance* i : dueAsleep_)
-            if (i->alive_ && i->dozing_) due_.push_back(i);
+            if (hot(i).alive_ && hot(i).dozing_) due_.push_back(i);
         dueAsleep_.clear();
         auto bySerial = [](const Instance* a, const Instance* b) { return a->serial_ < b->serial_; };
         std::sort(due_.begin(), due_.end(), bySerial);
@@ -995,7 +995,7 @@ void WorldImpl::stepPhase() {
     for (;;) {
         Instance* a = stepCursor_ < active_.size() ? active_[stepCursor_] : nullptr;
         if (a && a->serial_ >= firstNew) a = nullptr;
-        while (d < due_.size() && !due_[d]->still_) ++d;  // woken since: the active list has it
+        while (d < due_.size() && !hot(due_[d]).still_) ++d;  // woken since: the active list has it
         Instance* b = d < due_.size() ? due_[d] : nullptr;
         Instance* i;
         if (a && (!b || a->serial_ < b->serial_)) {
@@ -1008,22 +1008,22 @@ void WorldImpl::stepPhase() {
             break;
         }
         stepSerial_ = i->serial_;
-        if (!i->alive_) continue;
+        if (!hot(i).alive_) continue;
         i->xprevious = i->x;
         i->yprevious = i->y;
         const KindId k = i->kind_;
-        if (i->dozing_) {
+        if (hot(i).dozing_) {
             catchUpTo(*i, stepPhases_);
             continue;
         }
-        if (i->still_) {
+        if (hot(i).still_) {
             i->step();
             // A new look (its alpha) keeps it still; a motion or a new depth does not.
-            if (i->alive_ && i->still_) {
-                if (movesOrAnimates(*i) || i->depth != i->stillDepth_)
+            if (hot(i).alive_ && hot(i).still_) {
+                if (movesOrAnimates(*i) || i->depth != cold(i).stillDepth_)
                     wake(*i);
                 else
-                    i->stillAlpha_ = i->alpha;
+                    cold(i).stillAlpha_ = i->alpha;
             }
             continue;
         }
@@ -1047,7 +1047,7 @@ void WorldImpl::collectDue() {
     lineView_ = v;
     if (lineSets_.empty() || !moved) return;
     if (++dueStamp_ == 0) {
-        for (Instance* i : order_) i->dueStamp_ = 0;
+        for (Instance* i : order_) cold(i).dueStamp_ = 0;
         dueStamp_ = 1;
     }
     for (std::size_t set = 0; set < lineSets_.size(); ++set)
@@ -1060,9 +1060,9 @@ void WorldImpl::collectDue() {
             stillIndex_->range(lo, hi, c0, c1);
             for (int c = c0; c <= c1; ++c)
                 for (Instance* i : stillIndex_->chunk(c)) {
-                    if (lineSet_[i->kind_] != static_cast<int>(set) || i->dueStamp_ == dueStamp_) continue;
+                    if (lineSet_[i->kind_] != static_cast<int>(set) || cold(i).dueStamp_ == dueStamp_) continue;
                     if (!(i->x >= lo && i->x <= hi)) continue;
-                    i->dueStamp_ = dueStamp_;
+                    cold(i).dueStamp_ = dueStamp_;
                     due_.push_back(i);
                 }
         }
@@ -1073,7 +1073,7 @@ void WorldImpl::readInput() {
     std::size_t n = inputReaders_.size();
     for (std::size_t idx = 0; idx < n; ++idx) {
         Instance* i = inputReaders_[idx];
-        if (i->alive_) handOut(i)->onInput();
+        if (hot(i).alive_) handOut(i)->onInput();
     }
 }
 
@@ -1082,7 +1082,7 @@ void WorldImpl::runPhase(Phase p) {
     std::size_t n = list.size();
     for (std::size_t idx = 0; idx < n; ++idx) {
         Instance* i = list[idx];
-        if (i->alive_) i->step();
+        if (hot(i).alive_) i->step();
     }
 }
 
@@ -1116,12 +1116,12 @@ void WorldImpl::automaticMotion() {
     std::size_t n = active_.size();
     for (std::size_t idx = 0; idx < n; ++idx) {
         Instance* i = active_[idx];
-        if (!i->alive_) continue;
+        if (!hot(i).alive_) continue;
         if (i->gravity != 0) i->vspeed += i->gravity;
         if (i->hspeed != 0) i->x += i->hspeed;
         if (i->vspeed != 0) i->y += i->vspeed;
-        if (i->animSpeed != 0 && i->spriteFrames_ > 1) {
-            int frames = i->spriteFrames_;
+        if (i->animSpeed != 0 && hot(i).spriteFrames_ > 1) {
+            int frames = hot(i).spriteFrames_;
             i->frame += i->animSpeed;
             if (frames > 0) {
                 if (i->frame >= frames) i->frame -= frames * std::floor(i->frame / frames);
@@ -1141,24 +1141,24 @@ void WorldImpl::overlapPhase() {
     std::vector<Instance*>& visits = overlapVisits_;
     visits.clear();
     for (Instance* i : active_)
-        if (i->alive_ && reacts_[i->kind_]) visits.push_back(i);
+        if (hot(i).alive_ && reacts_[i->kind_]) visits.push_back(i);
     if (stillReactors_ > 0) {
         std::vector<Instance*>& extra = overlapExtra_;
         extra.clear();
         auto visit = [&](Instance* r) {
-            if (r->visitFrame_ == frameCount_ || !r->alive_ || !r->still_) return;
-            r->visitFrame_ = frameCount_;
+            if (cold(r).visitFrame_ == frameCount_ || !hot(r).alive_ || !hot(r).still_) return;
+            cold(r).visitFrame_ = frameCount_;
             extra.push_back(r);
         };
         for (Instance* b : active_) {
-            if (!b->alive_ || !b->hasMask() || !partnerOfReactor_[b->kind_]) continue;
+            if (!hot(b).alive_ || !b->hasMask() || !partnerOfReactor_[b->kind_]) continue;
             const Box& bb = b->bounds();
             int c0, c1;
             stillIndex_->range(bb.left, bb.right, c0, c1);
             for (int c = c0; c <= c1; ++c)
                 for (Instance* r : reactorColumns_[static_cast<std::size_t>(c)]) {
-                    if (r->dozing_) {
-                        if (!bb.overlaps(r->dozeBox_)) continue;
+                    if (hot(r).dozing_) {
+                        if (!bb.overlaps(cold(r).dozeBox_)) continue;
                         catchUp(*r);
                     }
                     if (bb.overlaps(r->bounds()) && reactsTo(*r, *b)) visit(r);
@@ -1166,8 +1166,8 @@ void WorldImpl::overlapPhase() {
         }
         standingReactors_.erase(std::remove_if(standingReactors_.begin(), standingReactors_.end(),
                                                [](Instance* r) {
-                                                   const bool gone = !r->alive_ || !r->standing_;
-                                                   if (gone) r->standingListed_ = false;
+                                                   const bool gone = !hot(r).alive_ || !cold(r).standing_;
+                                                   if (gone) cold(r).standingListed_ = false;
                                                    return gone;
                                                }),
                                 standingReactors_.end());
@@ -1180,7 +1180,7 @@ void WorldImpl::overlapPhase() {
     }
     flushDirty();
     for (Instance* a : visits) {
-        if (!a->alive_ || !a->hasMask()) continue;
+        if (!hot(a).alive_ || !a->hasMask()) continue;
         const KindId kind = a->kind_;
         // Where a kind's partners are few (the hero), a reactor whose box meets none of
         // theirs has no contact, and is not looked up in the grid: a thousand coins away
@@ -1188,7 +1188,7 @@ void WorldImpl::overlapPhase() {
         if (const std::vector<Box>* few = fewPartnerBoxes(kind)) {
             const Box& box = a->shape().aabb;
             if (std::none_of(few->begin(), few->end(), [&](const Box& b) { return box.overlaps(b); })) {
-                a->standing_ = false;
+                cold(a).standing_ = false;
                 continue;
             }
         }
@@ -1197,9 +1197,9 @@ void WorldImpl::overlapPhase() {
         bool stillPartner = false;
         for (Instance* b : scratch_) {
             contacts.push_back({a->handle_, b});
-            stillPartner = stillPartner || b->still_;
+            stillPartner = stillPartner || hot(b).still_;
         }
-        if (a->standing_ && !stillPartner) a->standing_ = false;  // its still partner went
+        if (cold(a).standing_ && !stillPartner) cold(a).standing_ = false;  // its still partner went
     }
     // Every contact found above gets its handler, even when the partner has destroyed
     // itself in the meantime (its memory lives until the end of the frame).
@@ -1218,8 +1218,8 @@ const std::vector<Box>* WorldImpl::fewPartnerBoxes(KindId reactor) {
     f.many = false;
     for (KindId family : partnerFamilies_[reactor])
         for (Instance* b : byKind_[family]) {
-            if (!b->alive_ || !b->hasMask()) continue;
-            if (b->dozing_) catchUp(*b);
+            if (!hot(b).alive_ || !b->hasMask()) continue;
+            if (hot(b).dozing_) catchUp(*b);
             if (f.boxes.size() >= kFewPartners) {
                 f.many = true;
                 return nullptr;
@@ -1240,7 +1240,7 @@ void WorldImpl::wakeNearView() {
     waking_.clear();
     for (int c = c0; c <= c1; ++c)
         for (Instance* i : asleep_->chunk(c))
-            if (i->alive_ && i->dozeBox_.right >= view_.x && i->dozeBox_.left <= view_.x + view_.w) waking_.push_back(i);
+            if (hot(i).alive_ && cold(i).dozeBox_.right >= view_.x && cold(i).dozeBox_.left <= view_.x + view_.w) waking_.push_back(i);
     for (Instance* i : waking_) wake(*i);
 }
 
@@ -1253,18 +1253,18 @@ void WorldImpl::prepareDrawing() {
     if (alwaysLeft_) {
         alwaysLeft_ = false;
         for (const DrawEntry& e : always_)
-            if (!e.inst->inAlways_ || !e.inst->alive_) e.inst->listedAlways_ = false;
+            if (!cold(e.inst).inAlways_ || !hot(e.inst).alive_) cold(e.inst).listedAlways_ = false;
         always_.erase(std::remove_if(always_.begin(), always_.end(),
-                                     [](const DrawEntry& e) { return !e.inst->listedAlways_; }),
+                                     [](const DrawEntry& e) { return !cold(e.inst).listedAlways_; }),
                       always_.end());
     }
     if (!alwaysJoining_.empty()) {
         const std::size_t mid = always_.size();
         for (Instance* i : alwaysJoining_) {
-            if (i->alive_ && i->inAlways_)
+            if (hot(i).alive_ && cold(i).inAlways_)
                 always_.push_back({i, i->depth});
             else
-                i->listedAlways_ = false;
+                cold(i).listedAlways_ = false;
         }
         alwaysJoining_.clear();
         std::sort(always_.begin() + static_cast<std::ptrdiff_t>(mid), always_.end(), ordered);
@@ -1282,7 +1282,7 @@ void WorldImpl::prepareDrawing() {
     resortOnNewDepths(always_);
     if (!guiJoining_.empty()) {
         for (Instance* i : guiJoining_)
-            if (i->alive_) guiList_.push_back({i, i->depth});
+            if (hot(i).alive_) guiList_.push_back({i, i->depth});
         guiJoining_.clear();
         std::sort(guiList_.begin(), guiList_.end(), ordered);
     }
@@ -1300,7 +1300,7 @@ void WorldImpl::prepareDrawing() {
     for (int c = c0; c <= c1; ++c) {
         const std::size_t mid = band_.size();
         for (Instance* i : stillIndex_->chunk(c))
-            if (i->drawnFromIndex_) band_.push_back(i);
+            if (cold(i).drawnFromIndex_) band_.push_back(i);
         std::inplace_merge(band_.begin(), band_.begin() + static_cast<std::ptrdiff_t>(mid), band_.end(), StillIndex::before);
         bandVersions_.push_back(stillIndex_->version(c));
     }
@@ -1324,14 +1324,14 @@ void WorldImpl::draw(Renderer& renderer) {
     const std::size_t na = always_.size(), nb = band_.size();
     while (a < na || b < nb) {
         Instance* i;
-        if (b >= nb || (a < na && drawsBefore(always_[a].depth, always_[a].inst, band_[b]->stillDepth_, band_[b]))) {
+        if (b >= nb || (a < na && drawsBefore(always_[a].depth, always_[a].inst, cold(band_[b]).stillDepth_, band_[b]))) {
             i = always_[a++].inst;
         } else {
             i = band_[b++];
         }
-        if (!i->alive_ || !i->visible) continue;
+        if (!hot(i).alive_ || !i->visible) continue;
         if (draws_[i->kind_]) {
-            if (i->still_) handedOutStill(*i);  // its Draw might change it, though it should not
+            if (hot(i).still_) handedOutStill(*i);  // its Draw might change it, though it should not
             i->draw();
         } else {
             drawSelf(*i);  // the default draw, without the virtual call
@@ -1341,8 +1341,8 @@ void WorldImpl::draw(Renderer& renderer) {
     inGui_ = true;
     for (const DrawEntry& e : guiList_) {
         Instance* i = e.inst;
-        if (!i->alive_ || !i->visible) continue;
-        if (i->still_) handedOutStill(*i);
+        if (!hot(i).alive_ || !i->visible) continue;
+        if (hot(i).still_) handedOutStill(*i);
         i->drawGui();
     }
     if (game_) game_->drawOver(self_);
@@ -1431,12 +1431,12 @@ void WorldImpl::drawSprite(SpriteId s, double frameIndex, double px, double py, 
 }
 
 void WorldImpl::drawSelf(const Instance& inst) {
-    if (inst.spriteFrames_ == 0 || !renderer_) return;  // no sprite
+    if (hot(inst).spriteFrames_ == 0 || !renderer_) return;  // no sprite
     if (!inGui_) {
         // Skip pictures wholly outside the view (a generous circle around the origin).
-        double reach = inst.drawReach_;
-        if (inst.x + reach < view_.x || inst.x - reach > view_.x + view_.w || inst.y + reach < view_.y ||
-            inst.y - reach > view_.y + view_.h)
+        const double r = reach(inst).drawReach_;
+        if (inst.x + r < view_.x || inst.x - r > view_.x + view_.w || inst.y + r < view_.y ||
+            inst.y - r > view_.y + view_.h)
             return;
     }
     drawSprite(inst.sprite(), inst.frame, inst.x, inst.y, inst.xscale(), inst.yscale(), inst.imageAngle(), inst.blend,

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "instance_book.hpp"
 #include "runtime/snapshot.hpp"
 #include "runtime/world.hpp"
 
@@ -88,8 +89,8 @@ public:
     // whatever it changes is looked at again. Handed to the host, it is never still again.
     Instance* handOut(Instance* i) const {
         if (i) {
-            i->handedOut_ = frameCount_;
-            if (running_ == 0 || i->still_) handedOutStill(*i);
+            cold(i).handedOut_ = frameCount_;
+            if (running_ == 0 || hot(i).still_) handedOutStill(*i);
         }
         return i;
     }

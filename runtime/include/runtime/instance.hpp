@@ -14,6 +14,14 @@ class Instance;
 class Context;
 class World;
 
+namespace detail {
+// Room inside an instance for what the world keeps of it, laid out where the frame reads it.
+template <std::size_t Size>
+struct alignas(8) Room {
+    unsigned char bytes[Size];
+};
+}  // namespace detail
+
 // A reference to an instance that survives its destruction: get() then gives nullptr.
 struct Handle {
     std::uint32_t slot = 0xFFFFFFFF;
@@ -100,30 +108,26 @@ class Instance {
     friend class Coord;
     friend class StillIndex;
     friend class Snapshot;
+    friend struct InstanceBook;
 
     // Layout matters here: the frame's passes visit every instance, so what they read sits
     // together at the front, in cache lines of 64 bytes.
-    //   line 1 (with the vtable pointer): liveness, kind, drawing order, motion, the world
-    //   line 2: position (Step, motion and the drawing cull)
-    //   line 3: what a query reads of a candidate: creation order and the mask's box
-    bool alive_ = false;
-    bool dirty_ = false;  // mask moved since the broad phase last saw it
-    bool inGrid_ = false;
-    mutable bool shapeValid_ = false;
-    // Asleep (a still instance whose Step is a clock, see KindBuilder::stepsLikeAClock): a
-    // query that comes across it catches it up first.
-    bool dozing_ = false;
+    //   line 1 (with the vtable pointer): liveness and the marks the passes test, kind,
+    //     drawing order, motion
+    //   line 2: the world, position (Step, motion and the drawing cull)
+    //   line 3: what a query reads of a candidate: creation order, the reach of its picture
+    //     and the mask's box
+    // The world's bookkeeping (liveness, the broad phase's marks and cells, the cached mask,
+    // where the frame keeps it) is the world's own: the header gives it room, not names
+    // (runtime/src/instance_book.hpp).
+    detail::Room<16> hot_;
+
     KindId kind_ = kNoKind;
 
 public:
     bool visible = true;
     bool solid = false;
     int depth = 0;  // larger depth draws further back
-
-private:
-    int spriteFrames_ = 0;  // of the current sprite (0: none), for the per-frame animation
-
-public:
     double hspeed = 0, vspeed = 0;
     double gravity = 0;  // added to vspeed every frame by the automatic motion (downward)
     double animSpeed = 1;  // frames advanced per frame
@@ -137,18 +141,10 @@ public:
     double frame = 0;  // image index; drawn as floor(frame) modulo the sprite's frames
 
 private:
-    double drawReach_ = 0;  // farthest a drawn pixel can be from the origin, scale included
     std::uint64_t serial_ = 0;
-    mutable Box bounds_;  // the mask's bounding box at the current position (with shape_)
-    std::uint32_t queryStamp_ = 0;
-    bool hasMask_ = false;
-    bool maskRotated_ = false;
+    detail::Room<40> reach_;
     SpriteId sprite_, mask_;
-    double spriteReach_ = 0;
     double xscale_ = 1, yscale_ = 1, imageAngle_ = 0;
-    // The mask relative to the origin, scale applied (used while not rotated).
-    Box maskBox_;
-    mutable Shape shape_;  // the mask placed at the current position
 
 public:
     Instance();
@@ -215,7 +211,7 @@ public:
     template <class T>
     bool is() const;
     Handle handle() const { return handle_; }
-    bool alive() const { return alive_; }
+    bool alive() const;
     std::uint64_t serial() const { return serial_; }  // creation order within the run
     Context& world() const { return *world_; }
 
@@ -233,51 +229,18 @@ public:
 
     // The mask as placed in the room at the current position, or at (px, py).
     const Shape& shape() const;
-    const Box& bounds() const {
-        if (!shapeValid_) shape();
-        return bounds_;
-    }
-    bool rotatedMask() const { return maskRotated_; }
+    const Box& bounds() const;
+    bool rotatedMask() const;
     Shape shapeAt(double px, double py) const;
     bool hasMask() const;
 
 private:
     void boundsChanged();
-    void refreshMask();  // after the sprite, mask, scale or angle changed
-    double contactGap(double dx, double dy, double stepLen, KindId kind) const;
 
     Handle handle_;
-    int cellX0_ = 0, cellY0_ = 0, cellX1_ = -1, cellY1_ = -1;  // cells it is filed under
-
-    // Where the frame keeps it. A still instance (no Step that must run every frame, no
-    // speed, no gravity, no animation) leaves the frame's passes and is filed by position;
-    // moving it, changing its sprite or handing it out to code that may change it brings
-    // it back (see Context).
-    bool still_ = false;
-    bool pinned_ = false;  // the host program holds a pointer to it: never still
-    bool listedActive_ = false;  // present in Context::active_ (still ones until the list is tidied)
-    bool listedAlways_ = false;  // present in Context::always_
-    bool inAlways_ = false;  // drawn from the always-drawn list (not from the still index)
-    bool touchPending_ = false;  // in Context::touched_, to be looked at again
-    bool drawnFromIndex_ = false;  // still and drawn through the still index
-    int chunk_ = -1;  // of the still index, or -1
-    // As the still index filed it: the depth it is sorted by, and what a change of would
-    // need the frame (the alpha a view-line step reads).
-    int stillDepth_ = 0;
-    double stillAlpha_ = 1;
-    std::uint64_t handedOut_ = 0;  // the frame a pointer to it was last handed to the game
-    std::uint32_t dueStamp_ = 0;
-    // A still instance with overlap partners: filed by the columns of its box, so that what
-    // moves near it finds it; standing while a still partner may overlap it.
-    bool reactorFiled_ = false;
-    bool standing_ = false;
-    bool standingListed_ = false;  // in Context::standingReactors_
-    int reactorC0_ = 0, reactorC1_ = -1;
-    std::uint64_t visitFrame_ = 0;  // the frame the overlap phase last chose to visit it
-    // Asleep: stepped up to the Step phase steppedAt_, filed in the grid by dozeBox_, a box
-    // that holds its mask and its picture at any scale its Step may give.
-    std::uint64_t steppedAt_ = 0;
-    Box dozeBox_;
+    // Where the frame keeps it: filed still or active, in which lists and columns, asleep or
+    // not (see WorldImpl).
+    detail::Room<256> book_;
 
 protected:
     // A copy of every field, for snapshots (runtime/snapshot.hpp): it belongs to no world and
