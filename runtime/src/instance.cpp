@@ -40,7 +40,7 @@ Instance::Instance(const Instance& o)
 }
 
 // A member added to Instance must be copied above as well; this catches one that is not.
-static_assert(sizeof(void*) != 8 || sizeof(Instance) == 504,
+static_assert(sizeof(void*) != 8 || sizeof(Instance) == 512,
               "Instance changed: copy the new member in Instance(const Instance&) and update this size");
 
 void Instance::boundsChanged() {
@@ -134,16 +134,8 @@ void Instance::moveTowards(double tx, double ty, double s) {
 
 bool Instance::is(KindId family) const { return world_ && world_->kinds().isA(kind_, family); }
 
-bool Instance::alive() const { return hot(*this).alive_; }
-
 bool Instance::hasMask() const { return hot(*this).hasMask_; }
 
-const Box& Instance::bounds() const {
-    if (!hot(*this).shapeValid_) shape();
-    return reach(*this).bounds_;
-}
-
-bool Instance::rotatedMask() const { return hot(*this).maskRotated_; }
 
 void InstanceBook::refreshMask(Instance& i) {
     hot(i).hasMask_ = i.mask().valid() && i.world_ != nullptr;

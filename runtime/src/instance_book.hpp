@@ -3,6 +3,7 @@
 // passes read it beside the instance's own fields (see Instance's layout).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <new>
 
@@ -67,6 +68,7 @@ struct InstanceCold {
     // that holds its mask and its picture at any scale its Step may give.
     std::uint64_t steppedAt_ = 0;
     Box dozeBox_;
+    std::uint64_t spare_ = 0;  // keeps an instance at 512 bytes, the size its frame was measured at
 };
 
 // The parts of an instance, for the world's code. The world's bookkeeping changes behind a
@@ -75,6 +77,12 @@ struct InstanceBook {
     static_assert(sizeof(InstanceHot) == sizeof(Instance::hot_), "Instance::hot_ must fit InstanceHot exactly");
     static_assert(sizeof(InstanceReach) == sizeof(Instance::reach_), "Instance::reach_ must fit InstanceReach exactly");
     static_assert(sizeof(InstanceCold) == sizeof(Instance::book_), "Instance::book_ must fit InstanceCold exactly");
+
+    static_assert(offsetof(InstanceHot, alive_) == Instance::kAliveAt);
+    static_assert(offsetof(InstanceHot, shapeValid_) == Instance::kShapeValidAt);
+    static_assert(offsetof(InstanceHot, maskRotated_) == Instance::kMaskRotatedAt);
+    static_assert(offsetof(InstanceReach, bounds_) == Instance::kBoundsAt);
+    static_assert(sizeof(bool) == 1);
 
     static void make(Instance& i) {
         ::new (i.hot_.bytes) InstanceHot();
@@ -91,13 +99,13 @@ struct InstanceBook {
     static double contactGap(const Instance& i, double dx, double dy, double stepLen, KindId kind);
 
     static InstanceHot& hot(const Instance& i) {
-        return *std::launder(reinterpret_cast<InstanceHot*>(const_cast<unsigned char*>(i.hot_.bytes)));
+        return *reinterpret_cast<InstanceHot*>(const_cast<unsigned char*>(i.hot_.bytes));
     }
     static InstanceReach& reach(const Instance& i) {
-        return *std::launder(reinterpret_cast<InstanceReach*>(const_cast<unsigned char*>(i.reach_.bytes)));
+        return *reinterpret_cast<InstanceReach*>(const_cast<unsigned char*>(i.reach_.bytes));
     }
     static InstanceCold& cold(const Instance& i) {
-        return *std::launder(reinterpret_cast<InstanceCold*>(const_cast<unsigned char*>(i.book_.bytes)));
+        return *reinterpret_cast<InstanceCold*>(const_cast<unsigned char*>(i.book_.bytes));
     }
 };
 

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 
 #include "runtime/types.hpp"
 
@@ -121,6 +122,9 @@ class Instance {
     // where the frame keeps it) is the world's own: the header gives it room, not names
     // (runtime/src/instance_book.hpp).
     detail::Room<16> hot_;
+    // Where in it the few things that kinds ask every frame are found, for the inline
+    // accessors (alive(), bounds(), rotatedMask()); instance_book.hpp checks them.
+    static constexpr std::size_t kAliveAt = 0, kShapeValidAt = 3, kMaskRotatedAt = 7, kBoundsAt = 8;
 
     KindId kind_ = kNoKind;
 
@@ -211,7 +215,7 @@ public:
     template <class T>
     bool is() const;
     Handle handle() const { return handle_; }
-    bool alive() const;
+    bool alive() const { return hot_.bytes[kAliveAt] != 0; }
     std::uint64_t serial() const { return serial_; }  // creation order within the run
     Context& world() const { return *world_; }
 
@@ -229,8 +233,11 @@ public:
 
     // The mask as placed in the room at the current position, or at (px, py).
     const Shape& shape() const;
-    const Box& bounds() const;
-    bool rotatedMask() const;
+    const Box& bounds() const {
+        if (hot_.bytes[kShapeValidAt] == 0) shape();
+        return *std::launder(reinterpret_cast<const Box*>(reach_.bytes + kBoundsAt));
+    }
+    bool rotatedMask() const { return hot_.bytes[kMaskRotatedAt] != 0; }
     Shape shapeAt(double px, double py) const;
     bool hasMask() const;
 
@@ -240,7 +247,7 @@ private:
     Handle handle_;
     // Where the frame keeps it: filed still or active, in which lists and columns, asleep or
     // not (see WorldImpl).
-    detail::Room<256> book_;
+    detail::Room<264> book_;
 
 protected:
     // A copy of every field, for snapshots (runtime/snapshot.hpp): it belongs to no world and
