@@ -24,8 +24,9 @@ const char* kUsage =
     "usage: vesk-difficulty [options] MAP|FOLDER...\n"
     "  MAP                  a level map with a replay; a FOLDER: every map in it\n"
     "  --replays DIR        the replays, DIR/NAME.txt (default: replays/ beside each map)\n"
-    "  --errors A,B,...     the timing errors, in frames either way (default 1,2,4)\n"
-    "  --runs N             runs at each error (default 50)\n"
+    "  --errors A,B,...     the timing errors, in frames either way (default\n"
+    "                       0.05,0.1,0.25,0.5,1,2,4; below 1, a share of the events a frame off)\n"
+    "  --runs N             runs at each error (default 100)\n"
     "  --seed N             the seed of the timing errors (default 1)\n"
     "  --threads N          runs played side by side (default: up to 8)\n"
     "  --markdown           a table, as the README shows it\n"
@@ -34,22 +35,22 @@ const char* kUsage =
     "  --levels DIR         the other level maps, for the room order (default: the map's folder)\n"
     "  --assets DIR         the built assets (default: beside the program; VESK_ASSETS)\n";
 
-std::vector<int> errorList(const std::string& text) {
-    std::vector<int> out;
+std::vector<double> numberList(const std::string& option, const std::string& text) {
+    std::vector<double> out;
     std::stringstream ss(text);
     for (std::string item; std::getline(ss, item, ',');) {
         std::size_t pos = 0;
-        int n = -1;
+        double n = -1;
         try {
-            n = std::stoi(item, &pos);
+            n = std::stod(item, &pos);
         } catch (...) {
             pos = 0;
         }
-        if (item.empty() || pos != item.size() || n < 0 || n > 60)
-            throw std::invalid_argument("--errors: \"" + item + "\" is not a number of frames from 0 to 60");
+        if (item.empty() || pos != item.size() || !(n >= 0 && n <= 60))
+            throw std::invalid_argument(option + ": \"" + item + "\" is not a number of frames from 0 to 60");
         out.push_back(n);
     }
-    if (out.empty()) throw std::invalid_argument("--errors needs at least one size");
+    if (out.empty()) throw std::invalid_argument(option + " needs at least one size");
     return out;
 }
 
@@ -59,23 +60,24 @@ int main(int argc, char** argv) {
     std::vector<std::string> inputs;
     std::string replays, levelsDir, assetsDir;
     bool markdown = false;
-    int showError = -1, showRun = -1;
+    double showError = -1;
+    int showRun = -1;
     vtools::DifficultyOptions opt;
     opt.threads = static_cast<int>(std::min(8u, std::max(1u, std::thread::hardware_concurrency())));
     try {
         vtools::CommandLine args(argc, argv);
         for (std::string a; args.next(a);) {
             if (a == "--replays") replays = args.value(a);
-            else if (a == "--errors") opt.errors = errorList(args.value(a));
+            else if (a == "--errors") opt.errors = numberList(a, args.value(a));
             else if (a == "--runs") opt.runs = static_cast<int>(args.number(a, 1));
             else if (a == "--seed") opt.seed = static_cast<std::uint64_t>(args.number(a, 0));
             else if (a == "--threads") opt.threads = static_cast<int>(args.number(a, 1));
             else if (a == "--markdown") markdown = true;
             else if (a == "--script") {
-                const std::vector<int> en = errorList(args.value(a));
-                if (en.size() != 2) throw std::invalid_argument("--script takes ERROR,RUN");
+                const std::vector<double> en = numberList(a, args.value(a));
+                if (en.size() != 2 || en[1] != static_cast<int>(en[1])) throw std::invalid_argument("--script takes ERROR,RUN");
                 showError = en[0];
-                showRun = en[1];
+                showRun = static_cast<int>(en[1]);
             }
             else if (a == "--levels") levelsDir = args.value(a);
             else if (a == "--assets") assetsDir = args.value(a);

@@ -53,6 +53,38 @@ TEST(Difficulty, TheTimingErrorMovesEachEventWithinItsSizeAndKeepsEachKeysOrder)
     }
 }
 
+TEST(Difficulty, AnErrorBelowAFrameMovesAShareOfTheEventsByOneFrame) {
+    // Events far apart, so that no key's order pushes one.
+    std::string text;
+    for (int i = 0; i < 3000; ++i) text += std::to_string(100 + 10 * i) + (i % 2 ? " key-up 39\n" : " key-down 39\n");
+    const std::vector<rt::ScriptEvent> replay = script(text);
+    // The share of the events a frame off: the error evenly over -(e + 1/2)..+(e + 1/2), rounded.
+    const struct {
+        double error;
+        double movedShare;
+    } cases[] = {{0.05, 0.05 / 0.55}, {0.1, 0.1 / 0.6}, {0.25, 1.0 / 3}, {0.5, 0.5}, {0.75, 0.6}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.error);
+        const std::vector<rt::ScriptEvent> moved = vtools::jittered(replay, c.error, vtools::runSeed(1, c.error, 0));
+        ASSERT_EQ(moved.size(), replay.size());
+        int early = 0, late = 0;
+        for (std::size_t i = 0; i < moved.size(); ++i) {
+            const long long by = moved[i].frame - replay[i].frame;
+            ASSERT_LE(std::llabs(by), 1) << "event " << i;
+            early += by < 0;
+            late += by > 0;
+        }
+        EXPECT_NEAR(static_cast<double>(early + late) / 3000, c.movedShare, 0.03);
+        EXPECT_NEAR(early, late, 0.2 * (early + late) + 10);  // as often early as late
+    }
+    // A whole error draws as it always has: a run's events are those it had, for a figure to be
+    // made again; a size below a frame is seeded apart from the whole sizes.
+    EXPECT_EQ(vtools::runSeed(1, 2, 3), 1ULL * 1000003 + 2 * 7919 + 3);
+    EXPECT_NE(vtools::runSeed(1, 0.25, 0), vtools::runSeed(1, 0.5, 0));
+    EXPECT_EQ(vtools::errorText(0.25), "0.25");
+    EXPECT_EQ(vtools::errorText(4), "4");
+}
+
 TEST(Difficulty, ARunEndsAtTheFlagOrWhereItFails) {
     const std::vector<rt::RoomDef> level1 = vlevels::roomsWith(kFirstLevels + "rlevel1.tmj");
     const vtools::JitteredRun good = vtools::playJittered(data(), level1, "rlevel1", rt::loadInputScript(kFirstLevels + "rlevel1.txt"));

@@ -87,6 +87,12 @@ const RuleCase kRuleCases[] = {
      {{"", "x 160..240: a held jump from the surface at y 120 lifts the hero's head to y -70, 70 pixels above the top"},
       // A one-way platform is stood on too.
       {"", "x 560..640: a held jump from the surface at y 120"}}},
+    // A platform between two markers that touch it turns on the spot; a path down into the
+    // ground holds its platform there (both as the game plays them: neither ever moves on).
+    {"runs-caught-and-into-terrain.tmj",
+     "runs",
+     {{": object 10", "is caught where it starts: a stop marker a step right of it and a stop marker a step left"},
+      {": object 13", "runs into o_platform at 880, 389 along its path \"path1\" and waits there for good"}}},
     {"stretch-nothing-to-meet.tmj",
      "stretch",
      {{"", "x 710..2300: 1590 pixels, more than the view's width (854), where the player meets nothing"}}},

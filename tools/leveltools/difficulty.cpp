@@ -20,13 +20,27 @@ double LevelDifficulty::difficulty() const {
     return runs == 0 ? 0 : static_cast<double>(failures) / runs;
 }
 
-std::vector<rt::ScriptEvent> jittered(const std::vector<rt::ScriptEvent>& script, int error, std::uint64_t seed) {
+namespace {
+
+bool wholeFrames(double error) { return error == std::floor(error); }
+
+}  // namespace
+
+std::string errorText(double error) { return rt::formatNumber(error); }
+
+std::vector<rt::ScriptEvent> jittered(const std::vector<rt::ScriptEvent>& script, double error, std::uint64_t seed) {
     rt::Random random(seed);
+    const bool whole = wholeFrames(error);
+    const long long span = static_cast<long long>(error);
+    auto shift = [&]() -> long long {
+        if (whole) return random.integer(-span, span);
+        return std::llround(random.real(-(error + 0.5), error + 0.5));
+    };
     std::vector<rt::ScriptEvent> out = script;
     // The last frame each key or finger was given, so that its events stay in their order.
     std::map<std::pair<int, long long>, long long> last;
     for (rt::ScriptEvent& e : out) {
-        e.frame = std::max(0LL, e.frame + random.integer(-error, error));
+        e.frame = std::max(0LL, e.frame + shift());
         const bool key = e.type == rt::ScriptEvent::KeyDown || e.type == rt::ScriptEvent::KeyUp;
         const std::pair<int, long long> who{key ? 0 : 1, e.id};
         auto it = last.find(who);
@@ -37,9 +51,12 @@ std::vector<rt::ScriptEvent> jittered(const std::vector<rt::ScriptEvent>& script
     return out;
 }
 
-std::uint64_t runSeed(std::uint64_t seed, int error, int run) {
+std::uint64_t runSeed(std::uint64_t seed, double error, int run) {
     // Each run's own seed, from the seed, the size and the run: any run can be made again.
-    return seed * 1000003ULL + static_cast<std::uint64_t>(error) * 7919ULL + static_cast<std::uint64_t>(run);
+    if (wholeFrames(error))
+        return seed * 1000003ULL + static_cast<std::uint64_t>(error) * 7919ULL + static_cast<std::uint64_t>(run);
+    const auto thousandths = static_cast<std::uint64_t>(std::llround(error * 1000));
+    return seed * 1000003ULL + thousandths * 104729ULL + 0x9E3779B9ULL + static_cast<std::uint64_t>(run);
 }
 
 std::string scriptText(const std::vector<rt::ScriptEvent>& script) {
@@ -109,12 +126,12 @@ JitteredRun playJittered(const GameData& data, const std::vector<rt::RoomDef>& r
 LevelDifficulty measureDifficulty(const GameData& data, const std::vector<rt::RoomDef>& rooms, const std::string& level,
                                   const std::vector<rt::ScriptEvent>& replay, const DifficultyOptions& options) {
     struct Job {
-        int error;
+        double error;
         int run;
         JitteredRun result;
     };
     std::vector<Job> jobs;
-    for (int error : options.errors)
+    for (double error : options.errors)
         for (int r = 0; r < options.runs; ++r) jobs.push_back({error, r, {}});
     std::atomic<std::size_t> next{0};
     auto work = [&]() {
@@ -132,7 +149,7 @@ LevelDifficulty measureDifficulty(const GameData& data, const std::vector<rt::Ro
     d.level = level;
     std::map<long long, int> bins;
     std::map<std::string, int> hows;
-    for (int error : options.errors) {
+    for (double error : options.errors) {
         ErrorFigures f;
         f.error = error;
         for (const Job& j : jobs) {
@@ -179,7 +196,7 @@ std::string clustersText(const LevelDifficulty& d, std::size_t most) {
 std::string difficultyText(const LevelDifficulty& d) {
     std::string s = d.level + ":";
     for (const ErrorFigures& e : d.byError)
-        s += " +-" + std::to_string(e.error) + " frames: flag " + percent(e.flags, e.runs) + " (" + std::to_string(e.flags) + "/" +
+        s += " +-" + errorText(e.error) + " frames: flag " + percent(e.flags, e.runs) + " (" + std::to_string(e.flags) + "/" +
              std::to_string(e.runs) + "), heart lost " + percent(e.heartsLost, e.runs) + ";";
     char buf[32];
     std::snprintf(buf, sizeof buf, " difficulty %.2f", d.difficulty());
@@ -194,8 +211,8 @@ std::string difficultyText(const LevelDifficulty& d) {
 
 std::string difficultyTableHeader(const DifficultyOptions& options) {
     std::string head = "| Level |", rule = "|---|";
-    for (int e : options.errors) {
-        head += " flag, +-" + std::to_string(e) + " | heart lost, +-" + std::to_string(e) + " |";
+    for (double e : options.errors) {
+        head += " flag, +-" + errorText(e) + " | heart lost, +-" + errorText(e) + " |";
         rule += "---|---|";
     }
     return head + " difficulty | failures end at (runs) |\n" + rule + "---|---|\n";

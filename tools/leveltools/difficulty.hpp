@@ -7,7 +7,8 @@
 //            failures cluster at x 2400..2800 (14 of 39), x 6000..6400 (9)
 //
 // A level's difficulty is the share of runs, over all the sizes, that do not reach the flag:
-// 0 for a level no timing error spoils, 1 for one that only the exact replay finishes.
+// 0 for a level no timing error spoils, 1 for one that only the exact replay finishes. Sizes
+// below a frame are a share of the events a frame early or late (see jittered()).
 #pragma once
 
 #include <cstdint>
@@ -20,8 +21,11 @@
 namespace vtools {
 
 struct DifficultyOptions {
-    std::vector<int> errors = {1, 2, 4};  // the sizes: each event moved by up to this many frames
-    int runs = 50;                        // runs at each size
+    // The sizes: from a steady hand (at 0.05 one event in eleven is a frame off) to a loose one
+    // (every event anywhere within 4 frames either way). The small sizes tell apart the levels
+    // that the large ones all spoil: the figure then still rises where a level asks more.
+    std::vector<double> errors = {0.05, 0.1, 0.25, 0.5, 1, 2, 4};
+    int runs = 100;                       // runs at each size
     std::uint64_t seed = 1;
     int threads = 4;
     double clusterWidth = 400;            // pixels of one x range of failures
@@ -37,7 +41,7 @@ struct JitteredRun {
 };
 
 struct ErrorFigures {
-    int error = 0;  // frames
+    double error = 0;  // frames
     int runs = 0, flags = 0, heartsLost = 0;
 };
 
@@ -57,10 +61,17 @@ struct LevelDifficulty {
 
 // The replay's events, each moved by a whole number of frames from -error to +error; a key's
 // events keep their order (a key is let go after it is pressed), no event before frame 0.
-std::vector<rt::ScriptEvent> jittered(const std::vector<rt::ScriptEvent>& script, int error, std::uint64_t seed);
+// An error below a frame, or between two whole frames, is a timing error drawn evenly from
+// -(error + 1/2) to +(error + 1/2) frames and rounded to the frame: at 0.25 a third of the
+// events are a frame early or late, at 1 (as for every whole error) each of -1, 0 and +1 is
+// as likely.
+std::vector<rt::ScriptEvent> jittered(const std::vector<rt::ScriptEvent>& script, double error, std::uint64_t seed);
 
 // The seed of run `run` at an error of `error` frames, from the options' seed.
-std::uint64_t runSeed(std::uint64_t seed, int error, int run);
+std::uint64_t runSeed(std::uint64_t seed, double error, int run);
+
+// An error size as it is written: "1", "0.25".
+std::string errorText(double error);
 
 // A script in the simulator's format (for a run to be played again with `vesk --input`).
 std::string scriptText(const std::vector<rt::ScriptEvent>& script);

@@ -12,6 +12,7 @@
 #include "leveltools/level_flow.hpp"
 #include "leveltools/level_rules.hpp"
 #include "level/level_contents.hpp"
+#include "platforms/platform_kinds.hpp"
 #include "platforms/platforms.hpp"
 #include "player/hero.hpp"
 #include "terrain/terrain.hpp"
@@ -75,6 +76,8 @@ const std::vector<RuleInfo>& levelRules() {
         {"placement", "nothing outside the room (the sea and fish may lie below it); the hero, platforms and rocks free of "
                       "terrain; stars, coins, blocks and the flag within reach"},
         {"pictures", "no platform, rock or block changes the picture the set-up gives a terrain tile"},
+        {"runs", "every moving platform can go on: one going to and fro or up and down is not caught between stop markers "
+                 "or terrain a step either way of where it starts, and a path platform's path never runs into terrain"},
         {"pits", "every gap in the ground drops the hero out of the room or can be climbed out of; the room ends within the view"},
         {"apex", "a held jump from anything the hero can stand on keeps its head inside the view"},
         {"stretch", "no stretch wider than the view where the player meets nothing: no enemy, hazard, pickup, block, "
@@ -133,6 +136,7 @@ public:
         }
         placement(session->world());
         pictures(session->world());
+        runs(session->world());
         pits(session->world());
         for (Finding& f : flowFindings(session->world(), room_, path_)) out_.push_back(std::move(f));
         return out_;
@@ -389,6 +393,63 @@ private:
     // The set-up picks each terrain tile's picture from the terrain around it, and platforms,
     // rocks and blocks count as terrain there: every tile whose picture they change is named
     // with the objects around it that changed it.
+    // ---- runs ---------------------------------------------------------------------------
+
+    // What stops a moving platform where its mask would be at (px, py): terrain or a block (a
+    // solid that stays where it is; the other moving platforms are elsewhere by then), and,
+    // for the platforms that turn at them, a stop marker.
+    std::string stopperAt(rt::World& w, const rt::Instance& platform, double px, double py, bool markers) const {
+        const rt::Shape s = platform.shapeAt(px, py);
+        std::vector<rt::Instance*> found;
+        w.allOverlaps(s, rt::kNoKind, &platform, found);
+        const rt::KindId marker = kinds_.find(vesk::StopMarker::kKind);
+        for (const rt::Instance* i : found) {
+            const std::string& name = kinds_.info(i->kind()).name;
+            if (markers && i->kind() == marker) return "a stop marker";
+            const auto& moving = movingSolidKinds();
+            if (i->solid && std::find(moving.begin(), moving.end(), name) == moving.end()) return name;
+        }
+        return "";
+    }
+
+    void runs(rt::World& w) {
+        for (const auto& [p, inst] : placedInstances(w)) {
+            if (!inst->hasMask() || inst->bounds().empty()) continue;
+            // One that starts in terrain is the placement rule's.
+            if (!stopperAt(w, *inst, inst->x, inst->y, false).empty()) continue;
+            if (p->kind == vesk::LeftRightPlatform::kKind || p->kind == vesk::UpDownPlatform::kKind) {
+                const bool across = p->kind == vesk::LeftRightPlatform::kKind;
+                const double spd = across ? static_cast<const vesk::LeftRightPlatform*>(inst)->spd
+                                          : static_cast<const vesk::UpDownPlatform*>(inst)->spd;
+                const double dx = across ? spd : 0, dy = across ? 0 : spd;
+                const std::string ahead = stopperAt(w, *inst, inst->x + dx, inst->y + dy, true);
+                const std::string behind = stopperAt(w, *inst, inst->x - dx, inst->y - dy, true);
+                if (ahead.empty() || behind.empty()) continue;
+                objectFinding("runs", *p,
+                              std::string("is caught where it starts: ") + ahead + " a step " + (across ? "right" : "down") +
+                                  " of it and " + behind + " a step " + (across ? "left" : "up") +
+                                  ", so it turns back on the spot for good; place it a pixel clear of both");
+            } else if (p->kind == vesk::PathPlatform1::kKind || p->kind == vesk::PathPlatform2::kKind) {
+                const char* name = p->kind == vesk::PathPlatform1::kKind ? vesk::PathPlatform1::kPath : vesk::PathPlatform2::kPath;
+                const rt::Path* path = w.path(name);
+                const double spd = static_cast<const vesk::PathPlatform*>(inst)->spd;
+                if (!path || path->length() <= 0 || spd <= 0) continue;  // the loads rule speaks of a missing path
+                // Along the path at the platform's own pace, as it goes.
+                const double step = spd / path->length();
+                for (double t = step; t < 1; t += step) {
+                    const rt::PathPoint at = path->pointAt(t);
+                    const std::string stopper = stopperAt(w, *inst, at.x, at.y, false);
+                    if (stopper.empty()) continue;
+                    objectFinding("runs", *p,
+                                  "runs into " + stopper + " at " + formatNumber(std::round(at.x)) + ", " +
+                                      formatNumber(std::round(at.y)) + " along its path \"" + name +
+                                      "\" and waits there for good; keep the path a pixel clear of the terrain");
+                    break;
+                }
+            }
+        }
+    }
+
     void pictures(rt::World& w) {
         auto isTile = [&](const std::string& kind) {
             const PlacedKind* k = placedKind(kind);
