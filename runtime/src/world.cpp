@@ -774,8 +774,9 @@ inline bool touches(const Shape& s, const Instance& i) {
 }
 }  // namespace
 
+// Inlined into each query, so that its test of a candidate joins the walk.
 template <class A, class F>
-void WorldImpl::forCandidatesOf(const Box& box, A&& accept, F&& f) const {
+[[gnu::always_inline]] inline void WorldImpl::forCandidatesOf(const Box& box, A&& accept, F&& f) const {
     flushDirty();
     if (++queryStamp_ == 0) {
         for (Instance* i : order_) hot(i).queryStamp_ = 0;

@@ -235,7 +235,7 @@ public:
     const Shape& shape() const;
     const Box& bounds() const {
         if (hot_.bytes[kShapeValidAt] == 0) shape();
-        return *std::launder(reinterpret_cast<const Box*>(reach_.bytes + kBoundsAt));
+        return *reinterpret_cast<const Box*>(reach_.bytes + kBoundsAt);
     }
     bool rotatedMask() const { return hot_.bytes[kMaskRotatedAt] != 0; }
     Shape shapeAt(double px, double py) const;
