@@ -17,6 +17,9 @@ const std::regex kMember(
     R"(^\s{4,8}(mutable\s+)?(const\s+)?(rt::Instance|rt::Ref<[^>]*>|[A-Z]\w*)\s*[*&]\s*[a-z]\w*\s*(=\s*nullptr\s*)?;)"
     R"(|^\s{4,8}std::(vector|deque|array|optional)<[^;]*(\*|rt::Ref<)[^;]*>\s+[a-z]\w*\s*(\{\})?;)");
 
+// The ways around a Ref to the pointer behind it.
+const std::regex kUnwrapped(R"(\.operator->\(\)|std::addressof|&\*)");
+
 TEST(KeptPointers, NoClassOfTheGameKeepsAPointerOrReferenceToAnInstance) {
     std::vector<std::string> found;
     for (const auto& e : std::filesystem::recursive_directory_iterator(VESK_SOURCE_DIR "/game")) {
@@ -25,7 +28,8 @@ TEST(KeptPointers, NoClassOfTheGameKeepsAPointerOrReferenceToAnInstance) {
         std::ifstream in(e.path());
         std::string line;
         for (int n = 1; std::getline(in, line); ++n)
-            if (std::regex_search(line, kMember)) found.push_back(e.path().string() + ":" + std::to_string(n) + ": " + line);
+            if (std::regex_search(line, kMember) || std::regex_search(line, kUnwrapped))
+                found.push_back(e.path().string() + ":" + std::to_string(n) + ": " + line);
     }
     EXPECT_TRUE(found.empty()) << "keep a rt::Handle instead:\n" << [&] {
         std::string all;
@@ -35,10 +39,12 @@ TEST(KeptPointers, NoClassOfTheGameKeepsAPointerOrReferenceToAnInstance) {
 }
 
 // The check itself finds what it looks for.
-TEST(KeptPointers, TheCheckFindsAPointerMemberAndAListOfPointers) {
+TEST(KeptPointers, TheCheckFindsAPointerMemberAListOfPointersAndAnUnwrappedRef) {
     for (const char* kept : {"    Hero* hero_ = nullptr;", "    std::vector<rt::Instance*> inside_;  // scratch",
                              "    const Block* father;", "    rt::Instance& partner_;"})
         EXPECT_TRUE(std::regex_search(std::string(kept), kMember)) << kept;
+    for (const char* unwrapped : {"    Hero* h = hero.operator->();", "    keep(&*w.first<Hero>());"})
+        EXPECT_TRUE(std::regex_search(std::string(unwrapped), kUnwrapped)) << unwrapped;
     for (const char* fine : {"    rt::Handle father;", "    const char* pathName_ = nullptr;",
                              "    rt::Audio* audio = nullptr;", "    Hero* hero() const;"})
         EXPECT_FALSE(std::regex_search(std::string(fine), kMember)) << fine;
