@@ -106,8 +106,8 @@ double slopeSink(const rt::Instance& feet) {
             onSlope = onSlope || slope;
         }
     };
-    w.eachOverlap(column, w.kinds().of<Terrain>(), &feet, surface);
-    w.eachOverlap(column, w.kinds().of<Tube>(), &feet, surface);
+    w.eachOverlap(column, w.kinds().of<Terrain>(), feet, surface);
+    w.eachOverlap(column, w.kinds().of<Tube>(), feet, surface);
     // A walk up a slope climbs in whole pixels, so the corner may stand up to a pixel clear.
     const double full = halfWidth + 2;
     double gap = nearest - feetY;

@@ -1,6 +1,7 @@
 #include "runtime/instance.hpp"
 
 #include <algorithm>
+#include <memory>
 #include <cmath>
 #include <vector>
 
@@ -220,7 +221,7 @@ double InstanceBook::contactGap(const Instance& i, double dx, double dy, double 
     bool axis = (dx == 0) != (dy == 0) && !here.rotated;
     if (axis) {
         std::vector<Instance*> blockers;
-        implOf(*i.world_).findAllOverlaps(i.shapeAt( i.x + dx * stepLen, i.y + dy * stepLen), kind, &i, blockers);
+        implOf(*i.world_).findAllOverlaps(i.shapeAt( i.x + dx * stepLen, i.y + dy * stepLen), kind, std::addressof(i), blockers);
         double gap = stepLen;
         bool exact = true;
         for (Instance* b : blockers) {
@@ -237,7 +238,7 @@ double InstanceBook::contactGap(const Instance& i, double dx, double dy, double 
         }
         if (exact) {
             gap = std::max(0.0, gap);
-            if (gap > 0 && !implOf(*i.world_).anyOverlap(i.shapeAt( i.x + dx * gap, i.y + dy * gap), kind, &i)) return gap;
+            if (gap > 0 && !implOf(*i.world_).anyOverlap(i.shapeAt( i.x + dx * gap, i.y + dy * gap), kind, std::addressof(i))) return gap;
             if (gap == 0) return 0;
         }
     }
@@ -245,7 +246,7 @@ double InstanceBook::contactGap(const Instance& i, double dx, double dy, double 
     double lo = 0, hi = stepLen;
     for (int n = 0; n < 20; ++n) {
         double mid = (lo + hi) / 2;
-        if (implOf(*i.world_).anyOverlap(i.shapeAt( i.x + dx * mid, i.y + dy * mid), kind, &i)) hi = mid;
+        if (implOf(*i.world_).anyOverlap(i.shapeAt( i.x + dx * mid, i.y + dy * mid), kind, std::addressof(i))) hi = mid;
         else lo = mid;
     }
     return lo;

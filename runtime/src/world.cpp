@@ -1,6 +1,7 @@
 #include "world_impl.hpp"
 
 #include <algorithm>
+#include <memory>
 #include <cmath>
 #include <numeric>
 #include <stdexcept>
@@ -323,10 +324,10 @@ void WorldImpl::destroy(Instance& inst) {
     anyDead_ = true;
     --aliveCount_;
     ++deadListed_;
-    if (hot(inst).inGrid_) grid_->remove(&inst, cold(inst).cellX0_, cold(inst).cellY0_, cold(inst).cellX1_, cold(inst).cellY1_);
+    if (hot(inst).inGrid_) grid_->remove(std::addressof(inst), cold(inst).cellX0_, cold(inst).cellY0_, cold(inst).cellX1_, cold(inst).cellY1_);
     hot(inst).inGrid_ = false;
     if (hot(inst).still_) {
-        (hot(inst).dozing_ ? asleep_ : stillIndex_)->remove(&inst);
+        (hot(inst).dozing_ ? asleep_ : stillIndex_)->remove(std::addressof(inst));
         unfileStillReactor(inst);
         hot(inst).still_ = false;
         hot(inst).dozing_ = false;
@@ -449,7 +450,7 @@ void WorldImpl::handedOutStill(Instance& i) const {
             return;
         }
         catchUp(i);
-        if (stepPhases_ != frameCount_) dueAsleep_.push_back(&i);
+        if (stepPhases_ != frameCount_) dueAsleep_.push_back(std::addressof(i));
     } else if (stepping_ && lineSet_[i.kind_] >= 0) {
         // Its Step reads what the game may now change: let the Step phase reach it.
         wake(i);
@@ -457,7 +458,7 @@ void WorldImpl::handedOutStill(Instance& i) const {
     }
     if (!cold(i).touchPending_) {
         cold(i).touchPending_ = true;
-        touched_.push_back(&i);
+        touched_.push_back(std::addressof(i));
     }
 }
 
@@ -490,7 +491,7 @@ void WorldImpl::makeStill(Instance& i) {
     cold(i).drawnFromIndex_ = reach >= 0 && reach <= kMaxIndexedReach;
     if (cold(i).drawnFromIndex_) stillReach_ = std::max(stillReach_, reach);
     if (cold(i).drawnFromIndex_ || reach == kDrawsNothing) removeAlways(i);
-    if (cold(i).drawnFromIndex_ || lineSet_[i.kind_] >= 0) stillIndex_->add(&i);
+    if (cold(i).drawnFromIndex_ || lineSet_[i.kind_] >= 0) stillIndex_->add(std::addressof(i));
     // Its entry in active_ goes when the Step phase tidies the list.
     const KindId k = i.kind_;
     if (!i.hasMask() || (!reacts_[k] && (!partnerOfReactor_[k] || stillReactors_ == 0))) return;
@@ -498,7 +499,7 @@ void WorldImpl::makeStill(Instance& i) {
     // Still partners overlapping each other meet in every frame: the reactors among them
     // stand, and the overlap phase visits them while they do.
     findAllOverlapsOf(
-        i.shape(), [&](KindId other) { return partnerOf(k, other) || partnerOf(other, k); }, &i, stillScratch_);
+        i.shape(), [&](KindId other) { return partnerOf(k, other) || partnerOf(other, k); }, std::addressof(i), stillScratch_);
     for (Instance* o : stillScratch_) {
         if (!hot(o).still_) continue;
         if (reacts_[k] && reactsTo(i, *o)) stand(i);
@@ -510,7 +511,7 @@ void WorldImpl::stand(Instance& reactor) {
     cold(reactor).standing_ = true;
     if (cold(reactor).standingListed_) return;
     cold(reactor).standingListed_ = true;
-    standingReactors_.push_back(&reactor);
+    standingReactors_.push_back(std::addressof(reactor));
 }
 
 bool WorldImpl::reactsTo(const Instance& reactor, const Instance& other) const {
@@ -520,7 +521,7 @@ bool WorldImpl::reactsTo(const Instance& reactor, const Instance& other) const {
 void WorldImpl::fileStillReactor(Instance& i) {
     const Box& b = hot(i).dozing_ ? cold(i).dozeBox_ : i.bounds();
     stillIndex_->range(b.left, b.right, cold(i).reactorC0_, cold(i).reactorC1_);
-    for (int c = cold(i).reactorC0_; c <= cold(i).reactorC1_; ++c) reactorColumns_[static_cast<std::size_t>(c)].push_back(&i);
+    for (int c = cold(i).reactorC0_; c <= cold(i).reactorC1_; ++c) reactorColumns_[static_cast<std::size_t>(c)].push_back(std::addressof(i));
     cold(i).reactorFiled_ = true;
     ++stillReactors_;
 }
@@ -529,7 +530,7 @@ void WorldImpl::unfileStillReactor(Instance& i) const {
     if (!cold(i).reactorFiled_) return;
     for (int c = cold(i).reactorC0_; c <= cold(i).reactorC1_; ++c) {
         auto& column = reactorColumns_[static_cast<std::size_t>(c)];
-        column.erase(std::remove(column.begin(), column.end(), &i), column.end());
+        column.erase(std::remove(column.begin(), column.end(), std::addressof(i)), column.end());
     }
     cold(i).reactorFiled_ = false;
     cold(i).standing_ = false;  // its entry in standingReactors_ goes when the list is next walked
@@ -584,7 +585,7 @@ void WorldImpl::doze(Instance& i) {
     asleepReach_ = std::max(asleepReach_, r);
     dozedSinceWake_ = true;
     removeAlways(i);
-    asleep_->add(&i);
+    asleep_->add(std::addressof(i));
     markDirty(i);  // filed in the grid by its doze box
     if (i.hasMask() && reacts_[i.kind_]) fileStillReactor(i);
 }
@@ -604,7 +605,7 @@ void WorldImpl::catchUpTo(Instance& i, std::uint64_t phase) const {
         Instance*& slot;
         ~Catching() { slot = nullptr; }
     } catching{catchingUp_};
-    catchingUp_ = &i;
+    catchingUp_ = std::addressof(i);
     i.catchUp(steps);
     const double s = clockScale_[i.kind_] * (1 + 1e-9);
     if (!hot(i).alive_ || i.x.value() != x || i.y.value() != y || i.sprite_ != sprite || i.mask_ != mask ||
@@ -620,16 +621,16 @@ void WorldImpl::catchUpAll() const {
 
 void WorldImpl::wake(Instance& i) const {
     if (!hot(i).still_) return;
-    if (&i == catchingUp_)
+    if (std::addressof(i) == catchingUp_)
         throw std::logic_error("kind \"" + kinds_.info(i.kind_).name +
                                "\" steps like a clock, but its Step changed more than its own fields, scale and angle");
     if (hot(i).dozing_) {
         catchUp(i);
         hot(i).dozing_ = false;
-        asleep_->remove(&i);
+        asleep_->remove(std::addressof(i));
         markDirty(i);  // filed in the grid by its own mask again
     } else {
-        stillIndex_->remove(&i);
+        stillIndex_->remove(std::addressof(i));
     }
     hot(i).still_ = false;
     cold(i).drawnFromIndex_ = false;
@@ -653,10 +654,10 @@ void WorldImpl::lookAtTouched() {
 }
 
 void WorldImpl::insertActive(Instance& i) const {
-    auto pos = std::upper_bound(active_.begin(), active_.end(), &i,
+    auto pos = std::upper_bound(active_.begin(), active_.end(), std::addressof(i),
                                 [](const Instance* a, const Instance* b) { return a->serial_ < b->serial_; });
     const auto at = static_cast<std::size_t>(pos - active_.begin());
-    active_.insert(pos, &i);
+    active_.insert(pos, std::addressof(i));
     cold(i).listedActive_ = true;
     // In the Step phase: one that it has passed already is not stepped again.
     if (stepping_ && (at < stepCursor_ || (at == stepCursor_ && i.serial_ <= stepSerial_))) ++stepCursor_;
@@ -673,7 +674,7 @@ void WorldImpl::addAlways(Instance& i) const {
     cold(i).inAlways_ = true;
     if (cold(i).listedAlways_) return;
     cold(i).listedAlways_ = true;
-    alwaysJoining_.push_back(&i);
+    alwaysJoining_.push_back(std::addressof(i));
 }
 
 void WorldImpl::removeAlways(Instance& i) const {
@@ -686,7 +687,7 @@ void WorldImpl::markDirty(Instance& inst) const {
     hot(inst).shapeValid_ = false;
     if (!hot(inst).alive_ || hot(inst).dirty_) return;
     hot(inst).dirty_ = true;
-    dirty_.push_back(&inst);
+    dirty_.push_back(std::addressof(inst));
 }
 
 void WorldImpl::reclaim() {

@@ -2,6 +2,8 @@
 // and the focus that the keyboard and a gamepad move among the buttons.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <algorithm>
 #include <set>
 
@@ -136,7 +138,7 @@ TEST(MainMenu, TheParadeCrossesTheGroundToTheRightAndATapKnocksAnEnemyOut) {
     // A tap on a walking enemy knocks it out: it tumbles away and leaves no shell.
     vesk::Enemy* target = nullptr;
     g.world->each<vesk::Enemy>([&](vesk::Enemy& e) {
-        if (!target && e.x > 100 && e.x < 750) target = &e;
+        if (!target && e.x > 100 && e.x < 750) target = std::addressof(e);
     });
     ASSERT_NE(target, nullptr);
     const rt::Handle t = target->handle();
@@ -303,7 +305,7 @@ TEST(LevelSelect, IconsShowUnlocksAndStarsAndLockedOnesIgnoreReleases) {
     g.state().levelstars[0] = {0, 1, 0};
     g.go("rmenu1");
     std::vector<vesk::LevelIcon*> icons;
-    g.world->each<vesk::LevelIcon>([&](vesk::LevelIcon& i) { icons.push_back(&i); });
+    g.world->each<vesk::LevelIcon>([&](vesk::LevelIcon& i) { icons.push_back(std::addressof(i)); });
     ASSERT_EQ(icons.size(), 10u);
     for (int i = 0; i < 10; ++i) {
         EXPECT_EQ(icons[i]->level, i);

@@ -3,6 +3,8 @@
 // the host's World hands out pointers, which it may keep.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <optional>
 #include <string>
 #include <type_traits>
@@ -33,6 +35,14 @@ struct KeepsARef {
 };
 static_assert(!std::is_copy_assignable_v<KeepsARef> && !std::is_move_assignable_v<KeepsARef>);
 static_assert(!std::is_move_constructible_v<std::optional<TargetRef>>);
+
+// Nor can a kind take the address of an instance it is handed by reference (a handler's
+// partner, a walk's instance, *ref) to keep it: Instance's unary & is deleted.
+template <class T>
+concept Addressable = requires(T& t) { &t; };
+static_assert(!Addressable<rt::Instance> && !Addressable<const rt::Instance> && !Addressable<Target>);
+static_assert(!Addressable<TargetRef>, "nor point at a Ref");
+static_assert(Addressable<rt::Handle>);
 
 // What a kind is handed and what the host is handed.
 template <class C>
@@ -130,7 +140,7 @@ public:
         world().eachOverlap(shape(), world().kinds().of<Target>(), this, [&](rt::Instance& i) {
             log.push_back("outer " + rt::formatNumber(i.x));
             if (createDuring) world().create<Target>(i.x, y);
-            world().eachOverlap(i.shape(), rt::kNoKind, &i,
+            world().eachOverlap(i.shape(), rt::kNoKind, i,
                                 [&](rt::Instance& j) { log.push_back(" inner " + rt::formatNumber(j.x)); });
         });
     }

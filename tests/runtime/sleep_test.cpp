@@ -4,6 +4,8 @@
 // every frame), and both must agree in every frame: the state, the picture and the hash.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <cmath>
 #include <sstream>
 #include <stdexcept>
@@ -73,9 +75,10 @@ public:
     void step() override {
         rt::Context& w = world();
         ++t;
-        // A pointer kept within the frame, taken from the reference a kind is handed.
+        // A pointer kept within the frame, taken (by the one way round, which the game never
+        // takes) from what a kind is handed.
         auto p = w.instanceAt(w.kinds().id("opulse"), 30.0 + 150 * 24 + t % 40, 310);
-        early = p ? &*p : nullptr;
+        early = p ? std::addressof(*p) : nullptr;
         if (t % 40 == 0) w.each(w.kinds().id("opulse"), [&](rt::Instance& i) { sum += i.xscale(); });
         if (t == 150) w.pause();
         if (t == 175) w.resume();

@@ -194,6 +194,9 @@ public:
     Ref<Instance> firstOverlap(const Shape& s, KindId kind, const Instance* self) const;
     // Calls f on each of them, in creation order; all are found before the first call.
     void eachOverlap(const Shape& s, KindId kind, const Instance* self, const std::function<void(Instance&)>& f) const;
+    void eachOverlap(const Shape& s, KindId kind, const Instance& self, const std::function<void(Instance&)>& f) const {
+        eachOverlap(s, kind, std::addressof(self), f);
+    }
     // An instance of the kind whose mask contains the point, or nothing (first created wins).
     Ref<Instance> instanceAt(KindId kind, double px, double py) const;
     template <class T>

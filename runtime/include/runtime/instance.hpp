@@ -154,6 +154,8 @@ public:
     Instance();
     virtual ~Instance();
     Instance& operator=(const Instance&) = delete;
+    Instance* operator&() = delete;
+    const Instance* operator&() const = delete;
 
     // ---- handlers (a kind overrides what it needs; the rest comes from its family) -------
     virtual void create() {}
