@@ -37,12 +37,14 @@ struct InstanceReach {
     Box bounds_;  // the mask's bounding box at the current position (with shape_)
 };
 
-// The rest: the cached mask, the grid's cells, and where the frame keeps it.
+// The rest: the cached mask, the grid's cells, and where the frame keeps it. The mask's box
+// comes first, so that the placed mask written beside it ends on a cache line's end and a
+// shape() touches no more lines than it must.
 struct InstanceCold {
-    double spriteReach_ = 0;
     // The mask relative to the origin, scale applied (used while not rotated).
     Box maskBox_;
     Shape shape_;  // the mask placed at the current position
+    double spriteReach_ = 0;
     int cellX0_ = 0, cellY0_ = 0, cellX1_ = -1, cellY1_ = -1;  // cells it is filed under
     bool pinned_ = false;  // the host program holds a pointer to it: never still
     bool listedActive_ = false;  // present in WorldImpl::active_ (still ones until the list is tidied)
