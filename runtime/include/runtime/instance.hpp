@@ -154,6 +154,9 @@ public:
     Instance();
     virtual ~Instance();
     Instance& operator=(const Instance&) = delete;
+    // No pointer to an instance can be taken from a reference to it (a handler's partner, a
+    // walk's instance, *ref): what a kind keeps of another instance is its Handle. The
+    // runtime and the host use std::addressof.
     Instance* operator&() = delete;
     const Instance* operator&() const = delete;
 
