@@ -42,7 +42,8 @@ bool drawsBefore(int depthA, const Instance* a, int depthB, const Instance* b) {
 
 WorldImpl::WorldImpl(Context& self, const KindRegistry& kinds, const Manifest& assets, Services services,
                      std::uint64_t seed)
-    : self_(self), kinds_(kinds), assets_(assets), services_(services), random_(seed), effectRandom_(seed ^ 0x5eed5eedULL) {
+    : self_(self), kinds_(kinds), assets_(assets), services_(services), game_(self.game_), random_(seed),
+      effectRandom_(seed ^ 0x5eed5eedULL), view_(self.view_) {
     byKind_.resize(kinds_.size());
     for (std::size_t k = 0; k < kinds_.size(); ++k) {
         const KindInfo& info = kinds_.info(static_cast<KindId>(k));
@@ -1510,7 +1511,6 @@ Context::Context(const KindRegistry& kinds, const Manifest& assets, Services ser
 
 Context::~Context() = default;
 
-GameHooks* Context::gameHooks() const { return impl_->game_; }
 const std::vector<RoomDef>& Context::rooms() const { return impl_->rooms_; }
 int Context::roomIndex(const std::string& name) const { return impl_->roomIndex(name); }
 const RoomDef& Context::room() const { return impl_->room(); }
@@ -1546,25 +1546,21 @@ bool Context::anyOverlap(const Shape& s, KindId kind, const Instance* self) cons
 Ref<Instance> Context::firstOverlap(const Shape& s, KindId kind, const Instance* self) const {
     return Ref<Instance>(impl_->firstOverlap(s, kind, self));
 }
-void Context::eachOverlap(const Shape& s, KindId kind, const Instance* self,
-                          const std::function<void(Instance&)>& f) const {
+const std::vector<Instance*>& Context::beginOverlapWalk(const Shape& s, KindId kind, const Instance* self) const {
     WorldImpl& w = *impl_;
-    // A handler may query again from f: each depth of the walk has its own list.
+    // A handler may query again from its walk: each depth of the walk has its own list.
     if (w.overlapDepth_ == w.overlapLists_.size()) w.overlapLists_.emplace_back();
     std::vector<Instance*>& found = w.overlapLists_[w.overlapDepth_];
     w.allOverlaps(s, kind, self, found);
-    struct Depth {
-        std::size_t& n;
-        ~Depth() { --n; }
-    } depth{++w.overlapDepth_};
-    for (Instance* i : found) f(*i);
+    ++w.overlapDepth_;
+    return found;
 }
+void Context::endOverlapWalk() const { --impl_->overlapDepth_; }
 Ref<Instance> Context::instanceAt(KindId kind, double px, double py) const {
     return Ref<Instance>(instanceAtRaw(kind, px, py));
 }
 bool Context::solidAt(const Shape& s, const Instance* self) const { return impl_->solidAt(s, self); }
 
-const View& Context::view() const { return impl_->view_; }
 Camera& Context::camera() { return impl_->camera_; }
 const Camera& Context::camera() const { return impl_->camera_; }
 void Context::setGuiSize(double w, double h) { impl_->setGuiSize(w, h); }

@@ -148,7 +148,7 @@ public:
     const KindRegistry& kinds_;
     const Manifest& assets_;
     Services services_;
-    GameHooks* game_ = nullptr;
+    GameHooks*& game_;  // Context::game_
     Input input_;
     Random random_;
     Random effectRandom_;  // sparks draw from their own stream so they never shift the game's
@@ -158,7 +158,7 @@ public:
     int loadedRoom_ = -1;  // the room read from its file (RoomDef::loadContents) that is in memory
     int roomW_ = 0, roomH_ = 0;
     Colour background_ = colours::black;
-    View view_;
+    View& view_;  // Context::view_
     Camera camera_{self_};
     double guiW_ = 854, guiH_ = 480;
     Pending pending_;

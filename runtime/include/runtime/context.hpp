@@ -192,9 +192,18 @@ public:
     // The instances of the kind (kNoKind: any) overlapping the shape, never counting self.
     bool anyOverlap(const Shape& s, KindId kind, const Instance* self) const;
     Ref<Instance> firstOverlap(const Shape& s, KindId kind, const Instance* self) const;
-    // Calls f on each of them, in creation order; all are found before the first call.
-    void eachOverlap(const Shape& s, KindId kind, const Instance* self, const std::function<void(Instance&)>& f) const;
-    void eachOverlap(const Shape& s, KindId kind, const Instance& self, const std::function<void(Instance&)>& f) const {
+    // Calls f(Instance&) on each of them, in creation order; all are found before the first call.
+    template <class F>
+    void eachOverlap(const Shape& s, KindId kind, const Instance* self, F&& f) const {
+        const std::vector<Instance*>& found = beginOverlapWalk(s, kind, self);
+        struct Walk {
+            const Context& world;
+            ~Walk() { world.endOverlapWalk(); }
+        } walk{*this};
+        for (Instance* i : found) f(*i);
+    }
+    template <class F>
+    void eachOverlap(const Shape& s, KindId kind, const Instance& self, F&& f) const {
         eachOverlap(s, kind, std::addressof(self), f);
     }
     // An instance of the kind whose mask contains the point, or nothing (first created wins).
@@ -206,7 +215,7 @@ public:
     bool solidAt(const Shape& s, const Instance* self) const;
 
     // ---- camera and screen-space layer ---------------------------------------------------
-    const View& view() const;
+    const View& view() const { return view_; }
     Camera& camera();
     const Camera& camera() const;
     void setGuiSize(double w, double h);
@@ -263,10 +272,17 @@ protected:
     Instance* getRaw(Handle h) const;
     Instance* firstRaw(KindId kind) const;
     Instance* instanceAtRaw(KindId kind, double px, double py) const;
-    GameHooks* gameHooks() const;
+    GameHooks* gameHooks() const { return game_; }
+    // Context::eachOverlap's list of what overlaps, one for each walk inside a walk.
+    const std::vector<Instance*>& beginOverlapWalk(const Shape& s, KindId kind, const Instance* self) const;
+    void endOverlapWalk() const;
 
+    // The room's facts every kind reads, held here so that reading them costs no call; the
+    // world's implementation refers to them.
     const KindRegistry& kinds_;
     const Manifest& assets_;
+    GameHooks* game_ = nullptr;
+    View view_;
     std::unique_ptr<WorldImpl> impl_;
 };
 
