@@ -43,7 +43,7 @@ bool drawsBefore(int depthA, const Instance* a, int depthB, const Instance* b) {
 WorldImpl::WorldImpl(Context& self, const KindRegistry& kinds, const Manifest& assets, Services services,
                      std::uint64_t seed)
     : self_(self), kinds_(kinds), assets_(assets), services_(services), game_(self.game_), random_(seed),
-      effectRandom_(seed ^ 0x5eed5eedULL), view_(self.view_) {
+      effectRandom_(seed ^ 0x5eed5eedULL) {
     byKind_.resize(kinds_.size());
     for (std::size_t k = 0; k < kinds_.size(); ++k) {
         const KindInfo& info = kinds_.info(static_cast<KindId>(k));
@@ -1561,6 +1561,7 @@ Ref<Instance> Context::instanceAt(KindId kind, double px, double py) const {
 }
 bool Context::solidAt(const Shape& s, const Instance* self) const { return impl_->solidAt(s, self); }
 
+const View& Context::view() const { return impl_->view_; }
 Camera& Context::camera() { return impl_->camera_; }
 const Camera& Context::camera() const { return impl_->camera_; }
 void Context::setGuiSize(double w, double h) { impl_->setGuiSize(w, h); }

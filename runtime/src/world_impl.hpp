@@ -158,7 +158,7 @@ public:
     int loadedRoom_ = -1;  // the room read from its file (RoomDef::loadContents) that is in memory
     int roomW_ = 0, roomH_ = 0;
     Colour background_ = colours::black;
-    View& view_;  // Context::view_
+    View view_;
     Camera camera_{self_};
     double guiW_ = 854, guiH_ = 480;
     Pending pending_;

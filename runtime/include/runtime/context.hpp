@@ -215,7 +215,7 @@ public:
     bool solidAt(const Shape& s, const Instance* self) const;
 
     // ---- camera and screen-space layer ---------------------------------------------------
-    const View& view() const { return view_; }
+    const View& view() const;
     Camera& camera();
     const Camera& camera() const;
     void setGuiSize(double w, double h);
@@ -277,12 +277,11 @@ protected:
     const std::vector<Instance*>& beginOverlapWalk(const Shape& s, KindId kind, const Instance* self) const;
     void endOverlapWalk() const;
 
-    // The room's facts every kind reads, held here so that reading them costs no call; the
-    // world's implementation refers to them.
+    // The registries and the game's hooks, which every kind reads, are held here so that
+    // reading them costs no call; the world's implementation refers to them.
     const KindRegistry& kinds_;
     const Manifest& assets_;
     GameHooks* game_ = nullptr;
-    View view_;
     std::unique_ptr<WorldImpl> impl_;
 };
 
