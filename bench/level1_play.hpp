@@ -41,6 +41,7 @@ struct Level1Play {
         renderer->setDrawAtViewSize(mode == 0);
         renderer->setScaledCopies(mode == 1);
         renderer->setOutputFormat(format);
+        renderer->setOutputSurface(surface);
         renderer->preload();
         restart();
     }

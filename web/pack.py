@@ -29,6 +29,19 @@ def fail(message):
     sys.exit(f"pack.py: {message}")
 
 
+def compact_json(source, data):
+    """A level map or tileset without the indentation Tiled writes: the same values, a third
+    smaller on the way (every map rides in the first piece). Numbers keep their exact value."""
+    try:
+        value = json.loads(data.decode("utf-8-sig"), parse_constant=lambda c: fail(f"{source}: {c} is not a number"))
+    except (UnicodeDecodeError, json.JSONDecodeError) as e:
+        fail(f"{source}: not a JSON map ({e})")
+    try:
+        return json.dumps(value, ensure_ascii=False, allow_nan=False, separators=(",", ":")).encode()
+    except ValueError:
+        fail(f"{source}: a number beyond what a double holds")
+
+
 def main(plan_path, assets, levels, out):
     with open(plan_path) as f:
         plan = json.load(f)
@@ -45,7 +58,7 @@ def main(plan_path, assets, levels, out):
             new_rel = os.path.splitext(rel)[0] + ".ogg"
             web_sound[rel] = (new_rel, os.path.join(assets, ogg))
             sound["file"] = new_rel
-    manifest_bytes = json.dumps(manifest, indent=1, sort_keys=True).encode()
+    manifest_bytes = json.dumps(manifest, sort_keys=True, separators=(",", ":")).encode()
 
     # Every file of the build: the name the plan knows it by -> (path in the program, source).
     files = {"manifest.json": ("/game/assets/manifest.json", None)}
@@ -105,6 +118,8 @@ def main(plan_path, assets, levels, out):
                     fail(f"{source} is missing (named by the manifest or the levels folder)")
                 with open(source, "rb") as f:
                     data = f.read()
+                if target.endswith((".tmj", ".tsj")):
+                    data = compact_json(source, data)
             blobs.append((target, data))
         bodies.append(blobs)
         sizes.append(sum(len(d) for _, d in blobs))
@@ -115,7 +130,7 @@ def main(plan_path, assets, levels, out):
     for _ in range(3):  # the plan's own size is part of the first piece's size
         for i, p in enumerate(plan_files):
             p["bytes"] = sizes[i] + (len(game_plan_bytes) if i == 0 else 0)
-        game_plan_bytes = json.dumps({"pieces": plan_files}, indent=1).encode()
+        game_plan_bytes = json.dumps({"pieces": plan_files}, separators=(",", ":")).encode()
     bodies[0].insert(0, ("/game/pieces.json", game_plan_bytes))
     plan_files[0]["files"].insert(0, "/game/pieces.json")
     for piece, blobs in zip(pieces, bodies):

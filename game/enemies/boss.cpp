@@ -24,7 +24,7 @@ void Boss::create() {
 }
 
 void Boss::destroy() {
-    if (LevelController* c = world().first<LevelController>()) c->openGate();
+    if (auto c = world().first<LevelController>()) c->openGate();
 }
 
 void Boss::step() {
@@ -41,7 +41,7 @@ void Boss::step() {
         wake();
         return;
     }
-    const Hero* hero = w.first<Hero>();
+    auto hero = w.first<Hero>();
     // Landing clears only the vertical speed: the glide goes on.
     fallOrStand(*this, kGravity);
     if (hero) {
@@ -73,7 +73,7 @@ void Boss::hop(const Hero& hero) {
     hopWait = randomInt(w, kHopWaitMin, kHopWaitMax);
 }
 
-void Boss::shoot(const Hero* hero) {
+void Boss::shoot(const rt::Ref<Hero>& hero) {
     // On the ground, in the air and while blinking alike.
     if (shotWait > 0) {
         shotWait -= 1;
@@ -81,7 +81,7 @@ void Boss::shoot(const Hero* hero) {
     }
     rt::Context& w = world();
     const double spread = randomInt(w, -kShotSpread, kShotSpread);
-    BossFire* fire = w.create<BossFire>(x, y - kShotLift + spread);
+    auto fire = w.create<BossFire>(x, y - kShotLift + spread);
     // Towards the hero; a hero exactly level with it leaves the shot hanging where it was made.
     const double towards = !hero || hero->x == x ? 0 : hero->x > x ? 1 : -1;
     fire->hspeed = kShotSpeed * towards;
@@ -135,7 +135,7 @@ void Boss::stompedBy(Hero& hero) {
 
 void Boss::tumbleAway() {
     rt::Context& w = world();
-    BeetleRemnant* r = w.create<BeetleRemnant>(x, y);
+    auto r = w.create<BeetleRemnant>(x, y);
     r->show(sprite(), frame, Enemy::State::KnockedOut, Remnant::kHop);
     r->depth = depth;
     destroySelf();

@@ -69,7 +69,7 @@ private:
     void wake();
     void face(const Hero& hero);
     void hop(const Hero& hero);
-    void shoot(const Hero* hero);
+    void shoot(const rt::Ref<Hero>& hero);
     void blink();
     void turnAtGate();
     void stompedBy(Hero& hero);

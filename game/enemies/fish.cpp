@@ -96,7 +96,7 @@ void BigFish::create() {
 
 void BigFish::step() {
     // Sideways towards the hero's x, never up or down; level with the hero, it goes right.
-    const Hero* hero = world().first<Hero>();
+    auto hero = world().first<Hero>();
     if (!hero) return;
     hspeed = hero->x < x ? -kSwim : kSwim;
     vspeed = 0;

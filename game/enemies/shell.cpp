@@ -27,7 +27,7 @@ void Shell::create() {
 void Shell::step() {
     if (frozen) return;
     rt::Context& w = world();
-    Hero* hero = w.first<Hero>();
+    auto hero = w.first<Hero>();
     if (!sliding()) {
         if (hero && meets(*hero, 0)) kickedBy(*hero);
     } else {

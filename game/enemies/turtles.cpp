@@ -25,7 +25,7 @@ void Turtle::leaveRemains() {
         playSound(w, r.snd.sndhit);
         return;
     }
-    TurtleRemnant* remnant = w.create<TurtleRemnant>(x, y);
+    auto remnant = w.create<TurtleRemnant>(x, y);
     remnant->show(defeatedLook(r.spr, sprite(), State::KnockedOut), 0, State::KnockedOut, 0);
     remnant->setScale(xscale(), remnant->yscale());
 }

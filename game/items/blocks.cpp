@@ -52,11 +52,11 @@ void HiddenBlock::reveal() { setSprite(res(world()).spr.shidden); }
 
 // ---- sensors --------------------------------------------------------------------------------
 
-Block* BlockSensor::block() {
+rt::Ref<Block> BlockSensor::block() {
     // Only blocks make sensors, so whatever the handle finds is a block.
-    auto* b = static_cast<Block*>(world().get(father));
+    auto b = world().get(father).as<Block>();
     if (!b) destroySelf();
-    return b;
+    return b.as<Block>();
 }
 
 bool BlockSensor::headAt(const Hero& hero) const {
@@ -70,14 +70,14 @@ void BlockSensor::pushHeroOut(Hero& hero) const {
 }
 
 void BlockSensor::knockOutEnemyOn(const Block& b) const {
-    if (auto* e = static_cast<Enemy*>(firstOverlap(world().kinds().of<Enemy>(), b.x, b.y - kOnTop))) e->knockOut();
+    if (auto e = firstOverlap(world().kinds().of<Enemy>(), b.x, b.y - kOnTop).as<Enemy>()) e->knockOut();
 }
 
 void BoxSensor::step() {
     rt::Context& w = world();
-    Block* b = block();
+    auto b = block();
     if (!b) return;
-    Hero* hero = w.first<Hero>();
+    auto hero = w.first<Hero>();
     if (!hero || !headAt(*hero)) return;
     const Res& r = res(w);
     hero->bumpHead();
@@ -96,13 +96,13 @@ void BoxSensor::step() {
 
 void CoinBlockSensor::step() {
     if (spent) return;
-    Block* b = block();
+    auto b = block();
     if (!b) return;
     if (bouncing) {
         bounce(*b);
         return;
     }
-    Hero* hero = world().first<Hero>();
+    auto hero = world().first<Hero>();
     if (hero && overlaps(world().kinds().of<Hero>(), x, y + 1)) takeHit(*hero, *b);
 }
 
@@ -138,13 +138,13 @@ void CoinBlockSensor::bounce(Block& b) {
 
 void HiddenBlockSensor::step() {
     rt::Context& w = world();
-    Block* b = block();
+    auto b = block();
     if (!b) return;
-    Hero* hero = w.first<Hero>();
+    auto hero = w.first<Hero>();
     // Only a hero rising from below: not one falling past, nor one standing beside it.
     if (!hero || !(hero->vspd < 0) || !(hero->y - hero->spriteHeight() / 5.0 > y) || !headAt(*hero)) return;
     hero->bumpHead();
-    static_cast<HiddenBlock*>(b)->reveal();
+    b.as<HiddenBlock>()->reveal();
     pushHeroOut(*hero);
     Potion::release(w, x + 10, y, Potion::Colour::Green);
     state(w).hiddenBlockFound = true;
@@ -157,7 +157,7 @@ void HiddenBlockSensor::step() {
 void LooseBrick::step() {
     rt::Context& w = world();
     if (!overlaps(w.kinds().of<Terrain>(), x, y + 1)) return;
-    if (rt::Instance* b = w.get(father)) w.destroy(*b);
+    if (auto b = w.get(father)) w.destroy(*b);
     debrisBurst(w, x + kMiddle, y - kMiddle);
     destroySelf();
 }

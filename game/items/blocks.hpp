@@ -70,7 +70,7 @@ public:
 protected:
     // Its block; when the block has gone with the terrain behind the camera, the sensor goes
     // too and this is nullptr.
-    Block* block();
+    rt::Ref<Block> block();
     // The hero's head at the underside: touching the strip moved a pixel down, or, for a
     // rising hero, as far below as it will rise in this frame.
     bool headAt(const Hero& hero) const;

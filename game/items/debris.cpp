@@ -16,7 +16,7 @@ void Debris::step() {
 void debrisBurst(rt::Context& w, double x, double y, rt::SpriteId sprite, rt::KindId kind) {
     if (kind == rt::kNoKind) kind = w.kinds().of<Debris>();
     for (int i = 0; i < kPieces; ++i) {
-        auto* piece = static_cast<Debris*>(w.create(kind, x, y));
+        auto piece = w.create(kind, x, y).as<Debris>();
         if (sprite.valid()) piece->setSprite(sprite);
         const double direction = w.random().real(kFanFrom, kFanTo);
         piece->setMotion(direction, w.random().real(kSlowest, kFastest));

@@ -12,10 +12,10 @@ namespace {
 constexpr int kMostPushes = 200;  // a potion is pushed out of a hidden block in far fewer pixels
 }
 
-Potion* Potion::release(rt::Context& w, double px, double py, Colour colour) {
-    Potion* p = w.create<Potion>(px, py);
+rt::Ref<Potion> Potion::release(rt::Context& w, double px, double py, Colour colour) {
+    auto p = w.create<Potion>(px, py);
     p->potion = colour;
-    return p;
+    return p.as<Potion>();
 }
 
 void Potion::create() {

@@ -30,7 +30,7 @@ public:
     double releaseY = 0;   // [finaly] where the potion is released
 
     // A block lets a potion out at (x, y).
-    static Potion* release(rt::Context& world, double x, double y, Colour colour);
+    static rt::Ref<Potion> release(rt::Context& world, double x, double y, Colour colour);
 
     void create() override;
     // Runs before drawing: the rise (or, once out, the footing and the turns), then the turn

@@ -25,7 +25,7 @@ void Star::step() {
 void Star::collect(Hero&) {
     rt::Context& w = world();
     w.sparkBurst(x, y, 5, rt::colours::yellow);
-    if (LevelController* c = w.first<LevelController>()) c->takeStar(static_cast<int>(number));
+    if (auto c = w.first<LevelController>()) c->takeStar(static_cast<int>(number));
     playSound(w, res(w).snd.sndsuccess);
     destroySelf();
 }

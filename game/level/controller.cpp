@@ -21,7 +21,7 @@ void LevelController::create() {
     w.create<PauseButton>(0, 0);
     w.camera().follow(w.kinds().of<Hero>());
     if (w.connectivity().online()) w.ads().loadInterstitial();
-    if (InterstitialScheduler* ads = w.first<InterstitialScheduler>()) ads->showIfDue();
+    if (auto ads = w.first<InterstitialScheduler>()) ads->showIfDue();
     // The mountains stand behind every level but those by the sea and the boss arenas.
     if (!f.boss && !roomHasSea(w)) w.create<Mountains>(0, w.roomHeight());
 }
@@ -36,7 +36,7 @@ void LevelController::step() {
         followBossStage();
         if (state(w).hearts == 0) freezeForDeath();
     } else if (death == DeathStage::Falling) {
-        const Hero* hero = w.first<Hero>();
+        auto hero = w.first<Hero>();
         if (!hero || hero->y > w.roomHeight() + kMenuBelow) showDeathMenu();
     }
 }
@@ -80,7 +80,7 @@ void LevelController::followBossStage() {
         }
     } else if (bossStage == BossStage::GateUp) {
         // The gate is up: the hero runs on, faster, and the camera goes past the arena.
-        if (Hero* hero = w.first<Hero>()) hero->runAgain();
+        if (auto hero = w.first<Hero>()) hero->runAgain();
         w.each<BossView>([](BossView& v) { v.destroySelf(); });
         w.camera().clearStop();
         bossStage = BossStage::Over;
@@ -98,7 +98,7 @@ void LevelController::freezeForDeath() {
 void LevelController::showDeathMenu() {
     rt::Context& w = world();
     createDeathMenu(w);
-    if (InterstitialScheduler* ads = w.first<InterstitialScheduler>()) {
+    if (auto ads = w.first<InterstitialScheduler>()) {
         ads->count();
         ads->showIfDue();
     }

@@ -11,7 +11,7 @@
 namespace vesk {
 
 void GoalPole::create() {
-    GoalBanner* banner = world().create<GoalBanner>(x, y);
+    auto banner = world().create<GoalBanner>(x, y);
     banner_ = banner->handle();
     grabbed = false;
 }
@@ -19,7 +19,7 @@ void GoalPole::create() {
 void GoalPole::step() {
     rt::Context& w = world();
     if (!grabbed || w.roomChangePending()) return;
-    if (const Hero* hero = w.first<Hero>(); hero && hero->finishWalkOver()) leaveCompletedLevel(w);
+    if (auto hero = w.first<Hero>(); hero && hero->finishWalkOver()) leaveCompletedLevel(w);
 }
 
 void GoalPole::touchHero(Hero& hero) {
@@ -30,10 +30,10 @@ void GoalPole::touchHero(Hero& hero) {
     GameState& g = state(w);
 
     // The advert cadence counts this completion.
-    if (InterstitialScheduler* ads = w.first<InterstitialScheduler>()) ads->count();
+    if (auto ads = w.first<InterstitialScheduler>()) ads->count();
     playSound(w, res(w).snd.sndflag);
     // The banner stops where the hero's feet are, or 260 above the pole for a high grab.
-    GoalBanner* banner = w.get<GoalBanner>(banner_);
+    auto banner = w.get<GoalBanner>(banner_);
     if (banner) {
         banner->stopY = hero.y + hero.spriteHeight() / 2.0;
         if (banner->y - banner->stopY > GoalBanner::kMaxRise) banner->stopY = y - 320 + 60;
@@ -41,7 +41,7 @@ void GoalPole::touchHero(Hero& hero) {
     hero.grabPole(x);
     // The stars and the next level's unlock are saved at once.
     double stars[kStarsPerLevel] = {0, 0, 0};
-    if (LevelController* c = w.first<LevelController>())
+    if (auto c = w.first<LevelController>())
         for (int n = 0; n < kStarsPerLevel; ++n) stars[n] = c->stars[n];
     saveCompletion(w.ini(), g, facts(w).level, stars);
     if (banner) banner->rising = true;

@@ -22,17 +22,17 @@ bool isSlope(const rt::Instance& i) { return i.is<SlopeUp>() || i.is<SlopeDown>(
 
 // The first terrain (in creation order) other than a slope whose box holds the point, found
 // through the grid among the terrain around the point.
-rt::Instance* footAt(rt::Context& w, double px, double py) {
+rt::Ref<rt::Instance> footAt(rt::Context& w, double px, double py) {
     rt::KindId terrain = w.kinds().of<Terrain>();
-    rt::Instance* found = w.instanceAt(terrain, px, py);
-    if (!found || !isSlope(*found)) return found;
+    auto found = w.instanceAt(terrain, px, py);
+    if (!found || !isSlope(*found)) return found.as<rt::Instance>();
     rt::Shape point;
     point.aabb = rt::Box{px, py, px + 1e-9, py + 1e-9};
-    std::vector<rt::Instance*> around;
-    w.allOverlaps(point, terrain, nullptr, around);  // in creation order
-    for (rt::Instance* i : around)
-        if (!isSlope(*i) && i->shape().aabb.contains(px, py)) return i;
-    return nullptr;
+    rt::Handle foot;
+    w.eachOverlap(point, terrain, nullptr, [&](const rt::Instance& i) {  // in creation order
+        if (foot.empty() && !isSlope(i) && i.shape().aabb.contains(px, py)) foot = i.handle();
+    });
+    return w.get(foot);
 }
 
 }  // namespace
@@ -75,10 +75,10 @@ void levelSetup(rt::Context& w) {
 
     // Slope feet: the terrain under the low end of each slope, right slopes first.
     w.each<SlopeDown>([&](SlopeDown& sl) {
-        if (rt::Instance* foot = footAt(w, sl.x, sl.tileY() + kTile)) foot->setSprite(r.spr.s_slope1);
+        if (auto foot = footAt(w, sl.x, sl.tileY() + kTile)) foot->setSprite(r.spr.s_slope1);
     });
     w.each<SlopeUp>([&](SlopeUp& sl) {
-        if (rt::Instance* foot = footAt(w, sl.x, sl.tileY() + kTile)) foot->setSprite(r.spr.s_slope0);
+        if (auto foot = footAt(w, sl.x, sl.tileY() + kTile)) foot->setSprite(r.spr.s_slope0);
     });
 
     // The boss look replaces any other look of the terrain.

@@ -36,32 +36,36 @@ void MenuButton::pressByKey() {
     rt::Context& w = world();
     const rt::Handle self = handle();
     onPointerPressed();
-    if (rt::Instance* still = w.get(self)) still->onPointerReleased();
+    if (auto still = w.get(self)) still->onPointerReleased();
 }
 
 void MenuFocus::create() { depth = kFocusDepth; }
 
-MenuButton* MenuFocus::focused() const {
-    MenuButton* b = world().get<MenuButton>(current_);
-    return b && b->focusable() ? b : nullptr;
+rt::Handle MenuFocus::focused() const {
+    auto b = world().get<MenuButton>(current_);
+    return b && b->focusable() ? current_ : rt::Handle{};
 }
 
-MenuButton* MenuFocus::firstButton() const {
-    MenuButton* best = nullptr;
+rt::Handle MenuFocus::firstButton() const {
+    rt::Handle best;
+    int bestRank = 0;
     world().each<MenuButton>([&](MenuButton& b) {
-        if (b.focusable() && (!best || b.focusRank() < best->focusRank())) best = &b;
+        if (b.focusable() && (best.empty() || b.focusRank() < bestRank)) {
+            best = b.handle();
+            bestRank = b.focusRank();
+        }
     });
     return best;
 }
 
-MenuButton* MenuFocus::nearest(const MenuButton& from, double dx, double dy) const {
+rt::Handle MenuFocus::nearest(const MenuButton& from, double dx, double dy) const {
     // The button ahead in that direction whose centre lies closest, a sideways offset
     // counting twice as much as the distance ahead.
     const Point c = centreOf(from);
-    MenuButton* best = nullptr;
+    rt::Handle best;
     double bestScore = std::numeric_limits<double>::infinity();
     world().each<MenuButton>([&](MenuButton& b) {
-        if (&b == &from || !b.focusable()) return;
+        if (b.handle() == from.handle() || !b.focusable()) return;
         const Point p = centreOf(b);
         const double ahead = (p.x - c.x) * dx + (p.y - c.y) * dy;
         const double aside = std::fabs((p.x - c.x) * dy - (p.y - c.y) * dx);
@@ -69,7 +73,7 @@ MenuButton* MenuFocus::nearest(const MenuButton& from, double dx, double dy) con
         const double score = ahead + 2 * aside;
         if (score < bestScore) {
             bestScore = score;
-            best = &b;
+            best = b.handle();
         }
     });
     return best;
@@ -82,22 +86,23 @@ void MenuFocus::step() {
         if (e.type == rt::Input::PointerEvent::Pressed) shown = false;
     if (in.pressed(rt::keys::back)) return;
 
-    MenuButton* at = focused();
+    rt::Handle at = focused();
     double dx = 0, dy = 0;
     const bool press = pressKey(in), move = !press && moveKey(in, dx, dy);
     if (!press && !move) return;
-    if (!at) at = firstButton();
-    if (!at) return;  // no menu on the screen
+    if (at.empty()) at = firstButton();
+    if (at.empty()) return;  // no menu on the screen
     if (move && shown) {
-        if (MenuButton* next = nearest(*at, dx, dy)) at = next;
+        if (rt::Handle next = nearest(*w.get<MenuButton>(at), dx, dy); !next.empty()) at = next;
     }
-    current_ = at->handle();
+    current_ = at;
     shown = true;
-    if (press) at->pressByKey();
+    if (press) w.get<MenuButton>(at)->pressByKey();
 }
 
 void MenuFocus::draw() {
-    const MenuButton* b = shown ? focused() : nullptr;
+    if (!shown) return;
+    auto b = world().get<MenuButton>(focused());
     if (!b) return;
     rt::Context& w = world();
     const rt::Box& box = b->bounds();

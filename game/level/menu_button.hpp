@@ -47,11 +47,12 @@ public:
     void step() override;
     void draw() override;
 
-    MenuButton* focused() const;
+    // The button that has the focus, if it can still take it.
+    rt::Handle focused() const;
 
 private:
-    MenuButton* firstButton() const;
-    MenuButton* nearest(const MenuButton& from, double dx, double dy) const;
+    rt::Handle firstButton() const;
+    rt::Handle nearest(const MenuButton& from, double dx, double dy) const;
 
     rt::Handle current_;
 };

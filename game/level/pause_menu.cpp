@@ -11,7 +11,7 @@ namespace {
 
 // On the view's vertical centre line, `below` from the view's centre.
 template <class T>
-T* centred(rt::Context& w, double below) {
+rt::Ref<T> centred(rt::Context& w, double below) {
     const rt::View& v = w.view();
     return w.create<T>(v.x + v.w / 2, v.y + v.h / 2 + below);
 }
@@ -47,15 +47,15 @@ void PauseButton::onInput() {
         // The back key pauses, and on the pause menu it continues.
         if (!w.paused())
             pauseLevel(true);
-        else if (ContinueButton* c = w.first<ContinueButton>())
+        else if (auto c = w.first<ContinueButton>())
             c->pressByKey();
     }
 }
 
 bool PauseButton::pauseLevel(bool click) {
     rt::Context& w = world();
-    const GoalBanner* banner = w.first<GoalBanner>();
-    const LevelController* controller = w.first<LevelController>();
+    auto banner = w.first<GoalBanner>();
+    auto controller = w.first<LevelController>();
     if ((banner && banner->rising) || (controller && controller->death != LevelController::DeathStage::Playing) || w.paused()) return false;
     if (click) playClick(w);
     // The hero, the enemies and every other kind that freezes stop where they are.
@@ -98,7 +98,7 @@ void RestartButton::onPointerReleased() {
     g.firePower = false;
     g.hearts = GameState::kHearts;
     g.lives -= 1;
-    if (AdvertLoader* ads = w.first<AdvertLoader>()) ads->requestAgain();
+    if (auto ads = w.first<AdvertLoader>()) ads->requestAgain();
     if (g.lives < 0)
         w.gotoRoom("rmenu");
     else

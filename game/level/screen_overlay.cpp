@@ -20,7 +20,7 @@ constexpr rt::Colour kStarMissing = rt::Colour::rgb(60, 60, 80);
 // wait done so far, or -1 before (and outside a level).
 int waitFrames(rt::Context& w) {
     if (!facts(w).isLevel()) return -1;
-    const Hero* hero = w.first<Hero>();
+    auto hero = w.first<Hero>();
     if (!hero || !hero->completedLevel() || hero->walkOffWait >= Hero::kFinishTimer) return -1;
     return static_cast<int>(Hero::kFinishTimer - hero->walkOffWait);
 }
@@ -42,7 +42,7 @@ void drawTitleCard(rt::Context& w, double alpha) {
 }
 
 void drawAttemptStars(rt::Context& w, double alpha) {
-    const LevelController* c = w.first<LevelController>();
+    auto c = w.first<LevelController>();
     if (!c) return;
     const Res& r = res(w);
     const double cx = w.guiWidth() / 2, cy = w.guiHeight() * 0.42, gap = 84;

@@ -37,7 +37,7 @@ void buildLevelIcons(rt::Context& w) {
     for (int i = 0; i < kLevelsPerPage; ++i) {
         const int index = first + i;
         const double x = kGridLeft + kGridStep * (i % kPerRow), y = i < kPerRow ? kTopRow : kBottomRow;
-        LevelIcon* icon = w.create<LevelIcon>(x, y);
+        auto icon = w.create<LevelIcon>(x, y);
         if (g.levels[static_cast<std::size_t>(index)] == 0) icon->lock();
         icon->level = index;
         for (int k = 0; k < kStarsPerLevel; ++k) icon->stars[k] = g.levelstars[static_cast<std::size_t>(index)][k];

@@ -5,16 +5,18 @@
 
 namespace vesk {
 
-Enemy* paradeEnemy(rt::Context& w, int pick, double x, double y) {
-    Enemy* e = nullptr;
-    switch (pick) {
-        case 0: e = w.create<Beetle>(x, y); break;
-        case 1: e = w.create<SpikyBall>(x, y); break;
-        case 2: e = w.create<GreenTurtle>(x, y); break;
-        default: return nullptr;
-    }
-    e->activate();
-    return e;
+rt::Ref<Enemy> paradeEnemy(rt::Context& w, int pick, double x, double y) {
+    auto make = [&]() -> rt::Ref<Enemy> {
+        switch (pick) {
+            case 0: return w.create<Beetle>(x, y).as<Enemy>();
+            case 1: return w.create<SpikyBall>(x, y).as<Enemy>();
+            case 2: return w.create<GreenTurtle>(x, y).as<Enemy>();
+            default: return nullptr;
+        }
+    };
+    auto e = make();
+    if (e) e->activate();
+    return e.as<Enemy>();
 }
 
 }  // namespace vesk

@@ -12,6 +12,6 @@ inline constexpr int kParadeKinds = 3;  // the stomped walker, the other walker,
 
 // The parade's enemy of the pick (0 oenemy1, 1 oenemy2, 2 oturtle) at (x, y), walking from
 // its first step; nullptr for any other pick.
-Enemy* paradeEnemy(rt::Context& world, int pick, double x, double y);
+rt::Ref<Enemy> paradeEnemy(rt::Context& world, int pick, double x, double y);
 
 }  // namespace vesk

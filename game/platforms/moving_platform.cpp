@@ -13,7 +13,7 @@ void MovingPlatform::create() {
 
 bool MovingPlatform::movePlatform(double xx, double yy, bool bypass) {
     rt::Context& w = world();
-    Hero* hero = w.first<Hero>();
+    auto hero = w.first<Hero>();
     heroRode = false;
     heroStuck = false;
     if (!hero) {
@@ -57,7 +57,7 @@ bool MovingPlatform::movePlatform(double xx, double yy, bool bypass) {
 
 void MovingPlatform::reversePlatform(double xx, double yy) {
     rt::Context& w = world();
-    Hero* hero = w.first<Hero>();
+    auto hero = w.first<Hero>();
     if (!hero) return;
     const rt::KindId heroKind = w.kinds().of<Hero>();
     if (xx != 0 && overlaps(heroKind, x + xx, y)) hero->shift(xx, 0);

@@ -49,7 +49,7 @@ void FallingRock::shake() {
 bool FallingRock::groundAhead() const { return overlaps(world().kinds().of<Terrain>(), x, y + vspeed); }
 
 void FallingRock::knockOutEnemyBelow() {
-    if (rt::Instance* e = firstOverlap(world().kinds().of<Enemy>(), x, y + vspeed)) static_cast<Enemy*>(e)->knockOut();
+    if (auto e = firstOverlap(world().kinds().of<Enemy>(), x, y + vspeed).as<Enemy>()) e->knockOut();
 }
 
 void FallingRock::shatter(rt::SpriteId pieces) {
@@ -59,12 +59,12 @@ void FallingRock::shatter(rt::SpriteId pieces) {
     destroySelf();
 }
 
-Hero* FallingRock::hero() const { return world().first<Hero>(); }
+rt::Ref<Hero> FallingRock::hero() const { return world().first<Hero>(); }
 
 bool FallingRock::heroAt(double px, double py) const { return overlaps(world().kinds().of<Hero>(), px, py); }
 
 void ScanningRock::watch() {
-    const Hero* h = hero();
+    auto h = hero();
     if (!h || onAnotherRock() || !(y < h->y) || std::fabs(x - h->x) >= kReach) return;
     // The first place that is not free is still looked at.
     i = y;
@@ -88,7 +88,7 @@ void ShatteringRock::step() {
 
 void ShatteringRock::fall() {
     if (vspeed > 0) {
-        Hero* h = hero();
+        auto h = hero();
         if (h && heroAt(x, y + vspeed)) h->hurt(Hazard::ShatteringRock);  // it falls on through the hero
         knockOutEnemyBelow();
     }
@@ -109,7 +109,7 @@ void SettlingRock::fall() {
         return;
     }
     if (vspeed > 0) {
-        Hero* h = hero();
+        auto h = hero();
         if (h && heroAt(x, y + vspeed)) h->hurt(Hazard::SettlingRockFalling);
         knockOutEnemyBelow();
     }
@@ -123,7 +123,7 @@ void SettlingRock::land() {
     vspeed = 0;
     // The landed rock turns walking enemies back.
     if (!overlaps(world().kinds().of<TurnMarker>(), x, y)) world().create<TurnMarker>(x, y);
-    Hero* h = hero();
+    auto h = hero();
     if (!h || !heroAt(x, y)) return;
     // Landed where the hero stands: a life, unless the hero is blinking, and the rock breaks.
     h->hurt(Hazard::SettlingRockLanding);
@@ -134,7 +134,7 @@ void SettlingRock::land() {
 
 void Boulder::watch() {
     // The hero's time below it adds up, also when it goes away and comes back.
-    const Hero* h = hero();
+    auto h = hero();
     if (!h || onAnotherRock() || !(y < h->y)) return;
     if (std::fabs(x - h->x) < kReach) timerbegin -= 1;
     if (timerbegin <= 0) stage = Stage::Shaking;

@@ -48,7 +48,7 @@ protected:
     void knockOutEnemyBelow();
     // Shatters into four pieces with a crash, and is gone.
     void shatter(rt::SpriteId pieces = {});
-    Hero* hero() const;
+    rt::Ref<Hero> hero() const;
     bool heroAt(double px, double py) const;
 
 private:

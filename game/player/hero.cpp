@@ -190,15 +190,13 @@ void Hero::ceilingBounce() {
     // came down onto it): the vertical speed turns round and the jump is over. The place
     // stays as it is.
     rt::Context& w = world();
-    inside_.clear();
-    w.allOverlaps(shape(), terrain_, this, inside_);
-    for (const rt::Instance* i : inside_) {
-        if (!static_cast<const Terrain*>(i)->bouncesHero()) continue;
-        vspd = -vspd;
-        jumping = false;
-        jumpReleased = false;
-        return;
-    }
+    bool bounce = false;
+    w.eachOverlap(shape(), terrain_, this,
+                  [&bounce](const rt::Instance& i) { bounce = bounce || static_cast<const Terrain&>(i).bouncesHero(); });
+    if (!bounce) return;
+    vspd = -vspd;
+    jumping = false;
+    jumpReleased = false;
 }
 
 void Hero::cutJump() {

@@ -152,7 +152,6 @@ private:
 
     rt::KindId terrain_ = rt::kNoKind, tube_ = rt::kNoKind, oneway_ = rt::kNoKind;
     std::vector<rt::KindId> ground_;  // every kind that stops the hero from above and below
-    std::vector<rt::Instance*> inside_;  // scratch: the terrain the hero overlaps
 };
 
 void registerHeroKinds(rt::KindRegistry& kinds);

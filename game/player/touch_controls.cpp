@@ -56,7 +56,7 @@ void FireButton::create() {
 }
 
 void FireButton::step() {
-    const Hero* hero = world().first<Hero>();
+    auto hero = world().first<Hero>();
     alpha = hero && hero->firePower ? kAlpha : 0;
     TouchButton::step();
 }

@@ -93,23 +93,21 @@ double slopeSink(const rt::Instance& feet) {
     // The nearest surface under the centre: the top of a tile or a tube, or a slope's diagonal.
     rt::Shape column;
     column.aabb = rt::Box{px, feetY - 1, px + 1e-6, feetY + 2 * halfWidth + 4};
-    std::vector<rt::Instance*> under, tubes;
-    w.allOverlaps(column, w.kinds().of<Terrain>(), &feet, under);
-    w.allOverlaps(column, w.kinds().of<Tube>(), &feet, tubes);
-    under.insert(under.end(), tubes.begin(), tubes.end());
     double nearest = feetY + 2 * halfWidth + 4;
-    for (rt::Instance* i : under) {
-        double top = i->bounds().top;
-        bool slope = i->kind() == slantl || i->kind() == slantr;
+    auto surface = [&](const rt::Instance& i) {
+        double top = i.bounds().top;
+        bool slope = i.kind() == slantl || i.kind() == slantr;
         if (slope) {
-            if (px < i->x || px >= i->x + 40) continue;  // its mask reaches past its tile
-            top = static_cast<const Slope*>(i)->surfaceY(px);
+            if (px < i.x || px >= i.x + 40) return;  // its mask reaches past its tile
+            top = static_cast<const Slope&>(i).surfaceY(px);
         }
         if (top >= feetY - 1 && top < nearest) {
             nearest = top;
             onSlope = onSlope || slope;
         }
-    }
+    };
+    w.eachOverlap(column, w.kinds().of<Terrain>(), feet, surface);
+    w.eachOverlap(column, w.kinds().of<Tube>(), feet, surface);
     // A walk up a slope climbs in whole pixels, so the corner may stand up to a pixel clear.
     const double full = halfWidth + 2;
     double gap = nearest - feetY;

@@ -1,11 +1,13 @@
 #include "runtime/instance.hpp"
 
 #include <algorithm>
+#include <memory>
 #include <cmath>
 #include <vector>
 
 #include "collision.hpp"
-#include "runtime/context.hpp"
+#include "instance_book.hpp"
+#include "world_impl.hpp"
 
 namespace rt {
 
@@ -13,7 +15,7 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 }
 
-Instance::Instance() = default;
+Instance::Instance() { InstanceBook::make(*this); }
 Instance::~Instance() = default;
 
 // Every member but the world's bookkeeping of the grid (its cells, the dirty mark, the query
@@ -21,24 +23,21 @@ Instance::~Instance() = default;
 // (still or active, the lists and columns it is filed in) is copied: a restore files it again
 // in the same places.
 Instance::Instance(const Instance& o)
-    : kind_(o.kind_), visible(o.visible), solid(o.solid), depth(o.depth), spriteFrames_(o.spriteFrames_),
-      hspeed(o.hspeed), vspeed(o.vspeed), gravity(o.gravity), animSpeed(o.animSpeed), xprevious(o.xprevious),
-      yprevious(o.yprevious), frame(o.frame), drawReach_(o.drawReach_), serial_(o.serial_), bounds_(o.bounds_),
-      hasMask_(o.hasMask_), maskRotated_(o.maskRotated_), sprite_(o.sprite_), mask_(o.mask_),
-      spriteReach_(o.spriteReach_), xscale_(o.xscale_), yscale_(o.yscale_), imageAngle_(o.imageAngle_),
-      maskBox_(o.maskBox_), shape_(o.shape_), xstart(o.xstart), ystart(o.ystart), alpha(o.alpha), blend(o.blend),
-      persistent(o.persistent), handle_(o.handle_), still_(o.still_), pinned_(o.pinned_),
-      listedActive_(o.listedActive_), listedAlways_(o.listedAlways_), inAlways_(o.inAlways_),
-      touchPending_(o.touchPending_), drawnFromIndex_(o.drawnFromIndex_), chunk_(o.chunk_),
-      stillDepth_(o.stillDepth_), stillAlpha_(o.stillAlpha_), handedOut_(o.handedOut_), dueStamp_(o.dueStamp_),
-      reactorFiled_(o.reactorFiled_), standing_(o.standing_), standingListed_(o.standingListed_),
-      reactorC0_(o.reactorC0_), reactorC1_(o.reactorC1_), visitFrame_(o.visitFrame_),
-      steppedAt_(o.steppedAt_), dozeBox_(o.dozeBox_) {
+    : kind_(o.kind_), visible(o.visible), solid(o.solid), depth(o.depth), hspeed(o.hspeed), vspeed(o.vspeed),
+      gravity(o.gravity), animSpeed(o.animSpeed), xprevious(o.xprevious), yprevious(o.yprevious), frame(o.frame),
+      serial_(o.serial_), sprite_(o.sprite_), mask_(o.mask_), xscale_(o.xscale_), yscale_(o.yscale_),
+      imageAngle_(o.imageAngle_), xstart(o.xstart), ystart(o.ystart), alpha(o.alpha), blend(o.blend),
+      persistent(o.persistent), handle_(o.handle_) {
     x.v_ = o.x.v_;
     y.v_ = o.y.v_;
-    shapeValid_ = o.shapeValid_;
-    alive_ = o.alive_;
-    dozing_ = o.dozing_;
+    InstanceBook::copy(*this, o);
+    InstanceHot& h = hot(*this);
+    h.dirty_ = false;
+    h.inGrid_ = false;
+    h.queryStamp_ = 0;
+    InstanceCold& c = cold(*this);
+    c.cellX0_ = c.cellY0_ = 0;
+    c.cellX1_ = c.cellY1_ = -1;
 }
 
 // A member added to Instance must be copied above as well; this catches one that is not.
@@ -46,28 +45,28 @@ static_assert(sizeof(void*) != 8 || sizeof(Instance) == 512,
               "Instance changed: copy the new member in Instance(const Instance&) and update this size");
 
 void Instance::boundsChanged() {
-    shapeValid_ = false;
-    if (dozing_) return;  // its Steps are being caught up: it stays filed by its doze box
-    if (!dirty_ && world_ && alive_) world_->markDirty(*this);
-    if (still_) world_->wake(*this);
+    hot(*this).shapeValid_ = false;
+    if (hot(*this).dozing_) return;  // its Steps are being caught up: it stays filed by its doze box
+    if (!hot(*this).dirty_ && world_ && hot(*this).alive_) implOf(*world_).markDirty(*this);
+    if (hot(*this).still_) implOf(*world_).wake(*this);
 }
 
 void Instance::draw() { world().drawSelf(*this); }
 
 void Instance::setSprite(SpriteId s) {
     if (s == sprite_) return;
-    if (still_) world_->wake(*this);
+    if (hot(*this).still_) implOf(*world_).wake(*this);
     sprite_ = s;
-    spriteFrames_ = 0;
-    spriteReach_ = 0;
+    hot(*this).spriteFrames_ = 0;
+    cold(*this).spriteReach_ = 0;
     if (s.valid() && world_) {
         const SpriteInfo& info = world_->assets().info(s);
-        spriteFrames_ = info.frames;
-        spriteReach_ = info.reach;
+        hot(*this).spriteFrames_ = info.frames;
+        cold(*this).spriteReach_ = info.reach;
     }
-    drawReach_ = spriteReach_ * std::max(std::fabs(xscale_), std::fabs(yscale_));
+    reach(*this).drawReach_ = cold(*this).spriteReach_ * std::max(std::fabs(xscale_), std::fabs(yscale_));
     if (!mask_.valid()) {
-        refreshMask();
+        InstanceBook::refreshMask(*this);
         boundsChanged();
     }
 }
@@ -75,7 +74,7 @@ void Instance::setSprite(SpriteId s) {
 void Instance::setMask(SpriteId s) {
     if (s == mask_) return;
     mask_ = s;
-    refreshMask();
+    InstanceBook::refreshMask(*this);
     boundsChanged();
 }
 
@@ -83,15 +82,15 @@ void Instance::setScale(double sx, double sy) {
     if (sx == xscale_ && sy == yscale_) return;
     xscale_ = sx;
     yscale_ = sy;
-    drawReach_ = spriteReach_ * std::max(std::fabs(xscale_), std::fabs(yscale_));
-    refreshMask();
+    reach(*this).drawReach_ = cold(*this).spriteReach_ * std::max(std::fabs(xscale_), std::fabs(yscale_));
+    InstanceBook::refreshMask(*this);
     boundsChanged();
 }
 
 void Instance::setImageAngle(double degrees) {
     if (degrees == imageAngle_) return;
     imageAngle_ = degrees;
-    refreshMask();
+    InstanceBook::refreshMask(*this);
     boundsChanged();
 }
 
@@ -136,25 +135,26 @@ void Instance::moveTowards(double tx, double ty, double s) {
 
 bool Instance::is(KindId family) const { return world_ && world_->kinds().isA(kind_, family); }
 
-bool Instance::hasMask() const { return hasMask_; }
+bool Instance::hasMask() const { return hot(*this).hasMask_; }
 
-void Instance::refreshMask() {
-    hasMask_ = mask().valid() && world_ != nullptr;
-    if (!hasMask_) return;
-    const SpriteInfo& m = world_->assets().info(mask());
-    Shape local = placeMask(m.maskLeft, m.maskTop, m.maskRight, m.maskBottom, m.originX, m.originY, 0, 0, xscale_,
-                            yscale_, imageAngle_);
-    maskRotated_ = local.rotated;
-    maskBox_ = local.aabb;
+
+void InstanceBook::refreshMask(Instance& i) {
+    hot(i).hasMask_ = i.mask().valid() && i.world_ != nullptr;
+    if (!hot(i).hasMask_) return;
+    const SpriteInfo& m = i.world_->assets().info(i.mask());
+    Shape local = placeMask(m.maskLeft, m.maskTop, m.maskRight, m.maskBottom, m.originX, m.originY, 0, 0, i.xscale_,
+                            i.yscale_, i.imageAngle_);
+    hot(i).maskRotated_ = local.rotated;
+    cold(i).maskBox_ = local.aabb;
 }
 
 const Shape& Instance::shape() const {
-    if (!shapeValid_) {
-        shape_ = shapeAt(x, y);
-        bounds_ = shape_.aabb;
-        shapeValid_ = true;
+    if (!hot(*this).shapeValid_) {
+        cold(*this).shape_ = shapeAt(x, y);
+        reach(*this).bounds_ = cold(*this).shape_.aabb;
+        hot(*this).shapeValid_ = true;
     }
-    return shape_;
+    return cold(*this).shape_;
 }
 
 Shape Instance::shapeAt(double px, double py) const {
@@ -163,9 +163,9 @@ Shape Instance::shapeAt(double px, double py) const {
         none.aabb = Box{px, py, px, py};  // empty: overlaps nothing
         return none;
     }
-    if (!maskRotated_) {
+    if (!hot(*this).maskRotated_) {
         Shape s;
-        s.aabb = Box{px + maskBox_.left, py + maskBox_.top, px + maskBox_.right, py + maskBox_.bottom};
+        s.aabb = Box{px + cold(*this).maskBox_.left, py + cold(*this).maskBox_.top, px + cold(*this).maskBox_.right, py + cold(*this).maskBox_.bottom};
         return s;
     }
     const SpriteInfo& m = world_->assets().info(mask());
@@ -175,17 +175,17 @@ Shape Instance::shapeAt(double px, double py) const {
 
 bool Instance::overlaps(KindId kind, double px, double py) const {
     if (!hasMask()) return false;
-    return world_->anyOverlap(px == x && py == y ? shape() : shapeAt(px, py), kind, this);
+    return implOf(*world_).anyOverlap(px == x && py == y ? shape() : shapeAt(px, py), kind, this);
 }
 
-Instance* Instance::firstOverlap(KindId kind, double px, double py) const {
-    if (!hasMask()) return nullptr;
-    return world_->firstOverlap(px == x && py == y ? shape() : shapeAt(px, py), kind, this);
+Ref<Instance> Instance::firstOverlap(KindId kind, double px, double py) const {
+    if (!hasMask()) return Ref<Instance>(nullptr);
+    return Ref<Instance>(implOf(*world_).firstOverlap(px == x && py == y ? shape() : shapeAt(px, py), kind, this));
 }
 
 bool Instance::placeFree(double px, double py) const {
     if (!hasMask()) return true;
-    return !world_->solidAt(px == x && py == y ? shape() : shapeAt(px, py), this);
+    return !implOf(*world_).solidAt(px == x && py == y ? shape() : shapeAt(px, py), this);
 }
 
 void Instance::moveContact(double directionDeg, double dist, KindId kind) {
@@ -199,7 +199,7 @@ void Instance::moveContact(double directionDeg, double dist, KindId kind) {
     while (moved < dist) {
         double stepLen = std::min(1.0, dist - moved);
         double nx = x + dx * stepLen, ny = y + dy * stepLen;
-        if (!world_->anyOverlap(shapeAt(nx, ny), kind, this)) {
+        if (!implOf(*world_).anyOverlap(shapeAt(nx, ny), kind, this)) {
             x = nx;
             y = ny;
             moved += stepLen;
@@ -207,7 +207,7 @@ void Instance::moveContact(double directionDeg, double dist, KindId kind) {
         }
         // The last step is blocked: close the remaining gap so the instance ends flush
         // against what stopped it, not hovering up to a pixel away.
-        double part = contactGap(dx, dy, stepLen, kind);
+        double part = InstanceBook::contactGap(*this, dx, dy, stepLen, kind);
         if (part > 0) {
             x = x + dx * part;
             y = y + dy * part;
@@ -216,12 +216,12 @@ void Instance::moveContact(double directionDeg, double dist, KindId kind) {
     }
 }
 
-double Instance::contactGap(double dx, double dy, double stepLen, KindId kind) const {
-    const Shape here = shape();
+double InstanceBook::contactGap(const Instance& i, double dx, double dy, double stepLen, KindId kind) {
+    const Shape here = i.shape();
     bool axis = (dx == 0) != (dy == 0) && !here.rotated;
     if (axis) {
         std::vector<Instance*> blockers;
-        world_->findAllOverlaps(shapeAt(x + dx * stepLen, y + dy * stepLen), kind, this, blockers);
+        implOf(*i.world_).findAllOverlaps(i.shapeAt( i.x + dx * stepLen, i.y + dy * stepLen), kind, std::addressof(i), blockers);
         double gap = stepLen;
         bool exact = true;
         for (Instance* b : blockers) {
@@ -238,22 +238,22 @@ double Instance::contactGap(double dx, double dy, double stepLen, KindId kind) c
         }
         if (exact) {
             gap = std::max(0.0, gap);
-            if (gap > 0 && !world_->anyOverlap(shapeAt(x + dx * gap, y + dy * gap), kind, this)) return gap;
+            if (gap > 0 && !implOf(*i.world_).anyOverlap(i.shapeAt( i.x + dx * gap, i.y + dy * gap), kind, std::addressof(i))) return gap;
             if (gap == 0) return 0;
         }
     }
     // Rotated masks or a diagonal: bisect the free part of the step.
     double lo = 0, hi = stepLen;
-    for (int i = 0; i < 20; ++i) {
+    for (int n = 0; n < 20; ++n) {
         double mid = (lo + hi) / 2;
-        if (world_->anyOverlap(shapeAt(x + dx * mid, y + dy * mid), kind, this)) hi = mid;
+        if (implOf(*i.world_).anyOverlap(i.shapeAt( i.x + dx * mid, i.y + dy * mid), kind, std::addressof(i))) hi = mid;
         else lo = mid;
     }
     return lo;
 }
 
 void Instance::destroySelf() {
-    if (world_) world_->destroy(*this);
+    if (world_) implOf(*world_).destroy(*this);
 }
 
 }  // namespace rt

@@ -4,7 +4,7 @@
 #include <type_traits>
 
 #include "collision.hpp"
-#include "runtime/world.hpp"
+#include "world_impl.hpp"
 #include "still_index.hpp"
 
 namespace rt {
@@ -55,7 +55,8 @@ void Snapshot::copyFields(To& to, const From& from) {
     to.deadListed_ = from.deadListed_;
 }
 
-Snapshot Snapshot::take(World& w) {
+Snapshot Snapshot::take(World& world) {
+    WorldImpl& w = implOf(world);
     // Instances destroyed since the last frame leave the frame's lists now, as the next frame
     // would do first; the dead stay in their slots and the room-long lists until the world
     // frees them, here as there.
@@ -99,7 +100,8 @@ Snapshot Snapshot::take(World& w) {
     return s;
 }
 
-void Snapshot::restore(World& w) const {
+void Snapshot::restore(World& world) const {
+    WorldImpl& w = implOf(world);
     if (kinds_ != &w.kinds_) throw KindError("a snapshot can only be restored into a world of the same kinds");
     if (roomCount_ != w.rooms_.size()) throw KindError("a snapshot can only be restored into a world of the same rooms");
     // A room read from its file is read again where the world does not hold it (its paths).
@@ -149,7 +151,7 @@ void Snapshot::restore(World& w) const {
     // pictures and the kinds stepped where the view passes filed by column again.
     for (std::uint32_t slot : order_) {
         Instance* inst = at(slot);
-        inst->world_ = &w;
+        inst->world_ = &w.self_;
         const KindId kind = inst->kind_;
         w.order_.push_back(inst);
         if (w.freezes_[kind]) w.freezable_.push_back(inst);
@@ -158,14 +160,14 @@ void Snapshot::restore(World& w) const {
             w.phased_[static_cast<std::size_t>(w.phase_[kind])].push_back(inst);
         for (KindId k = kind; k != kNoKind; k = w.kinds_.info(k).parent) w.byKind_[k].push_back(inst);
         w.markDirty(*inst);
-        if (inst->alive_ && inst->still_ && inst->chunk_ >= 0) (inst->dozing_ ? w.asleep_ : w.stillIndex_)->add(inst);
+        if (hot(inst).alive_ && hot(inst).still_ && cold(inst).chunk_ >= 0) (hot(inst).dozing_ ? w.asleep_ : w.stillIndex_)->add(inst);
     }
     // The frame's lists, each in its own order.
     auto list = [&at](const std::vector<std::uint32_t>& from, std::vector<Instance*>& to) {
         to.reserve(from.size());
         for (std::uint32_t slot : from) to.push_back(at(slot));
     };
-    auto drawn = [&at](const std::vector<Drawn>& from, std::vector<Context::DrawEntry>& to) {
+    auto drawn = [&at](const std::vector<Drawn>& from, std::vector<WorldImpl::DrawEntry>& to) {
         to.reserve(from.size());
         for (const Drawn& d : from) to.push_back({at(d.slot), d.depth});
     };
@@ -228,7 +230,8 @@ private:
 
 }  // namespace
 
-std::uint64_t Snapshot::hash(const Context& w) {
+std::uint64_t Snapshot::hash(const Context& world) {
+    const WorldImpl& w = implOf(world);
     static_assert(std::is_trivially_copyable_v<Random>);
     w.catchUpAll();
     Hasher h;
@@ -247,7 +250,7 @@ std::uint64_t Snapshot::hash(const Context& w) {
     for (std::uint64_t r : rnd) h.add(r);
     for (int k = 0; k < Input::kKeyCount; ++k) h.add(w.input_.held(k));
     for (const Instance* i : w.order_) {
-        if (!i->alive_) continue;
+        if (!hot(i).alive_) continue;
         h.add(static_cast<int>(i->kind_));
         h.add(i->x.value());
         h.add(i->y.value());

@@ -28,18 +28,18 @@ void StillIndex::add(Instance* i) {
     const int c = chunkOf(i->x);
     auto& list = chunks_[static_cast<std::size_t>(c)];
     list.insert(std::upper_bound(list.begin(), list.end(), i, before), i);
-    i->chunk_ = c;
+    cold(i).chunk_ = c;
     ++versions_[static_cast<std::size_t>(c)];
 }
 
 void StillIndex::remove(Instance* i) {
-    if (i->chunk_ < 0) return;
-    auto& list = chunks_[static_cast<std::size_t>(i->chunk_)];
+    if (cold(i).chunk_ < 0) return;
+    auto& list = chunks_[static_cast<std::size_t>(cold(i).chunk_)];
     auto it = std::lower_bound(list.begin(), list.end(), i, before);
     if (it == list.end() || *it != i) it = std::find(list.begin(), list.end(), i);
     if (it != list.end()) list.erase(it);
-    ++versions_[static_cast<std::size_t>(i->chunk_)];
-    i->chunk_ = -1;
+    ++versions_[static_cast<std::size_t>(cold(i).chunk_)];
+    cold(i).chunk_ = -1;
 }
 
 }  // namespace rt

@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "runtime/instance.hpp"
+#include "instance_book.hpp"
 
 namespace rt {
 
@@ -34,7 +34,7 @@ public:
 
     // Drawing order: larger depth first, then creation order.
     static bool before(const Instance* a, const Instance* b) {
-        return a->stillDepth_ != b->stillDepth_ ? a->stillDepth_ > b->stillDepth_ : a->serial_ < b->serial_;
+        return cold(a).stillDepth_ != cold(b).stillDepth_ ? cold(a).stillDepth_ > cold(b).stillDepth_ : a->serial_ < b->serial_;
     }
 
 private:

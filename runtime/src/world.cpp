@@ -1,6 +1,7 @@
-#include "runtime/world.hpp"
+#include "world_impl.hpp"
 
 #include <algorithm>
+#include <memory>
 #include <cmath>
 #include <numeric>
 #include <stdexcept>
@@ -39,8 +40,10 @@ bool drawsBefore(int depthA, const Instance* a, int depthB, const Instance* b) {
 }
 }  // namespace
 
-Context::Context(const KindRegistry& kinds, const Manifest& assets, Services services, std::uint64_t seed)
-    : kinds_(kinds), assets_(assets), services_(services), random_(seed), effectRandom_(seed ^ 0x5eed5eedULL) {
+WorldImpl::WorldImpl(Context& self, const KindRegistry& kinds, const Manifest& assets, Services services,
+                     std::uint64_t seed)
+    : self_(self), kinds_(kinds), assets_(assets), services_(services), game_(self.game_), random_(seed),
+      effectRandom_(seed ^ 0x5eed5eedULL) {
     byKind_.resize(kinds_.size());
     for (std::size_t k = 0; k < kinds_.size(); ++k) {
         const KindInfo& info = kinds_.info(static_cast<KindId>(k));
@@ -105,43 +108,39 @@ Context::Context(const KindRegistry& kinds, const Manifest& assets, Services ser
     reactorColumns_.assign(1, {});
 }
 
-Context::~Context() {
+WorldImpl::~WorldImpl() {
     // Handlers are not run when the world goes away; instances are simply freed.
     for (auto& s : slots_) s.inst.reset();
 }
 
-World::World(const KindRegistry& kinds, const Manifest& assets, Services services, std::uint64_t seed)
-    : Context(kinds, assets, services, seed) {}
-
-World::~World() = default;
 
 // ---- rooms ------------------------------------------------------------------------------
 
-void World::setRooms(std::vector<RoomDef> rooms) {
+void WorldImpl::setRooms(std::vector<RoomDef> rooms) {
     rooms_ = std::move(rooms);
     loadedRoom_ = -1;
 }
 
-int Context::roomIndex(const std::string& name) const {
+int WorldImpl::roomIndex(const std::string& name) const {
     for (std::size_t i = 0; i < rooms_.size(); ++i)
         if (rooms_[i].name == name) return static_cast<int>(i);
     return -1;
 }
 
-void World::start() {
+void WorldImpl::start() {
     if (rooms_.empty()) throw KindError("the game has no rooms");
     Running running(running_);
     enterRoom(0, false);
 }
 
-void World::startIn(const std::string& roomName) {
+void WorldImpl::startIn(const std::string& roomName) {
     int i = roomIndex(roomName);
     if (i < 0) throw KindError("unknown room \"" + roomName + "\"");
     Running running(running_);
     enterRoom(i, false);
 }
 
-void Context::setRoomSize(int w, int h) {
+void WorldImpl::setRoomSize(int w, int h) {
     roomW_ = std::max(1, w);
     roomH_ = std::max(1, h);
     // Re-file everything in a grid of the new size; what stays from the last room joins the
@@ -149,7 +148,7 @@ void Context::setRoomSize(int w, int h) {
     wakeAll();
     grid_ = std::make_unique<SpatialGrid>(roomW_, roomH_);
     for (Instance* i : order_) {
-        i->inGrid_ = false;
+        hot(i).inGrid_ = false;
         markDirty(*i);
     }
     stillIndex_->reset(roomW_);
@@ -159,7 +158,7 @@ void Context::setRoomSize(int w, int h) {
     dueAsleep_.clear();
     reactorColumns_.assign(static_cast<std::size_t>(stillIndex_->chunks()), {});
     stillReactors_ = 0;
-    for (Instance* r : standingReactors_) r->standingListed_ = false;
+    for (Instance* r : standingReactors_) cold(r).standingListed_ = false;
     standingReactors_.clear();
     stillReach_ = 0;
     band_.clear();
@@ -168,7 +167,7 @@ void Context::setRoomSize(int w, int h) {
     lineView_ = view_;
 }
 
-void Context::gotoNextRoom() {
+void WorldImpl::gotoNextRoom() {
     if (current_ + 1 >= static_cast<int>(rooms_.size())) {
         pending_ = {Pending::End, -1};
         return;
@@ -176,24 +175,24 @@ void Context::gotoNextRoom() {
     pending_ = {Pending::Goto, current_ + 1};
 }
 
-void Context::gotoRoom(const std::string& name) {
+void WorldImpl::gotoRoom(const std::string& name) {
     int i = roomIndex(name);
     if (i < 0) throw KindError("unknown room \"" + name + "\"");
     pending_ = {Pending::Goto, i};
 }
 
-void Context::restartRoom() { pending_ = {Pending::Restart, current_}; }
-void Context::restartGame() { pending_ = {Pending::RestartGame, 0}; }
-void Context::endGame() { pending_ = {Pending::End, -1}; }
+void WorldImpl::restartRoom() { pending_ = {Pending::Restart, current_}; }
+void WorldImpl::restartGame() { pending_ = {Pending::RestartGame, 0}; }
+void WorldImpl::endGame() { pending_ = {Pending::End, -1}; }
 
-void Context::clearInstances(bool keepPersistent) {
+void WorldImpl::clearInstances(bool keepPersistent) {
     for (Instance* i : order_) {
-        if (!i->alive_) continue;
+        if (!hot(i).alive_) continue;
         if (keepPersistent && i->persistent) continue;
         // Leaving a room ends its instances without their Destroy handler.
-        i->alive_ = false;
-        if (i->inGrid_) grid_->remove(i, i->cellX0_, i->cellY0_, i->cellX1_, i->cellY1_);
-        i->inGrid_ = false;
+        hot(i).alive_ = false;
+        if (hot(i).inGrid_) grid_->remove(i, cold(i).cellX0_, cold(i).cellY0_, cold(i).cellX1_, cold(i).cellY1_);
+        hot(i).inGrid_ = false;
         anyDead_ = true;
         --aliveCount_;
         ++deadListed_;
@@ -203,9 +202,9 @@ void Context::clearInstances(bool keepPersistent) {
     compact();
 }
 
-void Context::enterRoom(int index, bool restartingGame) {
+void WorldImpl::enterRoom(int index, bool restartingGame) {
     clearInstances(!restartingGame);
-    if (restartingGame && game_) game_->gameRestarted(*this);
+    if (restartingGame && game_) game_->gameRestarted(self_);
     holdContentsOf(index);
     current_ = index;
     const RoomDef& r = rooms_.at(static_cast<std::size_t>(index));
@@ -213,7 +212,7 @@ void Context::enterRoom(int index, bool restartingGame) {
     view_ = View{r.viewX, r.viewY, static_cast<double>(r.viewWidth), static_cast<double>(r.viewHeight)};
     camera_.reset();
     paused_ = false;
-    if (game_) game_->roomEntered(*this);
+    if (game_) game_->roomEntered(self_);
     guiW_ = r.viewWidth;
     guiH_ = r.viewHeight;
     setRoomSize(r.width, r.height);
@@ -222,10 +221,10 @@ void Context::enterRoom(int index, bool restartingGame) {
         if (k == kNoKind) throw KindError(p.where + ": unknown kind \"" + p.kind + "\"");
         place(k, p);
     }
-    if (game_) game_->roomSetup(*this);
+    if (game_) game_->roomSetup(self_);
 }
 
-void Context::holdContentsOf(int index) {
+void WorldImpl::holdContentsOf(int index) {
     // A room read from its file: the last one's contents go, this one's come (a room that
     // holds them already keeps what it has).
     if (loadedRoom_ == index) return;
@@ -244,25 +243,25 @@ void Context::holdContentsOf(int index) {
     }
 }
 
-void Context::place(KindId kind, const PlacedInstance& p) {
+void WorldImpl::place(KindId kind, const PlacedInstance& p) {
     Instance* inst = made(kind, p.x, p.y);
-    if (!inst->alive_) return;
+    if (!hot(inst).alive_) return;
     applyCreationData(*inst, p);
-    if (inst->alive_) inst->setUp();
+    if (hot(inst).alive_) inst->setUp();
 }
 
-void Context::applyCreationData(Instance& inst, const PlacedInstance& p) {
+void WorldImpl::applyCreationData(Instance& inst, const PlacedInstance& p) {
     for (const auto& [name, value] : p.creationData) {
         const FieldAccess* fa = kinds_.field(inst.kind_, name);
         if (!fa) throw KindError(p.where + ": kind \"" + p.kind + "\" has no field \"" + name + "\"");
-        std::string err = fa->set(inst, value, *this);
+        std::string err = fa->set(inst, value, self_);
         if (!err.empty()) throw KindError(p.where + ": field \"" + name + "\": " + err);
     }
 }
 
 // ---- instances --------------------------------------------------------------------------
 
-Instance* Context::adopt(std::unique_ptr<Instance> owned, KindId kind, double px, double py) {
+Instance* WorldImpl::adopt(std::unique_ptr<Instance> owned, KindId kind, double px, double py) {
     std::uint32_t slot;
     if (!freeSlots_.empty()) {
         slot = freeSlots_.back();
@@ -273,17 +272,17 @@ Instance* Context::adopt(std::unique_ptr<Instance> owned, KindId kind, double px
     }
     Instance* inst = owned.get();
     slots_[slot].inst = std::move(owned);
-    inst->world_ = this;
+    inst->world_ = &self_;
     inst->kind_ = kind;
     inst->handle_ = Handle{slot, slots_[slot].generation};
     inst->serial_ = nextSerial_++;
-    inst->alive_ = true;
+    hot(inst).alive_ = true;
     inst->persistent = kinds_.info(kind).persistent;
     inst->x = px;
     inst->y = py;
     inst->xstart = inst->xprevious = px;
     inst->ystart = inst->yprevious = py;
-    inst->refreshMask();
+    InstanceBook::refreshMask(*inst);
     if (inst->sprite_.valid()) {  // set before the instance joined the world
         SpriteId early = inst->sprite_;
         inst->sprite_ = SpriteId{};
@@ -300,127 +299,127 @@ Instance* Context::adopt(std::unique_ptr<Instance> owned, KindId kind, double px
     for (KindId k = kind; k != kNoKind; k = kinds_.info(k).parent) byKind_[k].push_back(inst);
     markDirty(*inst);
     // A new instance is active: its first Step phase looks at it.
-    inst->handedOut_ = frameCount_;
+    cold(inst).handedOut_ = frameCount_;
     insertActive(*inst);
     addAlways(*inst);
     if (drawsGui_[kind]) guiJoining_.push_back(inst);
     return inst;
 }
 
-Instance* Context::create(KindId kind, double px, double py) {
+Instance* WorldImpl::create(KindId kind, double px, double py) {
     if (kind == kNoKind || kind >= kinds_.size()) throw KindError("create: unknown kind");
     Instance* inst = made(kind, px, py);
-    if (inst->alive_) inst->setUp();
+    if (hot(inst).alive_) inst->setUp();
     return inst;
 }
 
-Instance* Context::made(KindId kind, double px, double py) {
+Instance* WorldImpl::made(KindId kind, double px, double py) {
     Instance* inst = adopt(kinds_.create(kind), kind, px, py);
     inst->create();
     return handOut(inst);
 }
 
-void Context::destroy(Instance& inst) {
-    if (!inst.alive_ || inst.world_ != this) return;
-    inst.alive_ = false;
+void WorldImpl::destroy(Instance& inst) {
+    if (!hot(inst).alive_ || inst.world_ != &self_) return;
+    hot(inst).alive_ = false;
     anyDead_ = true;
     --aliveCount_;
     ++deadListed_;
-    if (inst.inGrid_) grid_->remove(&inst, inst.cellX0_, inst.cellY0_, inst.cellX1_, inst.cellY1_);
-    inst.inGrid_ = false;
-    if (inst.still_) {
-        (inst.dozing_ ? asleep_ : stillIndex_)->remove(&inst);
+    if (hot(inst).inGrid_) grid_->remove(std::addressof(inst), cold(inst).cellX0_, cold(inst).cellY0_, cold(inst).cellX1_, cold(inst).cellY1_);
+    hot(inst).inGrid_ = false;
+    if (hot(inst).still_) {
+        (hot(inst).dozing_ ? asleep_ : stillIndex_)->remove(std::addressof(inst));
         unfileStillReactor(inst);
-        inst.still_ = false;
-        inst.dozing_ = false;
-        inst.drawnFromIndex_ = false;
+        hot(inst).still_ = false;
+        hot(inst).dozing_ = false;
+        cold(inst).drawnFromIndex_ = false;
     }
     inst.destroy();
 }
 
-Instance* Context::get(Handle h) const {
+Instance* WorldImpl::get(Handle h) const {
     if (h.slot >= slots_.size()) return nullptr;
     const Slot& s = slots_[h.slot];
-    if (s.generation != h.generation || !s.inst || !s.inst->alive_) return nullptr;
+    if (s.generation != h.generation || !s.inst || !hot(*s.inst).alive_) return nullptr;
     return handOut(s.inst.get());
 }
 
-Instance* Context::first(KindId kind) const {
+Instance* WorldImpl::first(KindId kind) const {
     if (kind == kNoKind || kind >= byKind_.size()) return nullptr;
     for (Instance* i : byKind_[kind])
-        if (i->alive_) return handOut(i);
+        if (hot(i).alive_) return handOut(i);
     return nullptr;
 }
 
-std::size_t Context::count(KindId kind) const {
+std::size_t WorldImpl::count(KindId kind) const {
     if (kind == kNoKind || kind >= byKind_.size()) return 0;
     std::size_t n = 0;
-    for (Instance* i : byKind_[kind]) n += i->alive_ ? 1 : 0;
+    for (Instance* i : byKind_[kind]) n += hot(i).alive_ ? 1 : 0;
     return n;
 }
 
-void Context::each(KindId kind, const std::function<void(Instance&)>& f) {
+void WorldImpl::each(KindId kind, const std::function<void(Instance&)>& f) {
     if (kind == kNoKind || kind >= byKind_.size()) return;
     // Index-based: the list may grow while we walk it, and new instances are not visited.
     std::size_t n = byKind_[kind].size();
     for (std::size_t idx = 0; idx < n; ++idx) {
         Instance* i = byKind_[kind][idx];
-        if (i->alive_) f(*handOut(i));
+        if (hot(i).alive_) f(*handOut(i));
     }
 }
 
-void Context::eachInstance(const std::function<void(Instance&)>& f) {
+void WorldImpl::eachInstance(const std::function<void(Instance&)>& f) {
     std::size_t n = order_.size();
     for (std::size_t idx = 0; idx < n; ++idx) {
         Instance* i = order_[idx];
-        if (i->alive_) f(*handOut(i));
+        if (hot(i).alive_) f(*handOut(i));
     }
 }
 
 // ---- the pause and the freezes ----------------------------------------------------------
 
-void Context::freezeAll(Freeze why) {
+void WorldImpl::freezeAll(Freeze why) {
     std::size_t n = freezable_.size();
     for (std::size_t idx = 0; idx < n; ++idx) {
         Instance* i = freezable_[idx];
-        if (i->alive_) handOut(i)->freeze(why);
+        if (hot(i).alive_) handOut(i)->freeze(why);
     }
 }
 
-void Context::pause() {
+void WorldImpl::pause() {
     if (paused_) return;
     freezeAll(Freeze::Pause);
     paused_ = true;
 }
 
-void Context::resume() {
+void WorldImpl::resume() {
     if (!paused_) return;
     std::size_t n = freezable_.size();
     for (std::size_t idx = 0; idx < n; ++idx) {
         Instance* i = freezable_[idx];
-        if (i->alive_) handOut(i)->unfreeze();
+        if (hot(i).alive_) handOut(i)->unfreeze();
     }
     paused_ = false;
 }
 
-void Context::freezeForDeath() { freezeAll(Freeze::Death); }
+void WorldImpl::freezeForDeath() { freezeAll(Freeze::Death); }
 
-std::size_t Context::instanceCount() const { return aliveCount_; }
+std::size_t WorldImpl::instanceCount() const { return aliveCount_; }
 
-void World::inspect(const std::function<void(const Instance&)>& f) const {
+void WorldImpl::inspect(const std::function<void(const Instance&)>& f) const {
     catchUpAll();
     for (const Instance* i : order_)
-        if (i->alive_) f(*i);
+        if (hot(i).alive_) f(*i);
 }
 
-void World::setStillInstances(bool on) {
+void WorldImpl::setStillInstances(bool on) {
     stillAllowed_ = on;
     if (!on) wakeAll();
 }
 
-std::size_t Context::activeCount() const {
+std::size_t WorldImpl::activeCount() const {
     std::size_t n = 0;
-    for (const Instance* i : active_) n += i->alive_ && !i->still_ ? 1 : 0;
+    for (const Instance* i : active_) n += hot(i).alive_ && !hot(i).still_ ? 1 : 0;
     return n;
 }
 
@@ -435,14 +434,14 @@ std::size_t Context::activeCount() const {
 // motion and before drawing. A pointer handed to the host program keeps it in the frame for
 // good, since the host may hold it across frames.
 
-void Context::handedOutStill(Instance& i) const {
+void WorldImpl::handedOutStill(Instance& i) const {
     if (running_ == 0) {
-        i.pinned_ = true;
+        cold(i).pinned_ = true;
         wake(i);
         return;
     }
-    if (!i.still_) return;
-    if (i.dozing_) {
+    if (!hot(i).still_) return;
+    if (hot(i).dozing_) {
         // In the Step phase, its Step may still be to come: it joins the frame. Otherwise it
         // is caught up now; before the Step phase, it is stepped in its place in it, so that
         // what is read through the pointer later in this frame is what every frame's Steps
@@ -452,48 +451,48 @@ void Context::handedOutStill(Instance& i) const {
             return;
         }
         catchUp(i);
-        if (stepPhases_ != frameCount_) dueAsleep_.push_back(&i);
+        if (stepPhases_ != frameCount_) dueAsleep_.push_back(std::addressof(i));
     } else if (stepping_ && lineSet_[i.kind_] >= 0) {
         // Its Step reads what the game may now change: let the Step phase reach it.
         wake(i);
         return;
     }
-    if (!i.touchPending_) {
-        i.touchPending_ = true;
-        touched_.push_back(&i);
+    if (!cold(i).touchPending_) {
+        cold(i).touchPending_ = true;
+        touched_.push_back(std::addressof(i));
     }
 }
 
-bool Context::movesOrAnimates(const Instance& i) {
-    return i.hspeed != 0 || i.vspeed != 0 || i.gravity != 0 || (i.animSpeed != 0 && i.spriteFrames_ > 1);
+bool WorldImpl::movesOrAnimates(const Instance& i) {
+    return i.hspeed != 0 || i.vspeed != 0 || i.gravity != 0 || (i.animSpeed != 0 && hot(i).spriteFrames_ > 1);
 }
 
-bool Context::stillChanged(const Instance& i) const {
-    return movesOrAnimates(i) || i.depth != i.stillDepth_ || !(i.alpha == i.stillAlpha_);
+bool WorldImpl::stillChanged(const Instance& i) const {
+    return movesOrAnimates(i) || i.depth != cold(i).stillDepth_ || !(i.alpha == cold(i).stillAlpha_);
 }
 
-bool Context::canBeStill(const Instance& i) const {
+bool WorldImpl::canBeStill(const Instance& i) const {
     const KindId k = i.kind_;
-    return stillAllowed_ && i.alive_ && !i.pinned_ && (!steps_[k] || lineSet_[k] >= 0) && i.handedOut_ != frameCount_ &&
+    return stillAllowed_ && hot(i).alive_ && !cold(i).pinned_ && (!steps_[k] || lineSet_[k] >= 0) && cold(i).handedOut_ != frameCount_ &&
            !movesOrAnimates(i) && i.x == i.xprevious && i.y == i.yprevious;
 }
 
-double Context::drawReachOf(const Instance& i) const {
+double WorldImpl::drawReachOf(const Instance& i) const {
     const KindId k = i.kind_;
-    if (!draws_[k]) return i.spriteFrames_ == 0 ? kDrawsNothing : i.drawReach_;
-    if (drawExtra_[k] >= 0) return i.drawReach_ + drawExtra_[k];
+    if (!draws_[k]) return hot(i).spriteFrames_ == 0 ? kDrawsNothing : reach(i).drawReach_;
+    if (drawExtra_[k] >= 0) return reach(i).drawReach_ + drawExtra_[k];
     return kDrawsAnywhere;
 }
 
-void Context::makeStill(Instance& i) {
-    i.still_ = true;
-    i.stillDepth_ = i.depth;
-    i.stillAlpha_ = i.alpha;
+void WorldImpl::makeStill(Instance& i) {
+    hot(i).still_ = true;
+    cold(i).stillDepth_ = i.depth;
+    cold(i).stillAlpha_ = i.alpha;
     const double reach = drawReachOf(i);
-    i.drawnFromIndex_ = reach >= 0 && reach <= kMaxIndexedReach;
-    if (i.drawnFromIndex_) stillReach_ = std::max(stillReach_, reach);
-    if (i.drawnFromIndex_ || reach == kDrawsNothing) removeAlways(i);
-    if (i.drawnFromIndex_ || lineSet_[i.kind_] >= 0) stillIndex_->add(&i);
+    cold(i).drawnFromIndex_ = reach >= 0 && reach <= kMaxIndexedReach;
+    if (cold(i).drawnFromIndex_) stillReach_ = std::max(stillReach_, reach);
+    if (cold(i).drawnFromIndex_ || reach == kDrawsNothing) removeAlways(i);
+    if (cold(i).drawnFromIndex_ || lineSet_[i.kind_] >= 0) stillIndex_->add(std::addressof(i));
     // Its entry in active_ goes when the Step phase tidies the list.
     const KindId k = i.kind_;
     if (!i.hasMask() || (!reacts_[k] && (!partnerOfReactor_[k] || stillReactors_ == 0))) return;
@@ -501,41 +500,41 @@ void Context::makeStill(Instance& i) {
     // Still partners overlapping each other meet in every frame: the reactors among them
     // stand, and the overlap phase visits them while they do.
     findAllOverlapsOf(
-        i.shape(), [&](KindId other) { return partnerOf(k, other) || partnerOf(other, k); }, &i, stillScratch_);
+        i.shape(), [&](KindId other) { return partnerOf(k, other) || partnerOf(other, k); }, std::addressof(i), stillScratch_);
     for (Instance* o : stillScratch_) {
-        if (!o->still_) continue;
+        if (!hot(o).still_) continue;
         if (reacts_[k] && reactsTo(i, *o)) stand(i);
-        if (o->reactorFiled_ && reactsTo(*o, i)) stand(*o);
+        if (cold(o).reactorFiled_ && reactsTo(*o, i)) stand(*o);
     }
 }
 
-void Context::stand(Instance& reactor) {
-    reactor.standing_ = true;
-    if (reactor.standingListed_) return;
-    reactor.standingListed_ = true;
-    standingReactors_.push_back(&reactor);
+void WorldImpl::stand(Instance& reactor) {
+    cold(reactor).standing_ = true;
+    if (cold(reactor).standingListed_) return;
+    cold(reactor).standingListed_ = true;
+    standingReactors_.push_back(std::addressof(reactor));
 }
 
-bool Context::reactsTo(const Instance& reactor, const Instance& other) const {
+bool WorldImpl::reactsTo(const Instance& reactor, const Instance& other) const {
     return (kinds_.info(other.kind_).ancestry & kinds_.info(reactor.kind_).partners).any();
 }
 
-void Context::fileStillReactor(Instance& i) {
-    const Box& b = i.dozing_ ? i.dozeBox_ : i.bounds();
-    stillIndex_->range(b.left, b.right, i.reactorC0_, i.reactorC1_);
-    for (int c = i.reactorC0_; c <= i.reactorC1_; ++c) reactorColumns_[static_cast<std::size_t>(c)].push_back(&i);
-    i.reactorFiled_ = true;
+void WorldImpl::fileStillReactor(Instance& i) {
+    const Box& b = hot(i).dozing_ ? cold(i).dozeBox_ : i.bounds();
+    stillIndex_->range(b.left, b.right, cold(i).reactorC0_, cold(i).reactorC1_);
+    for (int c = cold(i).reactorC0_; c <= cold(i).reactorC1_; ++c) reactorColumns_[static_cast<std::size_t>(c)].push_back(std::addressof(i));
+    cold(i).reactorFiled_ = true;
     ++stillReactors_;
 }
 
-void Context::unfileStillReactor(Instance& i) const {
-    if (!i.reactorFiled_) return;
-    for (int c = i.reactorC0_; c <= i.reactorC1_; ++c) {
+void WorldImpl::unfileStillReactor(Instance& i) const {
+    if (!cold(i).reactorFiled_) return;
+    for (int c = cold(i).reactorC0_; c <= cold(i).reactorC1_; ++c) {
         auto& column = reactorColumns_[static_cast<std::size_t>(c)];
-        column.erase(std::remove(column.begin(), column.end(), &i), column.end());
+        column.erase(std::remove(column.begin(), column.end(), std::addressof(i)), column.end());
     }
-    i.reactorFiled_ = false;
-    i.standing_ = false;  // its entry in standingReactors_ goes when the list is next walked
+    cold(i).reactorFiled_ = false;
+    cold(i).standing_ = false;  // its entry in standingReactors_ goes when the list is next walked
     --stillReactors_;
 }
 
@@ -550,7 +549,7 @@ void Context::unfileStillReactor(Instance& i) const {
 // query that comes across it, the overlap phase, a pointer handed out, a walk of every
 // instance, a snapshot or a hash; and it wakes when the view's band reaches its box.
 
-double Context::dozeReach(const Instance& i) const {
+double WorldImpl::dozeReach(const Instance& i) const {
     const double s = clockScale_[i.kind_];
     double mask = 0;
     if (i.hasMask()) {
@@ -560,155 +559,155 @@ double Context::dozeReach(const Instance& i) const {
         mask = std::hypot(dx, dy) * s;  // turned any way, scaled up to s either way
     }
     const double extra = draws_[i.kind_] ? drawExtra_[i.kind_] : 0;
-    return std::max(mask, i.spriteReach_ * s + extra) + 1;
+    return std::max(mask, cold(i).spriteReach_ * s + extra) + 1;
 }
 
-bool Context::canDoze(const Instance& i) const {
+bool WorldImpl::canDoze(const Instance& i) const {
     const double s = clockScale_[i.kind_];
     // Beyond the band the view wakes sleepers in, by a column, so that one at its edge does
     // not wake and sleep by turns (the Step phase leaves out the near ones at once).
     constexpr double kMargin = StillIndex::kChunkWidth;
-    if (s < 0 || !stillAllowed_ || !i.alive_ || i.pinned_ || i.handedOut_ == frameCount_ || movesOrAnimates(i) ||
+    if (s < 0 || !stillAllowed_ || !hot(i).alive_ || cold(i).pinned_ || cold(i).handedOut_ == frameCount_ || movesOrAnimates(i) ||
         i.x != i.xprevious || i.y != i.yprevious || std::fabs(i.xscale_) > s || std::fabs(i.yscale_) > s)
         return false;
     const double r = dozeReach(i) + kMargin;
     return i.x + r < view_.x || i.x - r > view_.x + view_.w;
 }
 
-void Context::doze(Instance& i) {
+void WorldImpl::doze(Instance& i) {
     const double r = dozeReach(i);
-    i.still_ = true;
-    i.dozing_ = true;
-    i.steppedAt_ = stepPhases_;
-    i.stillDepth_ = i.depth;
-    i.stillAlpha_ = i.alpha;
-    i.drawnFromIndex_ = false;
-    i.dozeBox_ = Box{i.x - r, i.y - r, i.x + r, i.y + r};
+    hot(i).still_ = true;
+    hot(i).dozing_ = true;
+    cold(i).steppedAt_ = stepPhases_;
+    cold(i).stillDepth_ = i.depth;
+    cold(i).stillAlpha_ = i.alpha;
+    cold(i).drawnFromIndex_ = false;
+    cold(i).dozeBox_ = Box{i.x - r, i.y - r, i.x + r, i.y + r};
     asleepReach_ = std::max(asleepReach_, r);
     dozedSinceWake_ = true;
     removeAlways(i);
-    asleep_->add(&i);
+    asleep_->add(std::addressof(i));
     markDirty(i);  // filed in the grid by its doze box
     if (i.hasMask() && reacts_[i.kind_]) fileStillReactor(i);
 }
 
-void Context::catchUp(Instance& i) const {
+void WorldImpl::catchUp(Instance& i) const {
     // In the Step phase, those it has not reached yet are stepped up to the last frame.
     catchUpTo(i, stepPhases_ - (stepping_ && i.serial_ > stepSerial_ ? 1 : 0));
 }
 
-void Context::catchUpTo(Instance& i, std::uint64_t phase) const {
-    if (!i.dozing_ || !i.alive_ || phase <= i.steppedAt_) return;
-    const std::uint64_t steps = phase - i.steppedAt_;
-    i.steppedAt_ = phase;
+void WorldImpl::catchUpTo(Instance& i, std::uint64_t phase) const {
+    if (!hot(i).dozing_ || !hot(i).alive_ || phase <= cold(i).steppedAt_) return;
+    const std::uint64_t steps = phase - cold(i).steppedAt_;
+    cold(i).steppedAt_ = phase;
     const double x = i.x.value(), y = i.y.value();
     const SpriteId sprite = i.sprite_, mask = i.mask_;
     struct Catching {
         Instance*& slot;
         ~Catching() { slot = nullptr; }
     } catching{catchingUp_};
-    catchingUp_ = &i;
+    catchingUp_ = std::addressof(i);
     i.catchUp(steps);
     const double s = clockScale_[i.kind_] * (1 + 1e-9);
-    if (!i.alive_ || i.x.value() != x || i.y.value() != y || i.sprite_ != sprite || i.mask_ != mask ||
-        movesOrAnimates(i) || i.depth != i.stillDepth_ || std::fabs(i.xscale_) > s || std::fabs(i.yscale_) > s)
+    if (!hot(i).alive_ || i.x.value() != x || i.y.value() != y || i.sprite_ != sprite || i.mask_ != mask ||
+        movesOrAnimates(i) || i.depth != cold(i).stillDepth_ || std::fabs(i.xscale_) > s || std::fabs(i.yscale_) > s)
         throw std::logic_error("kind \"" + kinds_.info(i.kind_).name +
                                "\" steps like a clock, but its Step changed more than its own fields, scale and angle");
 }
 
-void Context::catchUpAll() const {
+void WorldImpl::catchUpAll() const {
     for (Instance* i : order_)
-        if (i->dozing_) catchUp(*i);
+        if (hot(i).dozing_) catchUp(*i);
 }
 
-void Context::wake(Instance& i) const {
-    if (!i.still_) return;
-    if (&i == catchingUp_)
+void WorldImpl::wake(Instance& i) const {
+    if (!hot(i).still_) return;
+    if (std::addressof(i) == catchingUp_)
         throw std::logic_error("kind \"" + kinds_.info(i.kind_).name +
                                "\" steps like a clock, but its Step changed more than its own fields, scale and angle");
-    if (i.dozing_) {
+    if (hot(i).dozing_) {
         catchUp(i);
-        i.dozing_ = false;
-        asleep_->remove(&i);
+        hot(i).dozing_ = false;
+        asleep_->remove(std::addressof(i));
         markDirty(i);  // filed in the grid by its own mask again
     } else {
-        stillIndex_->remove(&i);
+        stillIndex_->remove(std::addressof(i));
     }
-    i.still_ = false;
-    i.drawnFromIndex_ = false;
+    hot(i).still_ = false;
+    cold(i).drawnFromIndex_ = false;
     unfileStillReactor(i);
-    if (!i.listedActive_) insertActive(i);
+    if (!cold(i).listedActive_) insertActive(i);
     addAlways(i);
 }
 
-void Context::wakeAll() {
+void WorldImpl::wakeAll() {
     for (Instance* i : order_)
-        if (i->alive_ && i->still_) wake(*i);
+        if (hot(i).alive_ && hot(i).still_) wake(*i);
 }
 
-void Context::lookAtTouched() {
+void WorldImpl::lookAtTouched() {
     for (std::size_t n = 0; n < touched_.size(); ++n) {
         Instance* i = touched_[n];
-        i->touchPending_ = false;
-        if (i->alive_ && i->still_ && stillChanged(*i)) wake(*i);
+        cold(i).touchPending_ = false;
+        if (hot(i).alive_ && hot(i).still_ && stillChanged(*i)) wake(*i);
     }
     touched_.clear();
 }
 
-void Context::insertActive(Instance& i) const {
-    auto pos = std::upper_bound(active_.begin(), active_.end(), &i,
+void WorldImpl::insertActive(Instance& i) const {
+    auto pos = std::upper_bound(active_.begin(), active_.end(), std::addressof(i),
                                 [](const Instance* a, const Instance* b) { return a->serial_ < b->serial_; });
     const auto at = static_cast<std::size_t>(pos - active_.begin());
-    active_.insert(pos, &i);
-    i.listedActive_ = true;
+    active_.insert(pos, std::addressof(i));
+    cold(i).listedActive_ = true;
     // In the Step phase: one that it has passed already is not stepped again.
     if (stepping_ && (at < stepCursor_ || (at == stepCursor_ && i.serial_ <= stepSerial_))) ++stepCursor_;
 }
 
-void Context::tidyActive() {
+void WorldImpl::tidyActive() {
     for (Instance* i : active_)
-        if (i->still_ || !i->alive_) i->listedActive_ = false;
-    active_.erase(std::remove_if(active_.begin(), active_.end(), [](const Instance* i) { return !i->listedActive_; }),
+        if (hot(i).still_ || !hot(i).alive_) cold(i).listedActive_ = false;
+    active_.erase(std::remove_if(active_.begin(), active_.end(), [](const Instance* i) { return !cold(i).listedActive_; }),
                   active_.end());
 }
 
-void Context::addAlways(Instance& i) const {
-    i.inAlways_ = true;
-    if (i.listedAlways_) return;
-    i.listedAlways_ = true;
-    alwaysJoining_.push_back(&i);
+void WorldImpl::addAlways(Instance& i) const {
+    cold(i).inAlways_ = true;
+    if (cold(i).listedAlways_) return;
+    cold(i).listedAlways_ = true;
+    alwaysJoining_.push_back(std::addressof(i));
 }
 
-void Context::removeAlways(Instance& i) const {
-    if (!i.inAlways_) return;
-    i.inAlways_ = false;
+void WorldImpl::removeAlways(Instance& i) const {
+    if (!cold(i).inAlways_) return;
+    cold(i).inAlways_ = false;
     alwaysLeft_ = true;
 }
 
-void Context::markDirty(Instance& inst) const {
-    inst.shapeValid_ = false;
-    if (!inst.alive_ || inst.dirty_) return;
-    inst.dirty_ = true;
-    dirty_.push_back(&inst);
+void WorldImpl::markDirty(Instance& inst) const {
+    hot(inst).shapeValid_ = false;
+    if (!hot(inst).alive_ || hot(inst).dirty_) return;
+    hot(inst).dirty_ = true;
+    dirty_.push_back(std::addressof(inst));
 }
 
-void Context::reclaim() {
+void WorldImpl::reclaim() {
     if (!anyDead_) return;
     anyDead_ = false;
     // The lists the frame walks are as long as what is active or on show: tidied now. The
     // room-long ones, with the memory of the dead, wait until the dead are a fair share.
-    auto dead = [](Instance* i) { return !i->alive_; };
+    auto dead = [](Instance* i) { return !hot(i).alive_; };
     for (Instance* i : active_)
-        if (!i->alive_) i->listedActive_ = false;
+        if (!hot(i).alive_) cold(i).listedActive_ = false;
     active_.erase(std::remove_if(active_.begin(), active_.end(), dead), active_.end());
     for (const DrawEntry& e : always_)
-        if (!e.inst->alive_) e.inst->listedAlways_ = false;
-    always_.erase(std::remove_if(always_.begin(), always_.end(), [](const DrawEntry& e) { return !e.inst->alive_; }),
+        if (!hot(e.inst).alive_) cold(e.inst).listedAlways_ = false;
+    always_.erase(std::remove_if(always_.begin(), always_.end(), [](const DrawEntry& e) { return !hot(e.inst).alive_; }),
                   always_.end());
     for (Instance* i : alwaysJoining_)
-        if (!i->alive_) i->listedAlways_ = false;
+        if (!hot(i).alive_) cold(i).listedAlways_ = false;
     alwaysJoining_.erase(std::remove_if(alwaysJoining_.begin(), alwaysJoining_.end(), dead), alwaysJoining_.end());
-    guiList_.erase(std::remove_if(guiList_.begin(), guiList_.end(), [](const DrawEntry& e) { return !e.inst->alive_; }),
+    guiList_.erase(std::remove_if(guiList_.begin(), guiList_.end(), [](const DrawEntry& e) { return !hot(e.inst).alive_; }),
                    guiList_.end());
     guiJoining_.erase(std::remove_if(guiJoining_.begin(), guiJoining_.end(), dead), guiJoining_.end());
     touched_.erase(std::remove_if(touched_.begin(), touched_.end(), dead), touched_.end());
@@ -719,10 +718,10 @@ void Context::reclaim() {
     if (deadListed_ >= kDeadBeforeCompaction && deadListed_ * 8 >= aliveCount_) compact();
 }
 
-void Context::compact() {
+void WorldImpl::compact() {
     if (deadListed_ == 0) return;
     deadListed_ = 0;
-    auto dead = [](Instance* i) { return !i->alive_; };
+    auto dead = [](Instance* i) { return !hot(i).alive_; };
     for (auto& list : byKind_) list.erase(std::remove_if(list.begin(), list.end(), dead), list.end());
     dirty_.erase(std::remove_if(dirty_.begin(), dirty_.end(), dead), dirty_.end());
     freezable_.erase(std::remove_if(freezable_.begin(), freezable_.end(), dead), freezable_.end());
@@ -731,7 +730,7 @@ void Context::compact() {
     std::vector<Instance*> keep;
     keep.reserve(aliveCount_);
     for (Instance* i : order_) {
-        if (i->alive_) {
+        if (hot(i).alive_) {
             keep.push_back(i);
             continue;
         }
@@ -745,25 +744,25 @@ void Context::compact() {
 
 // ---- queries ----------------------------------------------------------------------------
 
-void Context::flushDirty() const {
+void WorldImpl::flushDirty() const {
     if (dirty_.empty()) return;
     // Files every instance whose mask moved since the last query. Cheap: only movers.
     for (Instance* i : dirty_) {
-        if (!i->dirty_) continue;
-        i->dirty_ = false;
-        if (!i->alive_) continue;
+        if (!hot(i).dirty_) continue;
+        hot(i).dirty_ = false;
+        if (!hot(i).alive_) continue;
         if (!i->hasMask()) {
-            if (i->inGrid_) grid_->remove(i, i->cellX0_, i->cellY0_, i->cellX1_, i->cellY1_);
-            i->inGrid_ = false;
+            if (hot(i).inGrid_) grid_->remove(i, cold(i).cellX0_, cold(i).cellY0_, cold(i).cellX1_, cold(i).cellY1_);
+            hot(i).inGrid_ = false;
             continue;
         }
-        const Box& box = i->dozing_ ? i->dozeBox_ : i->shape().aabb;
+        const Box& box = hot(i).dozing_ ? cold(i).dozeBox_ : i->shape().aabb;
         if (box.empty()) {
-            if (i->inGrid_) grid_->remove(i, i->cellX0_, i->cellY0_, i->cellX1_, i->cellY1_);
-            i->inGrid_ = false;
+            if (hot(i).inGrid_) grid_->remove(i, cold(i).cellX0_, cold(i).cellY0_, cold(i).cellX1_, cold(i).cellY1_);
+            hot(i).inGrid_ = false;
             continue;
         }
-        grid_->update(i, box, i->cellX0_, i->cellY0_, i->cellX1_, i->cellY1_, i->inGrid_);
+        grid_->update(i, box, cold(i).cellX0_, cold(i).cellY0_, cold(i).cellX1_, cold(i).cellY1_, hot(i).inGrid_);
     }
     dirty_.clear();
 }
@@ -777,11 +776,12 @@ inline bool touches(const Shape& s, const Instance& i) {
 }
 }  // namespace
 
+// Inlined into each query, so that its test of a candidate joins the walk.
 template <class A, class F>
-void Context::forCandidatesOf(const Box& box, A&& accept, F&& f) const {
+[[gnu::always_inline]] inline void WorldImpl::forCandidatesOf(const Box& box, A&& accept, F&& f) const {
     flushDirty();
     if (++queryStamp_ == 0) {
-        for (Instance* i : order_) i->queryStamp_ = 0;
+        for (Instance* i : order_) hot(i).queryStamp_ = 0;
         queryStamp_ = 1;
     }
     int cx0, cy0, cx1, cy1;
@@ -789,99 +789,99 @@ void Context::forCandidatesOf(const Box& box, A&& accept, F&& f) const {
     for (int cy = cy0; cy <= cy1; ++cy)
         for (int cx = cx0; cx <= cx1; ++cx)
             grid_->forEachOfIn(cx, cy, accept, [&](Instance* i) {
-                if (i->queryStamp_ == queryStamp_) return;
-                i->queryStamp_ = queryStamp_;
-                if (i->dozing_) [[unlikely]]
+                if (hot(i).queryStamp_ == queryStamp_) return;
+                hot(i).queryStamp_ = queryStamp_;
+                if (hot(i).dozing_) [[unlikely]]
                     catchUp(*i);
                 f(i);
             });
 }
 
 template <class F>
-void Context::forCandidates(const Box& box, F&& f) const {
+void WorldImpl::forCandidates(const Box& box, F&& f) const {
     forCandidatesOf(box, [](KindId) { return true; }, f);
 }
 
 template <class A>
-void Context::findAllOverlapsOf(const Shape& s, A&& accept, const Instance* self, std::vector<Instance*>& out) const {
+void WorldImpl::findAllOverlapsOf(const Shape& s, A&& accept, const Instance* self, std::vector<Instance*>& out) const {
     out.clear();
     if (s.aabb.empty()) return;
     forCandidatesOf(s.aabb, accept, [&](Instance* i) {
-        if (i == self || !i->alive_) return;
+        if (i == self || !hot(i).alive_) return;
         if (touches(s, *i)) out.push_back(i);
     });
     std::sort(out.begin(), out.end(), [](Instance* a, Instance* b) { return a->serial_ < b->serial_; });
 }
 
-Instance* Context::firstOverlap(const Shape& s, KindId kind, const Instance* self) const {
+Instance* WorldImpl::firstOverlap(const Shape& s, KindId kind, const Instance* self) const {
     return handOut(findFirstOverlap(s, kind, self));
 }
 
-Instance* Context::findFirstOverlap(const Shape& s, KindId kind, const Instance* self) const {
+Instance* WorldImpl::findFirstOverlap(const Shape& s, KindId kind, const Instance* self) const {
     if (s.aabb.empty()) return nullptr;
     Instance* best = nullptr;
     auto accept = [&](KindId k) { return kind == kNoKind || kinds_.isA(k, kind); };
     forCandidatesOf(s.aabb, accept, [&](Instance* i) {
-        if (i == self || !i->alive_) return;
+        if (i == self || !hot(i).alive_) return;
         if (best && i->serial_ > best->serial_) return;
         if (touches(s, *i)) best = i;
     });
     return best;
 }
 
-bool Context::anyOverlap(const Shape& s, KindId kind, const Instance* self) const {
+bool WorldImpl::anyOverlap(const Shape& s, KindId kind, const Instance* self) const {
     return findFirstOverlap(s, kind, self) != nullptr;
 }
 
-void Context::allOverlaps(const Shape& s, KindId kind, const Instance* self, std::vector<Instance*>& out) const {
+void WorldImpl::allOverlaps(const Shape& s, KindId kind, const Instance* self, std::vector<Instance*>& out) const {
     findAllOverlaps(s, kind, self, out);
     for (Instance* i : out) handOut(i);
 }
 
-void Context::findAllOverlaps(const Shape& s, KindId kind, const Instance* self, std::vector<Instance*>& out) const {
+void WorldImpl::findAllOverlaps(const Shape& s, KindId kind, const Instance* self, std::vector<Instance*>& out) const {
     findAllOverlapsOf(s, [&](KindId k) { return kind == kNoKind || kinds_.isA(k, kind); }, self, out);
 }
 
-Instance* Context::instanceAt(KindId kind, double px, double py) const {
+Instance* WorldImpl::instanceAt(KindId kind, double px, double py) const {
     Instance* best = nullptr;
     auto accept = [&](KindId k) { return kind == kNoKind || kinds_.isA(k, kind); };
     forCandidatesOf(Box{px, py, px + 1e-9, py + 1e-9}, accept, [&](Instance* i) {
-        if (!i->alive_) return;
+        if (!hot(i).alive_) return;
         if (best && i->serial_ > best->serial_) return;
         if (shapeContains(i->shape(), px, py)) best = i;
     });
     return handOut(best);
 }
 
-bool Context::solidAt(const Shape& s, const Instance* self) const {
+bool WorldImpl::solidAt(const Shape& s, const Instance* self) const {
     if (s.aabb.empty()) return false;
     bool found = false;
     forCandidates(s.aabb, [&](Instance* i) {
-        if (found || i == self || !i->alive_ || !i->solid) return;
+        if (found || i == self || !hot(i).alive_ || !i->solid) return;
         if (touches(s, *i)) found = true;
     });
     return found;
 }
 
-const Path* Context::path(const std::string& name) const {
+const Path* WorldImpl::path(const std::string& name) const {
     if (current_ < 0) return nullptr;
     for (const Path& p : room().paths)
         if (p.name() == name) return &p;
     return nullptr;
 }
 
-void Context::setGuiSize(double w, double h) {
+void WorldImpl::setGuiSize(double w, double h) {
     guiW_ = w > 0 ? w : view_.w;
     guiH_ = h > 0 ? h : view_.h;
     input_.setLayerSize(guiW_, guiH_);
 }
 
-void World::setFocus(bool focused) {
+void WorldImpl::setFocus(bool focused) {
     windowFocused_ = focused;
     applyFocus();
 }
 
-void World::applyFocus() {
+void WorldImpl::applyFocus() {
     const bool focused = windowFocused_ && !covered_;
     if (focused == input_.focused()) return;
     if (focused)
@@ -893,14 +893,14 @@ void World::applyFocus() {
 
 // ---- the frame --------------------------------------------------------------------------
 
-void World::frame(Renderer& renderer) {
+void WorldImpl::frame(Renderer& renderer) {
     if (roomHeld_ && !enterHeldRoom()) return;
     update();
     draw(renderer);
     finishFrame();
 }
 
-void World::dispatchPointer() {
+void WorldImpl::dispatchPointer() {
     // Pointer coordinates arrive in the screen-space layer; instances live in the room.
     auto toRoom = [this](double gx, double gy, double& rx, double& ry) {
         rx = view_.x + gx * (guiW_ > 0 ? view_.w / guiW_ : 1);
@@ -909,7 +909,7 @@ void World::dispatchPointer() {
     auto under = [this](double rx, double ry, std::vector<Instance*>& out) {
         out.clear();
         forCandidates(Box{rx, ry, rx + 1e-9, ry + 1e-9}, [&](Instance* i) {
-            if (i->alive_ && shapeContains(i->shape(), rx, ry)) out.push_back(i);
+            if (hot(i).alive_ && shapeContains(i->shape(), rx, ry)) out.push_back(i);
         });
         std::sort(out.begin(), out.end(), [](Instance* a, Instance* b) { return a->serial_ < b->serial_; });
     };
@@ -944,7 +944,7 @@ void World::dispatchPointer() {
         if (Instance* i = get(h)) i->onPointerLeft();
 }
 
-void World::update() {
+void WorldImpl::update() {
     Running running(running_);
     ++frameCount_;
     reclaim();
@@ -978,14 +978,14 @@ void World::update() {
 // view passes are stepped in the frames the view's lines passed them.
 // xprevious / yprevious: where the instance stood when the Step phase reached it (a still
 // instance stands where it stood).
-void World::stepPhase() {
+void WorldImpl::stepPhase() {
     ++stepPhases_;
     lookAtTouched();
     collectDue();
     if (!dueAsleep_.empty()) {
         // Sleepers handed out before this phase: stepped in their place in it.
         for (Instance* i : dueAsleep_)
-            if (i->alive_ && i->dozing_) due_.push_back(i);
+            if (hot(i).alive_ && hot(i).dozing_) due_.push_back(i);
         dueAsleep_.clear();
         auto bySerial = [](const Instance* a, const Instance* b) { return a->serial_ < b->serial_; };
         std::sort(due_.begin(), due_.end(), bySerial);
@@ -998,7 +998,7 @@ void World::stepPhase() {
     for (;;) {
         Instance* a = stepCursor_ < active_.size() ? active_[stepCursor_] : nullptr;
         if (a && a->serial_ >= firstNew) a = nullptr;
-        while (d < due_.size() && !due_[d]->still_) ++d;  // woken since: the active list has it
+        while (d < due_.size() && !hot(due_[d]).still_) ++d;  // woken since: the active list has it
         Instance* b = d < due_.size() ? due_[d] : nullptr;
         Instance* i;
         if (a && (!b || a->serial_ < b->serial_)) {
@@ -1011,22 +1011,22 @@ void World::stepPhase() {
             break;
         }
         stepSerial_ = i->serial_;
-        if (!i->alive_) continue;
+        if (!hot(i).alive_) continue;
         i->xprevious = i->x;
         i->yprevious = i->y;
         const KindId k = i->kind_;
-        if (i->dozing_) {
+        if (hot(i).dozing_) {
             catchUpTo(*i, stepPhases_);
             continue;
         }
-        if (i->still_) {
+        if (hot(i).still_) {
             i->step();
             // A new look (its alpha) keeps it still; a motion or a new depth does not.
-            if (i->alive_ && i->still_) {
-                if (movesOrAnimates(*i) || i->depth != i->stillDepth_)
+            if (hot(i).alive_ && hot(i).still_) {
+                if (movesOrAnimates(*i) || i->depth != cold(i).stillDepth_)
                     wake(*i);
                 else
-                    i->stillAlpha_ = i->alpha;
+                    cold(i).stillAlpha_ = i->alpha;
             }
             continue;
         }
@@ -1042,7 +1042,7 @@ void World::stepPhase() {
     tidyActive();
 }
 
-void World::collectDue() {
+void WorldImpl::collectDue() {
     due_.clear();
     const View& v = view_;
     const bool moved = v.x != lineView_.x || v.w != lineView_.w;
@@ -1050,7 +1050,7 @@ void World::collectDue() {
     lineView_ = v;
     if (lineSets_.empty() || !moved) return;
     if (++dueStamp_ == 0) {
-        for (Instance* i : order_) i->dueStamp_ = 0;
+        for (Instance* i : order_) cold(i).dueStamp_ = 0;
         dueStamp_ = 1;
     }
     for (std::size_t set = 0; set < lineSets_.size(); ++set)
@@ -1063,29 +1063,29 @@ void World::collectDue() {
             stillIndex_->range(lo, hi, c0, c1);
             for (int c = c0; c <= c1; ++c)
                 for (Instance* i : stillIndex_->chunk(c)) {
-                    if (lineSet_[i->kind_] != static_cast<int>(set) || i->dueStamp_ == dueStamp_) continue;
+                    if (lineSet_[i->kind_] != static_cast<int>(set) || cold(i).dueStamp_ == dueStamp_) continue;
                     if (!(i->x >= lo && i->x <= hi)) continue;
-                    i->dueStamp_ = dueStamp_;
+                    cold(i).dueStamp_ = dueStamp_;
                     due_.push_back(i);
                 }
         }
     std::sort(due_.begin(), due_.end(), [](const Instance* a, const Instance* b) { return a->serial_ < b->serial_; });
 }
 
-void World::readInput() {
+void WorldImpl::readInput() {
     std::size_t n = inputReaders_.size();
     for (std::size_t idx = 0; idx < n; ++idx) {
         Instance* i = inputReaders_[idx];
-        if (i->alive_) handOut(i)->onInput();
+        if (hot(i).alive_) handOut(i)->onInput();
     }
 }
 
-void World::runPhase(Phase p) {
+void WorldImpl::runPhase(Phase p) {
     std::vector<Instance*>& list = phased_[static_cast<std::size_t>(p)];
     std::size_t n = list.size();
     for (std::size_t idx = 0; idx < n; ++idx) {
         Instance* i = list[idx];
-        if (i->alive_) i->step();
+        if (hot(i).alive_) i->step();
     }
 }
 
@@ -1100,30 +1100,31 @@ void Camera::reset() {
 
 void Camera::update() {
     if (follow_ == kNoKind || held_) return;
-    View& v = world_.view_;
+    WorldImpl& w = implOf(world_);
+    View& v = w.view_;
     // The edge reached last frame holds the view; a view moved further on raises it.
     if (v.x > leftEdge_)
         leftEdge_ = v.x;
     else
         v.x = leftEdge_;
-    if (const Instance* target = world_.first(follow_); target && target->x > v.x + v.w / 2) v.x = target->x - v.w / 2;
+    if (const Instance* target = w.first(follow_); target && target->x > v.x + v.w / 2) v.x = target->x - v.w / 2;
     if (stop_ && v.x >= *stop_) v.x = *stop_;
     // The camera stops at the room's right end: nothing lies beyond it.
     const double roomW = world_.roomWidth();
     if (roomW > v.w && v.x > roomW - v.w) v.x = roomW - v.w;
 }
 
-void World::automaticMotion() {
+void WorldImpl::automaticMotion() {
     lookAtTouched();  // a speed given to a still instance moves it in this very frame
     std::size_t n = active_.size();
     for (std::size_t idx = 0; idx < n; ++idx) {
         Instance* i = active_[idx];
-        if (!i->alive_) continue;
+        if (!hot(i).alive_) continue;
         if (i->gravity != 0) i->vspeed += i->gravity;
         if (i->hspeed != 0) i->x += i->hspeed;
         if (i->vspeed != 0) i->y += i->vspeed;
-        if (i->animSpeed != 0 && i->spriteFrames_ > 1) {
-            int frames = i->spriteFrames_;
+        if (i->animSpeed != 0 && hot(i).spriteFrames_ > 1) {
+            int frames = hot(i).spriteFrames_;
             i->frame += i->animSpeed;
             if (frames > 0) {
                 if (i->frame >= frames) i->frame -= frames * std::floor(i->frame / frames);
@@ -1133,7 +1134,7 @@ void World::automaticMotion() {
     }
 }
 
-void World::overlapPhase() {
+void WorldImpl::overlapPhase() {
     std::vector<Contact>& contacts = contacts_;
     contacts.clear();
     ++overlapPass_;
@@ -1143,24 +1144,24 @@ void World::overlapPhase() {
     std::vector<Instance*>& visits = overlapVisits_;
     visits.clear();
     for (Instance* i : active_)
-        if (i->alive_ && reacts_[i->kind_]) visits.push_back(i);
+        if (hot(i).alive_ && reacts_[i->kind_]) visits.push_back(i);
     if (stillReactors_ > 0) {
         std::vector<Instance*>& extra = overlapExtra_;
         extra.clear();
         auto visit = [&](Instance* r) {
-            if (r->visitFrame_ == frameCount_ || !r->alive_ || !r->still_) return;
-            r->visitFrame_ = frameCount_;
+            if (cold(r).visitFrame_ == frameCount_ || !hot(r).alive_ || !hot(r).still_) return;
+            cold(r).visitFrame_ = frameCount_;
             extra.push_back(r);
         };
         for (Instance* b : active_) {
-            if (!b->alive_ || !b->hasMask() || !partnerOfReactor_[b->kind_]) continue;
+            if (!hot(b).alive_ || !b->hasMask() || !partnerOfReactor_[b->kind_]) continue;
             const Box& bb = b->bounds();
             int c0, c1;
             stillIndex_->range(bb.left, bb.right, c0, c1);
             for (int c = c0; c <= c1; ++c)
                 for (Instance* r : reactorColumns_[static_cast<std::size_t>(c)]) {
-                    if (r->dozing_) {
-                        if (!bb.overlaps(r->dozeBox_)) continue;
+                    if (hot(r).dozing_) {
+                        if (!bb.overlaps(cold(r).dozeBox_)) continue;
                         catchUp(*r);
                     }
                     if (bb.overlaps(r->bounds()) && reactsTo(*r, *b)) visit(r);
@@ -1168,8 +1169,8 @@ void World::overlapPhase() {
         }
         standingReactors_.erase(std::remove_if(standingReactors_.begin(), standingReactors_.end(),
                                                [](Instance* r) {
-                                                   const bool gone = !r->alive_ || !r->standing_;
-                                                   if (gone) r->standingListed_ = false;
+                                                   const bool gone = !hot(r).alive_ || !cold(r).standing_;
+                                                   if (gone) cold(r).standingListed_ = false;
                                                    return gone;
                                                }),
                                 standingReactors_.end());
@@ -1182,7 +1183,7 @@ void World::overlapPhase() {
     }
     flushDirty();
     for (Instance* a : visits) {
-        if (!a->alive_ || !a->hasMask()) continue;
+        if (!hot(a).alive_ || !a->hasMask()) continue;
         const KindId kind = a->kind_;
         // Where a kind's partners are few (the hero), a reactor whose box meets none of
         // theirs has no contact, and is not looked up in the grid: a thousand coins away
@@ -1190,7 +1191,7 @@ void World::overlapPhase() {
         if (const std::vector<Box>* few = fewPartnerBoxes(kind)) {
             const Box& box = a->shape().aabb;
             if (std::none_of(few->begin(), few->end(), [&](const Box& b) { return box.overlaps(b); })) {
-                a->standing_ = false;
+                cold(a).standing_ = false;
                 continue;
             }
         }
@@ -1199,9 +1200,9 @@ void World::overlapPhase() {
         bool stillPartner = false;
         for (Instance* b : scratch_) {
             contacts.push_back({a->handle_, b});
-            stillPartner = stillPartner || b->still_;
+            stillPartner = stillPartner || hot(b).still_;
         }
-        if (a->standing_ && !stillPartner) a->standing_ = false;  // its still partner went
+        if (cold(a).standing_ && !stillPartner) cold(a).standing_ = false;  // its still partner went
     }
     // Every contact found above gets its handler, even when the partner has destroyed
     // itself in the meantime (its memory lives until the end of the frame).
@@ -1211,7 +1212,7 @@ void World::overlapPhase() {
     }
 }
 
-const std::vector<Box>* World::fewPartnerBoxes(KindId reactor) {
+const std::vector<Box>* WorldImpl::fewPartnerBoxes(KindId reactor) {
     if (fewPartners_.size() < kindCount_) fewPartners_.resize(kindCount_);
     FewPartners& f = fewPartners_[reactor];
     if (f.pass == overlapPass_) return f.many ? nullptr : &f.boxes;
@@ -1220,8 +1221,8 @@ const std::vector<Box>* World::fewPartnerBoxes(KindId reactor) {
     f.many = false;
     for (KindId family : partnerFamilies_[reactor])
         for (Instance* b : byKind_[family]) {
-            if (!b->alive_ || !b->hasMask()) continue;
-            if (b->dozing_) catchUp(*b);
+            if (!hot(b).alive_ || !b->hasMask()) continue;
+            if (hot(b).dozing_) catchUp(*b);
             if (f.boxes.size() >= kFewPartners) {
                 f.many = true;
                 return nullptr;
@@ -1233,7 +1234,7 @@ const std::vector<Box>* World::fewPartnerBoxes(KindId reactor) {
 
 // ---- drawing ----------------------------------------------------------------------------
 
-void World::wakeNearView() {
+void WorldImpl::wakeNearView() {
     if (!dozedSinceWake_ && view_.x == wakeView_.x && view_.w == wakeView_.w) return;
     dozedSinceWake_ = false;
     wakeView_ = view_;
@@ -1242,11 +1243,11 @@ void World::wakeNearView() {
     waking_.clear();
     for (int c = c0; c <= c1; ++c)
         for (Instance* i : asleep_->chunk(c))
-            if (i->alive_ && i->dozeBox_.right >= view_.x && i->dozeBox_.left <= view_.x + view_.w) waking_.push_back(i);
+            if (hot(i).alive_ && cold(i).dozeBox_.right >= view_.x && cold(i).dozeBox_.left <= view_.x + view_.w) waking_.push_back(i);
     for (Instance* i : waking_) wake(*i);
 }
 
-void World::prepareDrawing() {
+void WorldImpl::prepareDrawing() {
     lookAtTouched();
     wakeNearView();  // what may show in the view is awake before it is drawn
     auto ordered = [](const DrawEntry& a, const DrawEntry& b) { return drawsBefore(a.depth, a.inst, b.depth, b.inst); };
@@ -1255,18 +1256,18 @@ void World::prepareDrawing() {
     if (alwaysLeft_) {
         alwaysLeft_ = false;
         for (const DrawEntry& e : always_)
-            if (!e.inst->inAlways_ || !e.inst->alive_) e.inst->listedAlways_ = false;
+            if (!cold(e.inst).inAlways_ || !hot(e.inst).alive_) cold(e.inst).listedAlways_ = false;
         always_.erase(std::remove_if(always_.begin(), always_.end(),
-                                     [](const DrawEntry& e) { return !e.inst->listedAlways_; }),
+                                     [](const DrawEntry& e) { return !cold(e.inst).listedAlways_; }),
                       always_.end());
     }
     if (!alwaysJoining_.empty()) {
         const std::size_t mid = always_.size();
         for (Instance* i : alwaysJoining_) {
-            if (i->alive_ && i->inAlways_)
+            if (hot(i).alive_ && cold(i).inAlways_)
                 always_.push_back({i, i->depth});
             else
-                i->listedAlways_ = false;
+                cold(i).listedAlways_ = false;
         }
         alwaysJoining_.clear();
         std::sort(always_.begin() + static_cast<std::ptrdiff_t>(mid), always_.end(), ordered);
@@ -1284,7 +1285,7 @@ void World::prepareDrawing() {
     resortOnNewDepths(always_);
     if (!guiJoining_.empty()) {
         for (Instance* i : guiJoining_)
-            if (i->alive_) guiList_.push_back({i, i->depth});
+            if (hot(i).alive_) guiList_.push_back({i, i->depth});
         guiJoining_.clear();
         std::sort(guiList_.begin(), guiList_.end(), ordered);
     }
@@ -1302,7 +1303,7 @@ void World::prepareDrawing() {
     for (int c = c0; c <= c1; ++c) {
         const std::size_t mid = band_.size();
         for (Instance* i : stillIndex_->chunk(c))
-            if (i->drawnFromIndex_) band_.push_back(i);
+            if (cold(i).drawnFromIndex_) band_.push_back(i);
         std::inplace_merge(band_.begin(), band_.begin() + static_cast<std::ptrdiff_t>(mid), band_.end(), StillIndex::before);
         bandVersions_.push_back(stillIndex_->version(c));
     }
@@ -1310,12 +1311,12 @@ void World::prepareDrawing() {
     bandC1_ = c1;
 }
 
-void World::draw(Renderer& renderer) {
+void WorldImpl::draw(Renderer& renderer) {
     Running running(running_);
     renderer_ = &renderer;
     renderer.begin(static_cast<int>(std::lround(view_.w)), static_cast<int>(std::lround(view_.h)), background_);
     prepareDrawing();
-    shake_ = game_ ? game_->viewShake(*this) : DrawOffset{};
+    shake_ = game_ ? game_->viewShake(self_) : DrawOffset{};
     // Larger depth is further back; equal depths draw in creation order. The always-drawn
     // list and the band of still pictures around the view merge into that one order.
     // Instances destroyed while drawing keep their memory until the frame ends, so the
@@ -1326,14 +1327,14 @@ void World::draw(Renderer& renderer) {
     const std::size_t na = always_.size(), nb = band_.size();
     while (a < na || b < nb) {
         Instance* i;
-        if (b >= nb || (a < na && drawsBefore(always_[a].depth, always_[a].inst, band_[b]->stillDepth_, band_[b]))) {
+        if (b >= nb || (a < na && drawsBefore(always_[a].depth, always_[a].inst, cold(band_[b]).stillDepth_, band_[b]))) {
             i = always_[a++].inst;
         } else {
             i = band_[b++];
         }
-        if (!i->alive_ || !i->visible) continue;
+        if (!hot(i).alive_ || !i->visible) continue;
         if (draws_[i->kind_]) {
-            if (i->still_) handedOutStill(*i);  // its Draw might change it, though it should not
+            if (hot(i).still_) handedOutStill(*i);  // its Draw might change it, though it should not
             i->draw();
         } else {
             drawSelf(*i);  // the default draw, without the virtual call
@@ -1343,18 +1344,18 @@ void World::draw(Renderer& renderer) {
     inGui_ = true;
     for (const DrawEntry& e : guiList_) {
         Instance* i = e.inst;
-        if (!i->alive_ || !i->visible) continue;
-        if (i->still_) handedOutStill(*i);
+        if (!hot(i).alive_ || !i->visible) continue;
+        if (hot(i).still_) handedOutStill(*i);
         i->drawGui();
     }
-    if (game_) game_->drawOver(*this);
+    if (game_) game_->drawOver(self_);
     inGui_ = false;
     if (overlay_) overlay_->draw(renderer, OverlayView{view_.w, view_.h, guiW_, guiH_});
     renderer.end();
     renderer_ = nullptr;
 }
 
-void World::finishFrame() {
+void WorldImpl::finishFrame() {
     Running running(running_);
     switch (pending_.type) {
         case Pending::None:
@@ -1389,18 +1390,18 @@ void World::finishFrame() {
     reclaim();
 }
 
-const RoomDef* World::heldRoom() const {
+const RoomDef* WorldImpl::heldRoom() const {
     if (!roomHeld_) return nullptr;
     return &rooms_.at(static_cast<std::size_t>(pending_.type == Pending::RestartGame ? 0 : pending_.room));
 }
 
-bool World::enterHeldRoom() {
+bool WorldImpl::enterHeldRoom() {
     if (!roomHeld_) return true;
     finishFrame();
     return !roomHeld_;
 }
 
-void Context::toView(double px, double py, double xs, double ys, double& vx, double& vy, double& vxs,
+void WorldImpl::toView(double px, double py, double xs, double ys, double& vx, double& vy, double& vxs,
                    double& vys) const {
     // Room coordinates go through the camera; the screen-space layer is scaled onto the view.
     if (inGui_) {
@@ -1416,7 +1417,7 @@ void Context::toView(double px, double py, double xs, double ys, double& vx, dou
     }
 }
 
-void Context::drawSprite(SpriteId s, double frameIndex, double px, double py, double xscale, double yscale,
+void WorldImpl::drawSprite(SpriteId s, double frameIndex, double px, double py, double xscale, double yscale,
                        double angle, Colour colour, double alpha) {
     if (!renderer_ || !s.valid()) return;
     const SpriteInfo& info = assets_.info(s);
@@ -1432,20 +1433,20 @@ void Context::drawSprite(SpriteId s, double frameIndex, double px, double py, do
     renderer_->sprite(d);
 }
 
-void Context::drawSelf(const Instance& inst) {
-    if (inst.spriteFrames_ == 0 || !renderer_) return;  // no sprite
+void WorldImpl::drawSelf(const Instance& inst) {
+    if (hot(inst).spriteFrames_ == 0 || !renderer_) return;  // no sprite
     if (!inGui_) {
         // Skip pictures wholly outside the view (a generous circle around the origin).
-        double reach = inst.drawReach_;
-        if (inst.x + reach < view_.x || inst.x - reach > view_.x + view_.w || inst.y + reach < view_.y ||
-            inst.y - reach > view_.y + view_.h)
+        const double r = reach(inst).drawReach_;
+        if (inst.x + r < view_.x || inst.x - r > view_.x + view_.w || inst.y + r < view_.y ||
+            inst.y - r > view_.y + view_.h)
             return;
     }
     drawSprite(inst.sprite(), inst.frame, inst.x, inst.y, inst.xscale(), inst.yscale(), inst.imageAngle(), inst.blend,
                inst.alpha);
 }
 
-void Context::drawRect(double x1, double y1, double x2, double y2, Colour colour, double alpha, bool outline) {
+void WorldImpl::drawRect(double x1, double y1, double x2, double y2, Colour colour, double alpha, bool outline) {
     if (!renderer_) return;
     // A box is its two corners, each mapped like a picture's origin.
     Box b;
@@ -1455,7 +1456,7 @@ void Context::drawRect(double x1, double y1, double x2, double y2, Colour colour
     renderer_->rect(b, colour, alpha, outline);
 }
 
-void Context::drawText(double px, double py, const std::string& text, const TextStyle& style) {
+void WorldImpl::drawText(double px, double py, const std::string& text, const TextStyle& style) {
     if (!renderer_) return;
     TextDraw d;
     d.font = style.font.valid() ? style.font : (assets_.fonts().empty() ? FontId{} : FontId{0});
@@ -1469,7 +1470,7 @@ void Context::drawText(double px, double py, const std::string& text, const Text
     renderer_->text(d);
 }
 
-void Context::sparkBurst(double px, double py, double size, Colour colour, bool above) {
+void WorldImpl::sparkBurst(double px, double py, double size, Colour colour, bool above) {
     // A ring of sparks flying out and fading; size scales their reach.
     double reach = std::max(1.0, size) * 6.0;
     for (int k = 0; k < kSparksPerBurst; ++k) {
@@ -1480,7 +1481,7 @@ void Context::sparkBurst(double px, double py, double size, Colour colour, bool 
     }
 }
 
-void World::stepSparks() {
+void WorldImpl::stepSparks() {
     for (Spark& s : sparks_) {
         s.x += s.vx;
         s.y += s.vy;
@@ -1492,7 +1493,7 @@ void World::stepSparks() {
                   sparks_.end());
 }
 
-void World::drawSparks(Renderer& r, bool above) {
+void WorldImpl::drawSparks(Renderer& r, bool above) {
     for (const Spark& s : sparks_) {
         if (s.above != above) continue;
         double t = static_cast<double>(s.life) / s.maxLife;
@@ -1501,6 +1502,137 @@ void World::drawSparks(Renderer& r, bool above) {
         Box b{s.x - half + ox, s.y - half + oy, s.x + half + ox, s.y + half + oy};
         r.rect(b, s.colour, t, false);
     }
+}
+
+// ---- the faces: what kinds call (Context) and what the host calls (World) -----------------
+
+Context::Context(const KindRegistry& kinds, const Manifest& assets, Services services, std::uint64_t seed)
+    : kinds_(kinds), assets_(assets), impl_(std::make_unique<WorldImpl>(*this, kinds, assets, services, seed)) {}
+
+Context::~Context() = default;
+
+const std::vector<RoomDef>& Context::rooms() const { return impl_->rooms_; }
+int Context::roomIndex(const std::string& name) const { return impl_->roomIndex(name); }
+const RoomDef& Context::room() const { return impl_->room(); }
+int Context::roomWidth() const { return impl_->roomW_; }
+int Context::roomHeight() const { return impl_->roomH_; }
+Colour Context::background() const { return impl_->background_; }
+void Context::setBackground(Colour c) { impl_->background_ = c; }
+void Context::gotoNextRoom() { impl_->gotoNextRoom(); }
+void Context::gotoRoom(const std::string& name) { impl_->gotoRoom(name); }
+void Context::restartRoom() { impl_->restartRoom(); }
+void Context::restartGame() { impl_->restartGame(); }
+void Context::endGame() { impl_->endGame(); }
+bool Context::roomChangePending() const { return impl_->pending_.type != WorldImpl::Pending::None; }
+std::uint64_t Context::frameCount() const { return impl_->frameCount_; }
+
+Instance* Context::createRaw(KindId kind, double x, double y) { return impl_->create(kind, x, y); }
+Instance* Context::getRaw(Handle h) const { return impl_->get(h); }
+Instance* Context::firstRaw(KindId kind) const { return impl_->first(kind); }
+Instance* Context::instanceAtRaw(KindId kind, double px, double py) const { return impl_->instanceAt(kind, px, py); }
+Ref<Instance> Context::create(KindId kind, double x, double y) { return Ref<Instance>(createRaw(kind, x, y)); }
+void Context::destroy(Instance& inst) { impl_->destroy(inst); }
+Ref<Instance> Context::get(Handle h) const { return Ref<Instance>(getRaw(h)); }
+Ref<Instance> Context::first(KindId kind) const { return Ref<Instance>(firstRaw(kind)); }
+std::size_t Context::count(KindId kind) const { return impl_->count(kind); }
+void Context::each(KindId kind, const std::function<void(Instance&)>& f) { impl_->each(kind, f); }
+void Context::eachInstance(const std::function<void(Instance&)>& f) { impl_->eachInstance(f); }
+std::size_t Context::instanceCount() const { return impl_->instanceCount(); }
+std::size_t Context::activeCount() const { return impl_->activeCount(); }
+
+bool Context::anyOverlap(const Shape& s, KindId kind, const Instance* self) const {
+    return impl_->anyOverlap(s, kind, self);
+}
+Ref<Instance> Context::firstOverlap(const Shape& s, KindId kind, const Instance* self) const {
+    return Ref<Instance>(impl_->firstOverlap(s, kind, self));
+}
+const std::vector<Instance*>& Context::beginOverlapWalk(const Shape& s, KindId kind, const Instance* self) const {
+    WorldImpl& w = *impl_;
+    // A handler may query again from its walk: each depth of the walk has its own list.
+    if (w.overlapDepth_ == w.overlapLists_.size()) w.overlapLists_.emplace_back();
+    std::vector<Instance*>& found = w.overlapLists_[w.overlapDepth_];
+    w.allOverlaps(s, kind, self, found);
+    ++w.overlapDepth_;
+    return found;
+}
+void Context::endOverlapWalk() const { --impl_->overlapDepth_; }
+Ref<Instance> Context::instanceAt(KindId kind, double px, double py) const {
+    return Ref<Instance>(instanceAtRaw(kind, px, py));
+}
+bool Context::solidAt(const Shape& s, const Instance* self) const { return impl_->solidAt(s, self); }
+
+const View& Context::view() const { return impl_->view_; }
+Camera& Context::camera() { return impl_->camera_; }
+const Camera& Context::camera() const { return impl_->camera_; }
+void Context::setGuiSize(double w, double h) { impl_->setGuiSize(w, h); }
+double Context::guiWidth() const { return impl_->guiW_; }
+double Context::guiHeight() const { return impl_->guiH_; }
+
+bool Context::paused() const { return impl_->paused_; }
+void Context::pause() { impl_->pause(); }
+void Context::resume() { impl_->resume(); }
+void Context::freezeForDeath() { impl_->freezeForDeath(); }
+
+void Context::drawSprite(SpriteId s, double frame, double x, double y, double xscale, double yscale, double angle,
+                         Colour colour, double alpha) {
+    impl_->drawSprite(s, frame, x, y, xscale, yscale, angle, colour, alpha);
+}
+void Context::drawSelf(const Instance& inst) { impl_->drawSelf(inst); }
+void Context::drawRect(double x1, double y1, double x2, double y2, Colour colour, double alpha, bool outline) {
+    impl_->drawRect(x1, y1, x2, y2, colour, alpha, outline);
+}
+void Context::drawText(double x, double y, const std::string& text, const TextStyle& style) {
+    impl_->drawText(x, y, text, style);
+}
+bool Context::drawingGui() const { return impl_->inGui_; }
+void Context::sparkBurst(double x, double y, double size, Colour colour, bool above) {
+    impl_->sparkBurst(x, y, size, colour, above);
+}
+std::size_t Context::sparkCount() const { return impl_->sparks_.size(); }
+
+Input& Context::input() { return impl_->input_; }
+const Input& Context::input() const { return impl_->input_; }
+Audio& Context::audio() const { return *impl_->services_.audio; }
+IniStore& Context::ini() const { return *impl_->services_.ini; }
+AdService& Context::ads() const { return *impl_->services_.ads; }
+Connectivity& Context::connectivity() const { return *impl_->services_.connectivity; }
+UrlOpener& Context::urls() const { return *impl_->services_.url; }
+Device& Context::device() const { return *impl_->services_.device; }
+Random& Context::random() { return impl_->random_; }
+const Path* Context::path(const std::string& name) const { return impl_->path(name); }
+std::string Context::config(const std::string& key) const {
+    auto it = impl_->config_.find(key);
+    return it == impl_->config_.end() ? std::string() : it->second;
+}
+
+World::World(const KindRegistry& kinds, const Manifest& assets, Services services, std::uint64_t seed)
+    : Context(kinds, assets, services, seed) {}
+World::~World() = default;
+
+void World::setGame(GameHooks* game) { impl_->game_ = game; }
+void World::setRooms(std::vector<RoomDef> rooms) { impl_->setRooms(std::move(rooms)); }
+void World::start() { impl_->start(); }
+void World::startIn(const std::string& roomName) { impl_->startIn(roomName); }
+bool World::ended() const { return impl_->ended_; }
+void World::frame(Renderer& renderer) { impl_->frame(renderer); }
+void World::update() { impl_->update(); }
+void World::draw(Renderer& renderer) { impl_->draw(renderer); }
+void World::finishFrame() { impl_->finishFrame(); }
+void World::setRoomGate(std::function<bool(const RoomDef&)> ready) { impl_->roomGate_ = std::move(ready); }
+bool World::waitingForRoom() const { return impl_->roomHeld_; }
+const RoomDef* World::heldRoom() const { return impl_->heldRoom(); }
+bool World::enterHeldRoom() { return impl_->enterHeldRoom(); }
+void World::setConfig(const std::string& key, const std::string& value) { impl_->config_[key] = value; }
+void World::inspect(const std::function<void(const Instance&)>& f) const { impl_->inspect(f); }
+void World::setStillInstances(bool on) { impl_->setStillInstances(on); }
+void World::setFocus(bool focused) { impl_->setFocus(focused); }
+void World::setOverlay(Overlay* overlay) { impl_->overlay_ = overlay; }
+View& World::view() { return impl_->view_; }
+Instance* World::firstOverlap(const Shape& s, KindId kind, const Instance* self) const {
+    return impl_->firstOverlap(s, kind, self);
+}
+void World::allOverlaps(const Shape& s, KindId kind, const Instance* self, std::vector<Instance*>& out) const {
+    impl_->allOverlaps(s, kind, self, out);
 }
 
 }  // namespace rt

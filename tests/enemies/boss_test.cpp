@@ -4,6 +4,8 @@
 // and the release.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <algorithm>
 #include <cmath>
 #include <set>
@@ -160,7 +162,7 @@ TEST(Boss, ShootsTowardsTheHeroEvery100To230FramesFromAroundItsMiddle) {
     for (int frame = 1; frame <= 3000; ++frame) {
         g.frames(1);
         std::vector<BossFire*> shots;
-        g.world->each<BossFire>([&](BossFire& f) { shots.push_back(&f); });
+        g.world->each<BossFire>([&](BossFire& f) { shots.push_back(std::addressof(f)); });
         for (std::size_t i = seen; i < shots.size(); ++i) {
             shotFrames.push_back(frame);
             // Made in the boss's Step, towards the hero, then moved one frame on.

@@ -3,6 +3,8 @@
 // the big fish following the hero.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <cmath>
 
 #include "enemy_rooms.hpp"
@@ -54,7 +56,7 @@ TEST(Fish, LeapsAbout409PixelsAndTurnsOverItsTopComingDownHeadFirst) {
 TEST(Fish, WaitsTwoSecondsAtItsStartThenANewFishLeapsFromThere) {
     GameWorld g;
     g.start(withFish());
-    Fish* f = &only<Fish>(g);
+    Fish* f = std::addressof(only<Fish>(g));
     g.framesUntil([&] { return f->waiting(); }, 300);
     const double turned = f->imageAngle();
     g.frames(119);
@@ -64,7 +66,7 @@ TEST(Fish, WaitsTwoSecondsAtItsStartThenANewFishLeapsFromThere) {
     const rt::Handle first = f->handle();
     g.frames(1);
     EXPECT_EQ(g.world->get(first), nullptr);
-    f = &only<Fish>(g);
+    f = std::addressof(only<Fish>(g));
     EXPECT_EQ(f->x, 600);
     EXPECT_EQ(f->y, kBelowTheRoom);
     EXPECT_EQ(f->vspd, -11);

@@ -168,7 +168,7 @@ TEST(Pause, PopCoinsStarsAndPotionsGoOnWhileCoinsStop) {
     g.frames(2);
     g.world->pause();
     g.world->create<vesk::PopCoin>(500, 300);
-    vesk::Potion* p = vesk::Potion::release(*g.world, 700, 439, vesk::Potion::Colour::Red);
+    vesk::Potion* p = g.world->get<vesk::Potion>(vesk::Potion::release(*g.world, 700, 439, vesk::Potion::Colour::Red).handle());
     vesk::Star& s = *g.world->first<vesk::Star>();
     const double angle = s.angle;
     g.frames(15);
@@ -218,7 +218,7 @@ struct PotionAtHero {
         if (enemyAtHero) b.place("oenemy", 100, 380, {{"sprite", rt::Value(std::string("senemy1"))}});
         g.start(b);
         g.frames(1);
-        potion = vesk::Potion::release(*g.world, 100, 439, colour);
+        potion = g.world->get<vesk::Potion>(vesk::Potion::release(*g.world, 100, 439, colour).handle());
         handle = potion->handle();
     }
     bool taken() const { return g.world->get(handle) == nullptr; }
@@ -334,7 +334,7 @@ TEST(Potion, TurnsAtTerrainAndTubesFallsOffLedgesAndIsGoneBelowTheRoom) {
     // (its mask ends at 276).
     b.ground(0, 14).tile(12, 9).place("otube", 200, 320).level();
     g.start(b);
-    vesk::Potion* p = vesk::Potion::release(*g.world, 400, 439, vesk::Potion::Colour::Red);
+    vesk::Potion* p = g.world->get<vesk::Potion>(vesk::Potion::release(*g.world, 400, 439, vesk::Potion::Colour::Red).handle());
     g.framesUntil([&] { return p->released; }, 100);
     // Right to the wall, back left to the tube, right again.
     double left = p->bounds().left, right = p->bounds().right;

@@ -128,7 +128,7 @@ TEST(Difficulty, ALevelsFiguresCountTheRunsAndGroupWhereTheyFail) {
     EXPECT_EQ(d.clusters[0].runs, 8);
     EXPECT_NE(vtools::difficultyText(d).find("8 failed runs (8 fell into a pit) end at x 400..800 (8)"), std::string::npos)
         << vtools::difficultyText(d);
-    EXPECT_EQ(vtools::difficultyTableRow(d), "| rlevel2 | 0% | 100% | 0% | 100% | 1.00 | x 400..800 (8) |\n");
+    EXPECT_EQ(vtools::difficultyTableRow(d), "| rlevel2 | 0% | 100% | 0% | 100% | 1.000 | x 400..800 (8) |\n");
 
     // The exact replay of level 1 reaches the flag every time.
     opt.errors = {0};

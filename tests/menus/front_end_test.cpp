@@ -2,6 +2,8 @@
 // and the focus that the keyboard and a gamepad move among the buttons.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <algorithm>
 #include <set>
 
@@ -136,7 +138,7 @@ TEST(MainMenu, TheParadeCrossesTheGroundToTheRightAndATapKnocksAnEnemyOut) {
     // A tap on a walking enemy knocks it out: it tumbles away and leaves no shell.
     vesk::Enemy* target = nullptr;
     g.world->each<vesk::Enemy>([&](vesk::Enemy& e) {
-        if (!target && e.x > 100 && e.x < 750) target = &e;
+        if (!target && e.x > 100 && e.x < 750) target = std::addressof(e);
     });
     ASSERT_NE(target, nullptr);
     const rt::Handle t = target->handle();
@@ -303,7 +305,7 @@ TEST(LevelSelect, IconsShowUnlocksAndStarsAndLockedOnesIgnoreReleases) {
     g.state().levelstars[0] = {0, 1, 0};
     g.go("rmenu1");
     std::vector<vesk::LevelIcon*> icons;
-    g.world->each<vesk::LevelIcon>([&](vesk::LevelIcon& i) { icons.push_back(&i); });
+    g.world->each<vesk::LevelIcon>([&](vesk::LevelIcon& i) { icons.push_back(std::addressof(i)); });
     ASSERT_EQ(icons.size(), 10u);
     for (int i = 0; i < 10; ++i) {
         EXPECT_EQ(icons[i]->level, i);
@@ -424,17 +426,17 @@ TEST(MenuFocus, ArrowsMoveAVisibleFocusAndEnterPressesIt) {
     g.tap(rt::keys::right);  // the first key shows the focus where it starts: on play
     g.frames(1);
     EXPECT_TRUE(focus->shown);
-    EXPECT_TRUE(focus->focused()->is<vesk::PlayButton>());
+    EXPECT_TRUE(g.world->get(focus->focused())->is<vesk::PlayButton>());
     EXPECT_EQ(corners(), 4);
     g.tap(rt::keys::right);
     g.frames(1);
-    EXPECT_TRUE(focus->focused()->is<vesk::LevelsButton>());
+    EXPECT_TRUE(g.world->get(focus->focused())->is<vesk::LevelsButton>());
     g.tap(rt::keys::up);
     g.frames(1);
-    EXPECT_TRUE(focus->focused()->is<vesk::MoreGamesButton>() || focus->focused()->is<vesk::CheatButton>());
+    EXPECT_TRUE(g.world->get(focus->focused())->is<vesk::MoreGamesButton>() || g.world->get(focus->focused())->is<vesk::CheatButton>());
     g.tap(rt::keys::left);
     g.frames(1);
-    EXPECT_TRUE(focus->focused()->is<vesk::LevelsButton>());
+    EXPECT_TRUE(g.world->get(focus->focused())->is<vesk::LevelsButton>());
     // A tap hides it again.
     g.click(600, 440);
     EXPECT_FALSE(focus->shown);
@@ -442,8 +444,8 @@ TEST(MenuFocus, ArrowsMoveAVisibleFocusAndEnterPressesIt) {
     // Enter on the focused play button: a tap on it.
     g.tap(rt::keys::down);
     g.frames(1);
-    while (!focus->focused()->is<vesk::PlayButton>()) {
-        g.tap(focus->focused()->x > kPlayX ? rt::keys::left : rt::keys::down);
+    while (!g.world->get(focus->focused())->is<vesk::PlayButton>()) {
+        g.tap(g.world->get(focus->focused())->x > kPlayX ? rt::keys::left : rt::keys::down);
         g.frames(1);
     }
     g.tap(rt::keys::enter);
@@ -474,12 +476,12 @@ TEST(MenuFocus, LockedIconsAndFadingButtonsTakeNoFocus) {
     vesk::MenuFocus* focus = g.world->first<vesk::MenuFocus>();
     g.tap(rt::keys::down);
     g.frames(1);
-    EXPECT_TRUE(focus->focused()->is<vesk::LevelIcon>());
+    EXPECT_TRUE(g.world->get(focus->focused())->is<vesk::LevelIcon>());
     for (int k : {rt::keys::right, rt::keys::right, rt::keys::down, rt::keys::left}) {
         g.tap(k);
         g.frames(1);
-        ASSERT_NE(focus->focused(), nullptr);
-        if (const auto* icon = dynamic_cast<const vesk::LevelIcon*>(focus->focused())) {
+        ASSERT_NE(g.world->get(focus->focused()), nullptr);
+        if (const auto* icon = dynamic_cast<const vesk::LevelIcon*>(g.world->get(focus->focused()))) {
             EXPECT_FALSE(icon->locked());
         }
     }
@@ -497,10 +499,10 @@ TEST(MenuFocus, ThePauseMenuByKeysWithoutAJumpOrAThrowOnContinue) {
     vesk::MenuFocus* focus = g.world->first<vesk::MenuFocus>();
     g.tap(rt::keys::down);  // shows the focus on continue
     g.frames(1);
-    EXPECT_TRUE(focus->focused()->is<vesk::ContinueButton>());
+    EXPECT_TRUE(g.world->get(focus->focused())->is<vesk::ContinueButton>());
     g.tap(rt::keys::down);
     g.frames(1);
-    EXPECT_TRUE(focus->focused()->is<vesk::RestartButton>());
+    EXPECT_TRUE(g.world->get(focus->focused())->is<vesk::RestartButton>());
     g.tap(rt::keys::up);
     g.frames(1);
     // A gamepad's A (up and Enter) continues; the hero neither jumps nor moves up.

@@ -3,6 +3,8 @@
 // 3's count of frames, the shake, the three falls, the hurt rules and the knock-outs.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "enemies/enemy.hpp"
 #include "items/debris.hpp"
 #include "enemies/turn_marker.hpp"
@@ -73,7 +75,7 @@ TEST(FallingRock, ARockOnAnotherRockWaitsForTheLowerOne) {
     g.start(b);
     vesk::ShatteringRock* upper = nullptr;
     vesk::ShatteringRock* lower = nullptr;
-    g.world->each<vesk::ShatteringRock>([&](vesk::ShatteringRock& r) { (r.y == 100 ? upper : lower) = &r; });
+    g.world->each<vesk::ShatteringRock>([&](vesk::ShatteringRock& r) { (r.y == 100 ? upper : lower) = std::addressof(r); });
     g.frames(61);
     EXPECT_EQ(lower->stage, vesk::FallingRock::Stage::Falling);
     EXPECT_EQ(upper->stage, vesk::FallingRock::Stage::Waiting);

@@ -3,6 +3,8 @@
 // what falling out of the level costs.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <cmath>
 
 #include "../game/game_world.hpp"
@@ -85,7 +87,7 @@ TEST(Fireball, LeavesTheWayThePoweredPictureFacesAndHigherWhileRising) {
     g.frames(1);
     ASSERT_EQ(g.played("sndfirechar"), 2);
     Fireball* high = nullptr;
-    g.world->each<Fireball>([&](Fireball& fb) { high = &fb; });  // the newest
+    g.world->each<Fireball>([&](Fireball& fb) { high = std::addressof(fb); });  // the newest
     ASSERT_NE(high, nullptr);
     EXPECT_NEAR(high->y, y - 5 + 2 * vspd, 1e-9);
     EXPECT_LT(high->y, y - 5);

@@ -29,7 +29,7 @@ class PhaseLogger : public rt::Instance {
 public:
     std::string name;
     void step() override {
-        const Mover* m = world().first<Mover>();
+        auto m = world().first<Mover>();
         g_log.push_back(name + " " + rt::formatNumber(m ? m->x.value() : -1));
     }
 };

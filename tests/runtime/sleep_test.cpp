@@ -4,6 +4,8 @@
 // every frame), and both must agree in every frame: the state, the picture and the hash.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <cmath>
 #include <sstream>
 #include <stdexcept>
@@ -54,13 +56,11 @@ public:
         ++t;
         if (x > 5200 || x < 2000) hspeed = -hspeed;
         if (t % 7 == 0)
-            if (rt::Instance* p = w.instanceAt(pulse, x + 14, y)) seen += p->xscale();
+            if (auto p = w.instanceAt(pulse, x + 14, y)) seen += p->xscale();
         if (t % 11 == 0) {
             rt::Shape s;
             s.aabb = rt::Box{x - 60, y - 30, x + 60, y + 30};
-            std::vector<rt::Instance*> found;
-            w.allOverlaps(s, pulse, this, found);
-            for (rt::Instance* i : found) seen += i->yscale() * 0.001;
+            w.eachOverlap(s, pulse, this, [&](rt::Instance& i) { seen += i.yscale() * 0.001; });
         }
     }
 };
@@ -75,7 +75,10 @@ public:
     void step() override {
         rt::Context& w = world();
         ++t;
-        early = w.instanceAt(w.kinds().id("opulse"), 30.0 + 150 * 24 + t % 40, 310);
+        // A pointer kept within the frame, taken (by the one way round, which the game never
+        // takes) from what a kind is handed.
+        auto p = w.instanceAt(w.kinds().id("opulse"), 30.0 + 150 * 24 + t % 40, 310);
+        early = p ? std::addressof(*p) : nullptr;
         if (t % 40 == 0) w.each(w.kinds().id("opulse"), [&](rt::Instance& i) { sum += i.xscale(); });
         if (t == 150) w.pause();
         if (t == 175) w.resume();
@@ -89,9 +92,9 @@ public:
     double last = 0, early = 0;
     void step() override {
         ++t;
-        if (const Watcher* w = world().first<Watcher>(); w && w->early) early += w->early->xscale();
+        if (auto w = world().first<Watcher>(); w && w->early) early += w->early->xscale();
         if (t % 13 == 0)
-            if (rt::Instance* p = world().first(world().kinds().id("opulse"))) last = p->xscale();
+            if (auto p = world().first(world().kinds().id("opulse"))) last = p->xscale();
     }
 };
 

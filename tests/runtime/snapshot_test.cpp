@@ -20,7 +20,7 @@ public:
     rt::Handle ref;
     double seen = 0;
     void step() override {
-        if (auto* t = world().get<Target>(ref)) seen = t->hp;
+        if (auto t = world().get<Target>(ref)) seen = t->hp;
         else seen = -1;
     }
 };
@@ -42,11 +42,11 @@ struct Fixture : rttest::TestWorld {
 TEST(Snapshot, HandlesSlotsAndQueriesComeBackWithTheInstances) {
     Fixture f;
     rt::World& w = *f.world;
-    auto* a = w.create<Target>(100, 100);
-    auto* gone = w.create<Target>(300, 100);
+    auto a = w.create<Target>(100, 100);
+    auto gone = w.create<Target>(300, 100);
     w.destroy(*gone);
     f.frames(1);  // its slot is free now, to be used again
-    auto* h = w.create<Holder>(0, 0);
+    auto h = w.create<Holder>(0, 0);
     h->ref = a->handle();
     a->hp = 7;
     rt::Snapshot s = rt::Snapshot::take(w);
@@ -55,14 +55,14 @@ TEST(Snapshot, HandlesSlotsAndQueriesComeBackWithTheInstances) {
     w.destroy(*a);
     f.frames(1);
     EXPECT_EQ(w.first<Holder>()->seen, -1);
-    auto* next = w.create<Target>(500, 100);
+    auto next = w.create<Target>(500, 100);
     const rt::Handle nextHandle = next->handle();
     const std::uint64_t nextSerial = next->serial();
 
     s.restore(w);
     EXPECT_EQ(s.frameCount(), 1u);
     EXPECT_EQ(w.frameCount(), 1u);
-    auto* back = w.get<Target>(w.first<Holder>()->ref);
+    auto back = w.get<Target>(w.first<Holder>()->ref);
     ASSERT_NE(back, nullptr) << "the holder's handle leads to the restored target";
     EXPECT_EQ(back->hp, 7);
     EXPECT_EQ(back->x, 100);
@@ -74,7 +74,7 @@ TEST(Snapshot, HandlesSlotsAndQueriesComeBackWithTheInstances) {
     // The same creation, restored: the same slot, generation and serial as straight on.
     w.destroy(*back);
     f.frames(1);
-    auto* again = w.create<Target>(500, 100);
+    auto again = w.create<Target>(500, 100);
     EXPECT_EQ(again->handle(), nextHandle);
     EXPECT_EQ(again->serial(), nextSerial);
 }

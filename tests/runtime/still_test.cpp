@@ -100,20 +100,20 @@ public:
         const rt::KindId prop = w.kinds().id("oprop"), tile = w.kinds().id("otile");
         switch (t % 48) {
             case 3:
-                if (auto* p = w.instanceAt(prop, x, 300)) p->hspeed = 1;
+                if (auto p = w.instanceAt(prop, x, 300)) p->hspeed = 1;
                 break;
             case 9:
-                if (auto* p = w.instanceAt(prop, x + 1, 300)) p->hspeed = 0;
-                if (auto* p = w.instanceAt(prop, x - 60, 300)) p->hspeed = 0;
+                if (auto p = w.instanceAt(prop, x + 1, 300)) p->hspeed = 0;
+                if (auto p = w.instanceAt(prop, x - 60, 300)) p->hspeed = 0;
                 break;
             case 12:
-                if (auto* p = w.instanceAt(prop, x + 90, 300)) held = p->handle();
+                if (auto p = w.instanceAt(prop, x + 90, 300)) held = p->handle();
                 break;
             case 15:
-                if (auto* p = w.get(held)) p->depth = p->depth == 0 ? -5 : 0;
+                if (auto p = w.get(held)) p->depth = p->depth == 0 ? -5 : 0;
                 break;
             case 20:
-                if (auto* p = w.get(held)) p->x = p->x + 40;
+                if (auto p = w.get(held)) p->x = p->x + 40;
                 break;
             case 25:
                 w.each(prop, [&](rt::Instance& i) {
@@ -121,20 +121,18 @@ public:
                 });
                 break;
             case 30:  // hides the tile under it; the tile's rule shows it again while in view
-                if (auto* g = w.instanceAt(tile, x + 5, 421)) g->alpha = 0;
+                if (auto g = w.instanceAt(tile, x + 5, 421)) g->alpha = 0;
                 break;
             case 33:  // a four-frame picture set going
-                if (auto* p = w.instanceAt(prop, x, 300)) p->animSpeed = 0.5;
+                if (auto p = w.instanceAt(prop, x, 300)) p->animSpeed = 0.5;
                 break;
             case 40:
-                if (auto* p = w.instanceAt(prop, x, 300)) p->setSprite(w.assets().sprite("box20c"));
+                if (auto p = w.instanceAt(prop, x, 300)) p->setSprite(w.assets().sprite("box20c"));
                 break;
             case 44: {
                 rt::Shape s;
                 s.aabb = rt::Box{x - 100, 250, x + 100, 350};
-                std::vector<rt::Instance*> found;
-                w.allOverlaps(s, prop, this, found);
-                for (rt::Instance* i : found) i->gravity = i->gravity == 0 ? 0.01 : 0;
+                w.eachOverlap(s, prop, this, [](rt::Instance& i) { i.gravity = i.gravity == 0 ? 0.01 : 0; });
                 break;
             }
             default:
@@ -153,12 +151,12 @@ public:
         ++t;
         if (x > 2400 || x < 100) hspeed = -hspeed;
         if (t % 17 == 0)
-            if (auto* p = w.instanceAt(w.kinds().id("oprop"), x, 300)) {
+            if (auto p = w.instanceAt(w.kinds().id("oprop"), x, 300)) {
                 p->hspeed = 0;
                 p->vspeed = 0;
             }
         if (t % 29 == 0)
-            if (auto* g = w.instanceAt(w.kinds().id("otile"), x, 421)) g->y = g->y + 1;
+            if (auto g = w.instanceAt(w.kinds().id("otile"), x, 421)) g->y = g->y + 1;
     }
 };
 

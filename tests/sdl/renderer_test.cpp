@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <utility>
 
+#include "runtime/sdl/blend.hpp"
 #include "runtime/sdl/screenshot.hpp"
 #include "runtime/sdl/sheet_decoder.hpp"
 #include "sdl_test_util.hpp"
@@ -632,6 +633,112 @@ TEST_F(RendererTest, AtTheViewsOwnSizeCopiesDrawEveryPixelAsTheSheetDoes) {
     ASSERT_EQ(with.size(), without.size());
     for (std::size_t i = 0; i < with.size(); ++i)  // the colours; the unused byte may differ
         ASSERT_EQ(with[i] & 0xFFFFFF, without[i] & 0xFFFFFF) << "at (" << i % 200 << ", " << i / 200 << ")";
+}
+
+// Drawn straight into the output's pixels (a software renderer's surface, as a window's),
+// every byte of every pixel is what SDL's own blits of the same copies make: solid parts,
+// see-through and half-seen ones, a full-view sky of which only the showing rows are drawn,
+// mirrored, scaled, tinted and faded sprites, partly outside the view, over several
+// pictures, at the view's own scale, at 1.5 and letterboxed, into outputs with and without
+// alpha, with a text and a rectangle drawn by SDL in between.
+TEST_F(RendererTest, DrawnStraightIntoTheOutputEveryPixelIsSdls) {
+    Picture sheet(200 + 96, 120, Colour{0, 0, 0, 0});
+    for (int y = 0; y < 120; ++y)
+        for (int x = 0; x < 200; ++x)  // the sky: solid, a colour a row
+            sheet.at(x, y) = Colour{static_cast<std::uint8_t>(100 + y), static_cast<std::uint8_t>(180 - y), 230, 255};
+    for (int y = 8; y < 88; ++y)
+        for (int x = 8; x < 88; ++x) {
+            const bool inner = x >= 24 && x < 72 && y >= 24 && y < 72;
+            sheet.at(200 + x, y) = Colour{static_cast<std::uint8_t>(x * 2), static_cast<std::uint8_t>(y * 2), 90,
+                                          static_cast<std::uint8_t>(inner ? 255 : 60 + (x + y) % 150)};
+        }
+    for (int y = 96; y < 120; ++y)
+        for (int x = 200; x < 296; ++x)  // the ground: solid
+            sheet.at(x, y) = Colour{static_cast<std::uint8_t>(x % 7 * 30), 120, static_cast<std::uint8_t>(y), 255};
+    const std::string path = dir_.file("straight.png");
+    ASSERT_TRUE(sheet.savePng(path));
+    const rt::SpriteId sky = assets_.addSprite({.name = "s_sky", .sheet = path, .sheetX = 0, .sheetY = 0, .width = 200,
+                                                .height = 120, .frames = 1, .originX = 0, .originY = 0});
+    const rt::SpriteId big = assets_.addSprite({.name = "s_big", .sheet = path, .sheetX = 200, .sheetY = 0, .width = 96,
+                                                .height = 96, .frames = 1, .originX = 48, .originY = 48});
+    const rt::SpriteId ground = assets_.addSprite({.name = "s_ground", .sheet = path, .sheetX = 200, .sheetY = 96,
+                                                   .width = 96, .height = 24, .frames = 1, .originX = 0, .originY = 0});
+    struct Case {
+        double x, y, xscale, yscale, alpha;
+        Colour colour;
+    } cases[] = {{60, 50, 1, 1, 1, rt::colours::white},     {100.4, 70.6, 1, 1, 1, rt::colours::white},
+                 {-20.5, 10, 1, 1, 1, rt::colours::white},   {150, 90, -1, 1, 1, rt::colours::white},
+                 {40, 90, 1.25, 1.25, 1, rt::colours::white}, {110, 30, 1, 1, 0.5, rt::colours::white},
+                 {130, 60, 1, -1, 1, kBlue},                 {190, 118, 1, 1, 0.7, rt::colours::white}};
+    auto picture = [&](int w, int h, Uint32 format, bool straight, std::size_t& drawnStraight) {
+        SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, format);
+        SDL_Renderer* sr = SDL_CreateSoftwareRenderer(out);
+        std::vector<std::vector<Uint32>> pictures;
+        {
+            rt::SdlRenderer r(sr, assets_, false);
+            r.setScaledCopies(true);
+            r.setOutputFormat(format);
+            if (straight) r.setOutputSurface(out);
+            for (int pass = 0; pass < 4; ++pass) {
+                r.begin(200, 120, kGrey);
+                rt::SpriteDraw d;
+                d.sprite = sky;
+                r.sprite(d);
+                for (int i = 0; i < 3; ++i) {
+                    d.sprite = ground;
+                    d.x = i * 96 - pass * 7.3;
+                    d.y = 96;
+                    r.sprite(d);
+                }
+                for (const Case& c : cases) {
+                    d.sprite = big;
+                    d.x = c.x + pass * 3.4;
+                    d.y = c.y;
+                    d.xscale = c.xscale;
+                    d.yscale = c.yscale;
+                    d.alpha = c.alpha;
+                    d.colour = c.colour;
+                    r.sprite(d);
+                    d = rt::SpriteDraw{};
+                }
+                r.rect({.left = 20, .top = 20, .right = 60, .bottom = 50}, kRed, 0.5, false);
+                if (font_.valid()) {
+                    rt::TextDraw t;
+                    t.font = font_;
+                    t.text = pass < 2 ? "x 12" : "x 13";
+                    t.x = 10;
+                    t.y = 5;
+                    r.text(t);
+                }
+                d.sprite = big;
+                d.x = 170 - pass * 20.2;
+                d.y = 40;
+                r.sprite(d);
+                r.end();
+                SDL_RenderFlush(sr);
+                const auto* p = static_cast<const Uint32*>(out->pixels);
+                pictures.emplace_back(p, p + w * h);
+            }
+            drawnStraight = r.copiesDrawnStraight();
+        }
+        SDL_DestroyRenderer(sr);
+        SDL_FreeSurface(out);
+        return pictures;
+    };
+    for (Uint32 format : {SDL_PIXELFORMAT_RGB888, SDL_PIXELFORMAT_ARGB8888})
+        for (auto [w, h] : {std::pair{200, 120}, {300, 180}, {320, 150}}) {
+            ASSERT_TRUE(rt::drawsAsSdlDoes(format)) << "this SDL blends otherwise: nothing is drawn straight";
+            std::size_t straight = 0, not_ = 0;
+            const auto with = picture(w, h, format, true, straight), without = picture(w, h, format, false, not_);
+            EXPECT_GT(straight, 0u);
+            EXPECT_EQ(not_, 0u);
+            ASSERT_EQ(with.size(), without.size());
+            for (std::size_t k = 0; k < with.size(); ++k)
+                for (std::size_t i = 0; i < with[k].size(); ++i)
+                    ASSERT_EQ(with[k][i], without[k][i]) << SDL_GetPixelFormatName(format) << " " << w << "x" << h
+                                                         << " picture " << k << " at (" << i % static_cast<std::size_t>(w)
+                                                         << ", " << i / static_cast<std::size_t>(w) << ")";
+        }
 }
 
 // The shell's first picture is the first that draws anything over the background.

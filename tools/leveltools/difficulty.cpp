@@ -199,7 +199,7 @@ std::string difficultyText(const LevelDifficulty& d) {
         s += " +-" + errorText(e.error) + " frames: flag " + percent(e.flags, e.runs) + " (" + std::to_string(e.flags) + "/" +
              std::to_string(e.runs) + "), heart lost " + percent(e.heartsLost, e.runs) + ";";
     char buf[32];
-    std::snprintf(buf, sizeof buf, " difficulty %.2f", d.difficulty());
+    std::snprintf(buf, sizeof buf, " difficulty %.3f", d.difficulty());
     s += buf;
     if (d.failures > 0) {
         s += "\n  " + std::to_string(d.failures) + " failed runs (";
@@ -222,7 +222,7 @@ std::string difficultyTableRow(const LevelDifficulty& d) {
     std::string row = "| " + d.level + " |";
     for (const ErrorFigures& e : d.byError) row += " " + percent(e.flags, e.runs) + " | " + percent(e.heartsLost, e.runs) + " |";
     char buf[32];
-    std::snprintf(buf, sizeof buf, " %.2f |", d.difficulty());
+    std::snprintf(buf, sizeof buf, " %.3f |", d.difficulty());
     return row + buf + " " + (d.failures ? clustersText(d, 3) : std::string("none")) + " |\n";
 }
 

@@ -1,6 +1,7 @@
 #include "leveltools/level_check.hpp"
 
 #include <algorithm>
+#include <memory>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -277,7 +278,7 @@ private:
     std::vector<std::pair<const rt::PlacedInstance*, rt::Instance*>> placedInstances(rt::World& w) const {
         std::map<std::tuple<std::string, double, double>, std::vector<rt::Instance*>> live;
         w.eachInstance([&](rt::Instance& i) {
-            live[{kinds_.info(i.kind()).name, i.xstart, i.ystart}].push_back(&i);
+            live[{kinds_.info(i.kind()).name, i.xstart, i.ystart}].push_back(std::addressof(i));
         });
         std::map<std::tuple<std::string, double, double>, std::size_t> used;
         std::vector<std::pair<const rt::PlacedInstance*, rt::Instance*>> out;
@@ -374,7 +375,7 @@ private:
         rt::Shape inner;
         inner.aabb = rt::Box{b.left + 0.5, b.top + 0.5, b.right - 0.5, b.bottom - 0.5};
         std::vector<rt::Instance*> in;
-        w.allOverlaps(inner, kinds_.of<vesk::Terrain>(), &inst, in);
+        w.allOverlaps(inner, kinds_.of<vesk::Terrain>(), std::addressof(inst), in);
         if (in.empty()) return;
         std::vector<std::string> names;
         for (const rt::Instance* i : in) {
@@ -401,7 +402,7 @@ private:
     std::string stopperAt(rt::World& w, const rt::Instance& platform, double px, double py, bool markers) const {
         const rt::Shape s = platform.shapeAt(px, py);
         std::vector<rt::Instance*> found;
-        w.allOverlaps(s, rt::kNoKind, &platform, found);
+        w.allOverlaps(s, rt::kNoKind, std::addressof(platform), found);
         const rt::KindId marker = kinds_.find(vesk::StopMarker::kKind);
         for (const rt::Instance* i : found) {
             const std::string& name = kinds_.info(i->kind()).name;

@@ -9,7 +9,7 @@ namespace vtools {
 
 LevelState levelState(rt::Context& w) {
     LevelState s;
-    if (const vesk::Hero* h = w.first<vesk::Hero>()) {
+    if (auto h = w.first<vesk::Hero>()) {
         s.hasHero = true;
         s.x = h->x;
         s.y = h->y;
@@ -22,7 +22,7 @@ LevelState levelState(rt::Context& w) {
     w.each<vesk::Star>([&](vesk::Star& star) {
         s.starsLeft.push_back({static_cast<int>(star.number), star.x, star.y});
     });
-    if (const vesk::GoalPole* pole = w.first<vesk::GoalPole>()) {
+    if (auto pole = w.first<vesk::GoalPole>()) {
         s.hasFlag = true;
         s.flagX = pole->x;
         s.flagY = pole->y;

@@ -34,6 +34,7 @@ public:
 private:
     friend class Context;
     friend class World;
+    friend class WorldImpl;
     friend class Snapshot;
     void reset();   // entering a room: nothing followed, edge 0, not held, no stop
     void update();  // once a frame, run by the frame

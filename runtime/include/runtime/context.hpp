@@ -26,9 +26,8 @@
 
 namespace rt {
 
-class SpatialGrid;
-class StillIndex;
 class Context;
+class WorldImpl;
 
 // A value of the game's own state, for traces: number, text or array of numbers.
 using TraceValue = std::variant<double, std::string, std::vector<double>>;
@@ -107,6 +106,8 @@ class Context {
     friend class Instance;
     friend class Camera;
     friend class Snapshot;
+    friend class World;
+    friend class WorldImpl;
 
 public:
     Context(const Context&) = delete;
@@ -116,20 +117,21 @@ public:
     // The game's hooks, as the class the game registered; anything else is a logic error.
     template <class T>
     T& game() const {
-        if (!game_ || game_->gameType() != detail::typeIndex<T>())
+        GameHooks* hooks = gameHooks();
+        if (!hooks || hooks->gameType() != detail::typeIndex<T>())
             throw std::logic_error("the world runs no game of the class asked for");
-        return static_cast<T&>(*game_);
+        return static_cast<T&>(*hooks);
     }
 
     // ---- rooms ---------------------------------------------------------------------------
-    const std::vector<RoomDef>& rooms() const { return rooms_; }
+    const std::vector<RoomDef>& rooms() const;
     int roomIndex(const std::string& name) const;  // -1 when unknown
-    const RoomDef& room() const { return rooms_.at(static_cast<std::size_t>(current_)); }
+    const RoomDef& room() const;
     const std::string& roomName() const { return room().name; }
-    int roomWidth() const { return roomW_; }
-    int roomHeight() const { return roomH_; }
-    Colour background() const { return background_; }
-    void setBackground(Colour c) { background_ = c; }
+    int roomWidth() const;
+    int roomHeight() const;
+    Colour background() const;
+    void setBackground(Colour c);
 
     // Room changes take effect at the end of the frame.
     void gotoNextRoom();
@@ -137,34 +139,35 @@ public:
     void restartRoom();
     void restartGame();
     void endGame();
-    bool roomChangePending() const { return pending_.type != Pending::None; }
-    std::uint64_t frameCount() const { return frameCount_; }
+    bool roomChangePending() const;
+    std::uint64_t frameCount() const;
     static constexpr int kFramesPerSecond = 60;
 
     // ---- instances -----------------------------------------------------------------------
-    // A pointer the world hands out (here and from the queries) is good for the frame it is
-    // handed out in: what is done through it is seen, even to a still instance. To reach an
+    // What the world hands out (here and from the queries) is a Ref: good for the handler it
+    // is handed out in, and impossible to keep (it can be neither copied, moved nor
+    // assigned). What is done through it is seen, even by a still instance. To reach an
     // instance in a later frame, keep its Handle and get() it again.
     // Creates an instance: it joins the room and its Create and setUp run at once.
-    Instance* create(KindId kind, double x, double y);
+    Ref<Instance> create(KindId kind, double x, double y);
     template <class T>
-    T* create(double x, double y) {
-        return static_cast<T*>(create(kinds_.of<T>(), x, y));
+    Ref<T> create(double x, double y) {
+        return Ref<T>(static_cast<T*>(createRaw(kinds_.of<T>(), x, y)));
     }
     // Destroy runs at once; the instance leaves every query at once; memory goes later.
     void destroy(Instance& inst);
-    Instance* get(Handle h) const;
+    Ref<Instance> get(Handle h) const;
     template <class T>
-    T* get(Handle h) const {
-        Instance* i = get(h);
-        return i && i->is<T>() ? static_cast<T*>(i) : nullptr;
+    Ref<T> get(Handle h) const {
+        Instance* i = getRaw(h);
+        return Ref<T>(i && i->is<T>() ? static_cast<T*>(i) : nullptr);
     }
 
     // The first live instance of the kind (or a descendant), in creation order.
-    Instance* first(KindId kind) const;
+    Ref<Instance> first(KindId kind) const;
     template <class T>
-    T* first() const {
-        return static_cast<T*>(first(kinds_.of<T>()));
+    Ref<T> first() const {
+        return Ref<T>(static_cast<T*>(firstRaw(kinds_.of<T>())));
     }
     std::size_t count(KindId kind) const;
     template <class T>
@@ -188,28 +191,41 @@ public:
     // ---- queries -------------------------------------------------------------------------
     // The instances of the kind (kNoKind: any) overlapping the shape, never counting self.
     bool anyOverlap(const Shape& s, KindId kind, const Instance* self) const;
-    Instance* firstOverlap(const Shape& s, KindId kind, const Instance* self) const;
-    void allOverlaps(const Shape& s, KindId kind, const Instance* self, std::vector<Instance*>& out) const;
-    // An instance of the kind whose mask contains the point, or nullptr (first created wins).
-    Instance* instanceAt(KindId kind, double px, double py) const;
+    Ref<Instance> firstOverlap(const Shape& s, KindId kind, const Instance* self) const;
+    // Calls f(Instance&) on each of them, in creation order; all are found before the first call.
+    template <class F>
+    void eachOverlap(const Shape& s, KindId kind, const Instance* self, F&& f) const {
+        const std::vector<Instance*>& found = beginOverlapWalk(s, kind, self);
+        struct Walk {
+            const Context& world;
+            ~Walk() { world.endOverlapWalk(); }
+        } walk{*this};
+        for (Instance* i : found) f(*i);
+    }
+    template <class F>
+    void eachOverlap(const Shape& s, KindId kind, const Instance& self, F&& f) const {
+        eachOverlap(s, kind, std::addressof(self), f);
+    }
+    // An instance of the kind whose mask contains the point, or nothing (first created wins).
+    Ref<Instance> instanceAt(KindId kind, double px, double py) const;
     template <class T>
-    T* instanceAt(double px, double py) const {
-        return static_cast<T*>(instanceAt(kinds_.of<T>(), px, py));
+    Ref<T> instanceAt(double px, double py) const {
+        return Ref<T>(static_cast<T*>(instanceAtRaw(kinds_.of<T>(), px, py)));
     }
     bool solidAt(const Shape& s, const Instance* self) const;
 
     // ---- camera and screen-space layer ---------------------------------------------------
-    const View& view() const { return view_; }
-    Camera& camera() { return camera_; }
-    const Camera& camera() const { return camera_; }
+    const View& view() const;
+    Camera& camera();
+    const Camera& camera() const;
     void setGuiSize(double w, double h);
-    double guiWidth() const { return guiW_; }
-    double guiHeight() const { return guiH_; }
+    double guiWidth() const;
+    double guiHeight() const;
 
     // ---- the level-wide pause and the freezes --------------------------------------------
     // Kinds registered with freezes() are told (Instance::freeze / unfreeze) in creation
     // order. The pause flag belongs to one room visit: every room is entered unpaused.
-    bool paused() const { return paused_; }
+    bool paused() const;
     void pause();   // nothing when paused already
     void resume();  // nothing when not paused
     // The death freeze: every freezable instance is frozen for good (until the room ends).
@@ -222,234 +238,51 @@ public:
     void drawSelf(const Instance& inst);
     void drawRect(double x1, double y1, double x2, double y2, Colour colour, double alpha = 1, bool outline = false);
     void drawText(double x, double y, const std::string& text, const TextStyle& style);
-    bool drawingGui() const { return inGui_; }
+    bool drawingGui() const;
 
     // Spark burst: a short-lived ring of sparks, drawn above (or below) the instances.
     void sparkBurst(double x, double y, double size, Colour colour, bool above = true);
-    std::size_t sparkCount() const { return sparks_.size(); }
+    std::size_t sparkCount() const;
 
     // ---- services ------------------------------------------------------------------------
-    Input& input() { return input_; }
-    const Input& input() const { return input_; }
-    Audio& audio() const { return *services_.audio; }
-    IniStore& ini() const { return *services_.ini; }
-    AdService& ads() const { return *services_.ads; }
-    Connectivity& connectivity() const { return *services_.connectivity; }
-    UrlOpener& urls() const { return *services_.url; }
-    Device& device() const { return *services_.device; }
-    Random& random() { return random_; }
+    Input& input();
+    const Input& input() const;
+    Audio& audio() const;
+    IniStore& ini() const;
+    AdService& ads() const;
+    Connectivity& connectivity() const;
+    UrlOpener& urls() const;
+    Device& device() const;
+    Random& random();
     const KindRegistry& kinds() const { return kinds_; }
     const Manifest& assets() const { return assets_; }
     const Path* path(const std::string& name) const;  // a path of the current room
 
     // Build and command-line settings the game reads (the advert unit, the store page).
-    std::string config(const std::string& key) const {
-        auto it = config_.find(key);
-        return it == config_.end() ? std::string() : it->second;
-    }
+    std::string config(const std::string& key) const;
 
 protected:
+    // The world's bookkeeping (the instances' slots and lists, the broad phase, the still
+    // instances, the drawing order) lives in its implementation (runtime/src/world_impl.hpp).
     Context(const KindRegistry& kinds, const Manifest& assets, Services services, std::uint64_t seed);
     ~Context();
 
-    struct Pending {
-        enum Type { None, Goto, Restart, RestartGame, End } type = None;
-        int room = -1;
-    };
-    struct Spark {
-        double x, y, vx, vy;
-        int life, maxLife;
-        double size;
-        Colour colour;
-        bool above;
-    };
+    // The raw pointers behind the Refs, handed out (world.cpp).
+    Instance* createRaw(KindId kind, double x, double y);
+    Instance* getRaw(Handle h) const;
+    Instance* firstRaw(KindId kind) const;
+    Instance* instanceAtRaw(KindId kind, double px, double py) const;
+    GameHooks* gameHooks() const { return game_; }
+    // Context::eachOverlap's list of what overlaps, one for each walk inside a walk.
+    const std::vector<Instance*>& beginOverlapWalk(const Shape& s, KindId kind, const Instance* self) const;
+    void endOverlapWalk() const;
 
-    void setRoomSize(int w, int h);
-    void enterRoom(int index, bool restartingGame);
-    // The room's contents in memory (RoomDef::loadContents), and no other room's.
-    void holdContentsOf(int index);
-    // ---- keeping still instances out of the frame (world.cpp) ---------------------------
-    // A pointer to the instance goes to the game's code (a query, a walk, a handler):
-    // whatever it changes is looked at again. Handed to the host, it is never still again.
-    Instance* handOut(Instance* i) const {
-        if (i) {
-            i->handedOut_ = frameCount_;
-            if (running_ == 0 || i->still_) handedOutStill(*i);
-        }
-        return i;
-    }
-    void handedOutStill(Instance& i) const;
-    void wake(Instance& i) const;  // back into the frame's passes
-    void makeStill(Instance& i);
-    bool canBeStill(const Instance& i) const;
-    bool stillChanged(const Instance& i) const;
-    static bool movesOrAnimates(const Instance& i);
-    void lookAtTouched();  // wakes the still instances that the game changed
-    void insertActive(Instance& i) const;
-    void tidyActive();
-    void addAlways(Instance& i) const;
-    void removeAlways(Instance& i) const;
-    void wakeAll();
-    void fileStillReactor(Instance& i);
-    void unfileStillReactor(Instance& i) const;
-    bool reactsTo(const Instance& reactor, const Instance& other) const;
-    void stand(Instance& reactor);  // a still partner may overlap it
-    // ---- sleeping instances: still ones whose Step is a clock (KindBuilder::stepsLikeAClock)
-    bool canDoze(const Instance& i) const;
-    void doze(Instance& i);
-    // Runs the Steps it missed up to now (this frame's too once the Step phase passed it).
-    [[gnu::cold]] void catchUp(Instance& i) const;
-    void catchUpTo(Instance& i, std::uint64_t phase) const;
-    void catchUpAll() const;  // every sleeping instance, for what reads them all
-    void compact();  // frees the dead and drops them from the room-long lists
-    void clearInstances(bool keepPersistent);
-    Instance* adopt(std::unique_ptr<Instance> inst, KindId kind, double x, double y);
-    // A new instance after its Create, handed out.
-    Instance* made(KindId kind, double x, double y);
-    // A room's placed instance: Create, its creation data, then setUp.
-    void place(KindId kind, const PlacedInstance& p);
-    void applyCreationData(Instance& inst, const PlacedInstance& p);
-    void markDirty(Instance& inst) const;
-    void flushDirty() const;
-    void reclaim();
-    void freezeAll(Freeze why);
-    void toView(double px, double py, double xs, double ys, double& vx, double& vy, double& vxs, double& vys) const;
-    double drawReachOf(const Instance& i) const;  // negative: its Draw may draw anywhere
-    double guiScaleX() const { return guiW_ > 0 ? view_.w / guiW_ : 1; }
-    double guiScaleY() const { return guiH_ > 0 ? view_.h / guiH_ : 1; }
-    template <class F>
-    void forCandidates(const Box& box, F&& f) const;
-    // Only the candidates whose kind passes accept(KindId).
-    template <class A, class F>
-    void forCandidatesOf(const Box& box, A&& accept, F&& f) const;
-    // The queries without handing out what they find, for the runtime's own use.
-    Instance* findFirstOverlap(const Shape& s, KindId kind, const Instance* self) const;
-    void findAllOverlaps(const Shape& s, KindId kind, const Instance* self, std::vector<Instance*>& out) const;
-    // Every instance overlapping s whose kind passes accept(KindId), in creation order.
-    template <class A>
-    void findAllOverlapsOf(const Shape& s, A&& accept, const Instance* self, std::vector<Instance*>& out) const;
-
+    // The registries and the game's hooks, which every kind reads, are held here so that
+    // reading them costs no call; the world's implementation refers to them.
     const KindRegistry& kinds_;
     const Manifest& assets_;
-    Services services_;
     GameHooks* game_ = nullptr;
-    Input input_;
-    Random random_;
-    Random effectRandom_;  // sparks draw from their own stream so they never shift the game's
-
-    std::vector<RoomDef> rooms_;
-    int current_ = -1;
-    int loadedRoom_ = -1;  // the room read from its file (RoomDef::loadContents) that is in memory
-    int roomW_ = 0, roomH_ = 0;
-    Colour background_ = colours::black;
-    View view_;
-    Camera camera_{*this};
-    double guiW_ = 854, guiH_ = 480;
-    Pending pending_;
-    bool paused_ = false;
-    bool ended_ = false;
-    std::uint64_t frameCount_ = 0;
-    std::uint64_t nextSerial_ = 1;
-
-    struct Slot {
-        std::unique_ptr<Instance> inst;
-        std::uint32_t generation = 1;
-    };
-    std::vector<Slot> slots_;
-    std::vector<std::uint32_t> freeSlots_;
-    std::vector<Instance*> order_;  // creation order, dead ones until reclaimed
-    std::vector<std::vector<Instance*>> byKind_;  // per kind and family, creation order
-    bool anyDead_ = false;
-    // Dead instances stay in the room-long lists (order_, byKind_) until they are a fair part
-    // of them, so that destroying one costs nothing in proportion to the room.
-    std::size_t aliveCount_ = 0, deadListed_ = 0;
-
-    // The frame's passes visit the active instances only, in creation order; still ones are
-    // filed in still_ (see still_index.hpp). mutable: handing out a pointer from a const
-    // query may wake an instance.
-    mutable std::vector<Instance*> active_;
-    mutable std::size_t stepCursor_ = 0;  // next entry of active_ in the Step phase
-    std::uint64_t stepSerial_ = 0;  // creation serial of the instance the Step phase is at
-    bool stepping_ = false;
-    int running_ = 0;  // > 0 while the world runs the game's code: a frame, a room entry
-    bool stillAllowed_ = true;  // World::setStillInstances
-    std::unique_ptr<StillIndex> stillIndex_;
-    mutable std::vector<Instance*> touched_;  // still instances handed out since last looked at
-    // Kinds whose Step only has work where the view passes: per kind, its set of lines.
-    std::vector<int> lineSet_;
-    std::vector<std::vector<ViewLine>> lineSets_;
-    std::vector<double> drawExtra_;  // per kind: KindInfo::drawExtra where it holds, else -1
-    View lineView_;  // the view the last Step phase saw
-    std::vector<Instance*> due_;
-    std::uint32_t dueStamp_ = 0;
-    // Still instances with overlap partners, by column of the still index (see
-    // World::overlapPhase), and those among them a still partner may overlap.
-    mutable std::vector<std::vector<Instance*>> reactorColumns_;
-    mutable std::size_t stillReactors_ = 0;
-    std::vector<Instance*> standingReactors_;
-    std::vector<std::uint8_t> partnerOfReactor_;  // per kind: a partner of some kind's overlap handler
-    // Per reactor kind r and kind k: whether k is among r's partners (a kind or a family).
-    std::size_t kindCount_ = 0;
-    std::vector<std::uint8_t> partnerTable_;
-    bool partnerOf(KindId reactor, KindId k) const { return partnerTable_[reactor * kindCount_ + k] != 0; }
-    std::vector<std::vector<KindId>> partnerFamilies_;  // per reactor kind: the partners it names
-    std::vector<Instance*> overlapVisits_, overlapExtra_, stillScratch_;
-    // Sleeping instances, by column; per kind the largest scale its clock Step gives, or -1
-    // when its instances never sleep. stepPhases_ counts the Step phases begun.
-    std::unique_ptr<StillIndex> asleep_;
-    std::vector<double> clockScale_;
-    std::uint64_t stepPhases_ = 0;
-    mutable Instance* catchingUp_ = nullptr;
-    // Handed out before this frame's Step phase while asleep: stepped in place in it.
-    mutable std::vector<Instance*> dueAsleep_;
-    bool dozedSinceWake_ = false;  // since the view's band last woke the sleepers near it
-    View wakeView_;
-    double asleepReach_ = 0;  // the farthest a sleeping instance's doze box reaches from its x
-    double dozeReach(const Instance& i) const;
-
-    std::unique_ptr<SpatialGrid> grid_;
-    mutable std::vector<Instance*> dirty_;
-    mutable std::uint32_t queryStamp_ = 0;
-
-    // drawing state
-    Renderer* renderer_ = nullptr;
-    bool inGui_ = false;
-    DrawOffset shake_;  // this picture's shake of the room-space draws
-    std::vector<Spark> sparks_;
-    std::vector<Instance*> scratch_;
-    // Per kind: has overlap partners; defines Step / Draw / screen-space Draw; its phase;
-    // is frozen by the pause.
-    std::vector<std::uint8_t> reacts_, steps_, draws_, drawsGui_, freezes_, readsInput_;
-    std::vector<Phase> phase_;
-    std::vector<Handle> hovered_;  // under the pointer last frame
-    // Drawing order, kept between frames. The always-drawn list holds every instance that is
-    // not drawn through the still index: re-sorted only when a depth changed since the last
-    // sort; instances join it in batches and leave it by a flag.
-    struct DrawEntry {
-        Instance* inst;
-        int depth;  // as sorted
-    };
-    mutable std::vector<DrawEntry> always_;
-    mutable std::vector<Instance*> alwaysJoining_;
-    mutable bool alwaysLeft_ = false;
-    // The still pictures of the columns around the view, in drawing order; rebuilt when the
-    // columns change or one of them gains or loses an instance.
-    std::vector<Instance*> band_;
-    int bandC0_ = 0, bandC1_ = -1;
-    std::vector<std::uint64_t> bandVersions_;
-    double stillReach_ = 0;  // the farthest reach of a picture filed in still_
-    std::vector<DrawEntry> guiList_;  // kinds with a screen-space Draw, in drawing order
-    std::vector<Instance*> guiJoining_;
-    // Instances whose kind steps in a phase other than Step, per phase, creation order.
-    std::vector<Instance*> phased_[kPhaseCount];
-    std::vector<Instance*> freezable_;  // instances of kinds the pause freezes, creation order
-    std::vector<Instance*> inputReaders_;  // instances of kinds that read input, creation order
-    struct Contact {
-        Handle self;
-        Instance* other;
-    };
-    std::vector<Contact> contacts_;
-    std::map<std::string, std::string> config_;
+    std::unique_ptr<WorldImpl> impl_;
 };
 
 template <class T>

@@ -2,7 +2,10 @@
 // about the room around it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <new>
 
 #include "runtime/types.hpp"
 
@@ -12,12 +15,65 @@ class Instance;
 class Context;
 class World;
 
+namespace detail {
+// Room inside an instance for what the world keeps of it, laid out where the frame reads it.
+template <std::size_t Size>
+struct alignas(8) Room {
+    unsigned char bytes[Size];
+};
+}  // namespace detail
+
 // A reference to an instance that survives its destruction: get() then gives nullptr.
 struct Handle {
     std::uint32_t slot = 0xFFFFFFFF;
     std::uint32_t generation = 0;
     bool operator==(const Handle&) const = default;
     bool empty() const { return slot == 0xFFFFFFFF; }
+};
+
+// What the world hands out for an instance (Context::first, get, create, the queries): a
+// view good for the handler it is handed out in. It can be neither copied, moved nor
+// assigned, so a kind cannot keep it in a member or carry it into a later frame: it keeps
+// the instance's Handle and gets it again.
+template <class T>
+class Ref {
+public:
+    Ref(const Ref&) = delete;
+    Ref(Ref&&) = delete;
+    Ref& operator=(const Ref&) = delete;
+    Ref& operator=(Ref&&) = delete;
+    // Nor can it be made on the heap or pointed at.
+    static void* operator new(std::size_t) = delete;
+    static void* operator new[](std::size_t) = delete;
+    Ref* operator&() = delete;
+    const Ref* operator&() const = delete;
+    // Nothing: what a query that finds nothing hands out.
+    Ref(std::nullptr_t) : p_(nullptr) {}
+
+    explicit operator bool() const { return p_ != nullptr; }
+    T* operator->() const { return p_; }
+    T& operator*() const { return *p_; }
+    // The handle of what it views; empty when it views nothing.
+    Handle handle() const;
+    bool operator==(std::nullptr_t) const { return p_ == nullptr; }
+    // Whether it views the instance at p (the host's pointers compare with it).
+    bool operator==(const Instance* p) const { return static_cast<const Instance*>(p_) == p; }
+    // Whether it views this very instance.
+    bool is(const Instance& i) const;
+    // The same instance viewed as U, a class the caller knows it to be (as static_cast does).
+    template <class U>
+    Ref<U> as() const {
+        return Ref<U>(static_cast<U*>(p_));
+    }
+
+private:
+    friend class Context;
+    friend class World;
+    friend class Instance;
+    template <class>
+    friend class Ref;
+    explicit Ref(T* p) : p_(p) {}
+    T* const p_;
 };
 
 // A position coordinate. Writing it tells the world that the instance's mask moved, so the
@@ -49,33 +105,33 @@ struct Shape {
 class Instance {
     friend class Context;
     friend class World;
+    friend class WorldImpl;
     friend class Coord;
     friend class StillIndex;
     friend class Snapshot;
+    friend struct InstanceBook;
 
     // Layout matters here: the frame's passes visit every instance, so what they read sits
     // together at the front, in cache lines of 64 bytes.
-    //   line 1 (with the vtable pointer): liveness, kind, drawing order, motion, the world
-    //   line 2: position (Step, motion and the drawing cull)
-    //   line 3: what a query reads of a candidate: creation order and the mask's box
-    bool alive_ = false;
-    bool dirty_ = false;  // mask moved since the broad phase last saw it
-    bool inGrid_ = false;
-    mutable bool shapeValid_ = false;
-    // Asleep (a still instance whose Step is a clock, see KindBuilder::stepsLikeAClock): a
-    // query that comes across it catches it up first.
-    bool dozing_ = false;
+    //   line 1 (with the vtable pointer): liveness and the marks the passes test, kind,
+    //     drawing order, motion
+    //   line 2: the world, position (Step, motion and the drawing cull)
+    //   line 3: what a query reads of a candidate: creation order, the reach of its picture
+    //     and the mask's box
+    // The world's bookkeeping (liveness, the broad phase's marks and cells, the cached mask,
+    // where the frame keeps it) is the world's own: the header gives it room, not names
+    // (runtime/src/instance_book.hpp).
+    detail::Room<16> hot_;
+    // Where in it the few things that kinds ask every frame are found, for the inline
+    // accessors (alive(), bounds(), rotatedMask()); instance_book.hpp checks them.
+    static constexpr std::size_t kAliveAt = 0, kShapeValidAt = 3, kMaskRotatedAt = 7, kBoundsAt = 8;
+
     KindId kind_ = kNoKind;
 
 public:
     bool visible = true;
     bool solid = false;
     int depth = 0;  // larger depth draws further back
-
-private:
-    int spriteFrames_ = 0;  // of the current sprite (0: none), for the per-frame animation
-
-public:
     double hspeed = 0, vspeed = 0;
     double gravity = 0;  // added to vspeed every frame by the automatic motion (downward)
     double animSpeed = 1;  // frames advanced per frame
@@ -89,23 +145,20 @@ public:
     double frame = 0;  // image index; drawn as floor(frame) modulo the sprite's frames
 
 private:
-    double drawReach_ = 0;  // farthest a drawn pixel can be from the origin, scale included
     std::uint64_t serial_ = 0;
-    mutable Box bounds_;  // the mask's bounding box at the current position (with shape_)
-    std::uint32_t queryStamp_ = 0;
-    bool hasMask_ = false;
-    bool maskRotated_ = false;
+    detail::Room<40> reach_;
     SpriteId sprite_, mask_;
-    double spriteReach_ = 0;
     double xscale_ = 1, yscale_ = 1, imageAngle_ = 0;
-    // The mask relative to the origin, scale applied (used while not rotated).
-    Box maskBox_;
-    mutable Shape shape_;  // the mask placed at the current position
 
 public:
     Instance();
     virtual ~Instance();
     Instance& operator=(const Instance&) = delete;
+    // No pointer to an instance can be taken from a reference to it (a handler's partner, a
+    // walk's instance, *ref): what a kind keeps of another instance is its Handle. The
+    // runtime and the host use std::addressof.
+    Instance* operator&() = delete;
+    const Instance* operator&() const = delete;
 
     // ---- handlers (a kind overrides what it needs; the rest comes from its family) -------
     virtual void create() {}
@@ -167,13 +220,13 @@ public:
     template <class T>
     bool is() const;
     Handle handle() const { return handle_; }
-    bool alive() const { return alive_; }
+    bool alive() const { return hot_.bytes[kAliveAt] != 0; }
     std::uint64_t serial() const { return serial_; }  // creation order within the run
     Context& world() const { return *world_; }
 
     // ---- queries, with this instance's mask moved to (px, py) ------------------------------
     bool overlaps(KindId kind, double px, double py) const;
-    Instance* firstOverlap(KindId kind, double px, double py) const;
+    Ref<Instance> firstOverlap(KindId kind, double px, double py) const;
     bool placeFree(double px, double py) const;
     // Moves one pixel at a time (the last step may be shorter) up to dist in the direction,
     // stopping before it would overlap an instance of the kind (kNoKind: any instance).
@@ -186,50 +239,20 @@ public:
     // The mask as placed in the room at the current position, or at (px, py).
     const Shape& shape() const;
     const Box& bounds() const {
-        if (!shapeValid_) shape();
-        return bounds_;
+        if (hot_.bytes[kShapeValidAt] == 0) shape();
+        return *reinterpret_cast<const Box*>(reach_.bytes + kBoundsAt);
     }
-    bool rotatedMask() const { return maskRotated_; }
+    bool rotatedMask() const { return hot_.bytes[kMaskRotatedAt] != 0; }
     Shape shapeAt(double px, double py) const;
     bool hasMask() const;
 
 private:
     void boundsChanged();
-    void refreshMask();  // after the sprite, mask, scale or angle changed
-    double contactGap(double dx, double dy, double stepLen, KindId kind) const;
 
     Handle handle_;
-    int cellX0_ = 0, cellY0_ = 0, cellX1_ = -1, cellY1_ = -1;  // cells it is filed under
-
-    // Where the frame keeps it. A still instance (no Step that must run every frame, no
-    // speed, no gravity, no animation) leaves the frame's passes and is filed by position;
-    // moving it, changing its sprite or handing it out to code that may change it brings
-    // it back (see Context).
-    bool still_ = false;
-    bool pinned_ = false;  // the host program holds a pointer to it: never still
-    bool listedActive_ = false;  // present in Context::active_ (still ones until the list is tidied)
-    bool listedAlways_ = false;  // present in Context::always_
-    bool inAlways_ = false;  // drawn from the always-drawn list (not from the still index)
-    bool touchPending_ = false;  // in Context::touched_, to be looked at again
-    bool drawnFromIndex_ = false;  // still and drawn through the still index
-    int chunk_ = -1;  // of the still index, or -1
-    // As the still index filed it: the depth it is sorted by, and what a change of would
-    // need the frame (the alpha a view-line step reads).
-    int stillDepth_ = 0;
-    double stillAlpha_ = 1;
-    std::uint64_t handedOut_ = 0;  // the frame a pointer to it was last handed to the game
-    std::uint32_t dueStamp_ = 0;
-    // A still instance with overlap partners: filed by the columns of its box, so that what
-    // moves near it finds it; standing while a still partner may overlap it.
-    bool reactorFiled_ = false;
-    bool standing_ = false;
-    bool standingListed_ = false;  // in Context::standingReactors_
-    int reactorC0_ = 0, reactorC1_ = -1;
-    std::uint64_t visitFrame_ = 0;  // the frame the overlap phase last chose to visit it
-    // Asleep: stepped up to the Step phase steppedAt_, filed in the grid by dozeBox_, a box
-    // that holds its mask and its picture at any scale its Step may give.
-    std::uint64_t steppedAt_ = 0;
-    Box dozeBox_;
+    // Where the frame keeps it: filed still or active, in which lists and columns, asleep or
+    // not (see WorldImpl).
+    detail::Room<264> book_;
 
 protected:
     // A copy of every field, for snapshots (runtime/snapshot.hpp): it belongs to no world and
@@ -237,6 +260,16 @@ protected:
     // copies them, so they refer to other instances by Handle, never by pointer.
     Instance(const Instance& other);
 };
+
+template <class T>
+Handle Ref<T>::handle() const {
+    return p_ ? p_->handle() : Handle{};
+}
+
+template <class T>
+bool Ref<T>::is(const Instance& i) const {
+    return static_cast<const Instance*>(p_) == std::addressof(i);
+}
 
 inline Coord& Coord::operator=(double v) {
     if (v != v_) {

@@ -31,6 +31,22 @@ namespace rt {
 
 class World;
 
+namespace detail {
+// A room change asked for during a frame, and a spark of a burst: held by the world and
+// copied by its snapshots.
+struct PendingChange {
+    enum Type { None, Goto, Restart, RestartGame, End } type = None;
+    int room = -1;
+};
+struct Spark {
+    double x, y, vx, vy;
+    int life, maxLife;
+    double size;
+    Colour colour;
+    bool above;
+};
+}  // namespace detail
+
 class Snapshot {
 public:
     // Throws KindError when a live instance's class cannot be copied (it holds a member
@@ -81,12 +97,12 @@ private:
     bool held_ = false;
     std::optional<double> stop_;
     double guiW_ = 0, guiH_ = 0;
-    Context::Pending pending_;
+    detail::PendingChange pending_;
     bool paused_ = false, ended_ = false;
     Input input_;
     Random random_, effectRandom_;
     std::vector<Handle> hovered_;
-    std::vector<Context::Spark> sparks_;
+    std::vector<detail::Spark> sparks_;
     std::any game_;
     // Where the frame keeps the instances (see Context): the active list, the always-drawn and
     // screen-space lists with the depths they were sorted by, the still instances looked at

@@ -26,15 +26,15 @@ public:
     World(const KindRegistry& kinds, const Manifest& assets, Services services, std::uint64_t seed = 1);
     ~World();
 
-    void setGame(GameHooks* game) { game_ = game; }
-    GameHooks* hooks() const { return game_; }
+    void setGame(GameHooks* game);
+    GameHooks* hooks() const { return gameHooks(); }
 
     // The fixed room order; the first room is where the game (and a restart from boot) starts.
     void setRooms(std::vector<RoomDef> rooms);
     // Enters the first room (or the named one) at once. Throws KindError for unknown kinds.
     void start();
     void startIn(const std::string& roomName);
-    bool ended() const { return ended_; }
+    bool ended() const;
 
     void frame(Renderer& renderer);  // update, draw, then a pending room change
     void update();  // everything up to drawing
@@ -46,13 +46,13 @@ public:
     // the room is due. Refused, the change waits: frame() runs nothing (the old room is left
     // as it was, its instances unchanged) until enterHeldRoom() or a later frame() finds the
     // room ready, enters it and plays on. No gate (the default): changes are never held.
-    void setRoomGate(std::function<bool(const RoomDef&)> ready) { roomGate_ = std::move(ready); }
-    bool waitingForRoom() const { return roomHeld_; }
+    void setRoomGate(std::function<bool(const RoomDef&)> ready);
+    bool waitingForRoom() const;
     const RoomDef* heldRoom() const;  // the room waited for, or nullptr
     // Asks the gate again; true (and the room entered) once it is ready, or when no room waits.
     bool enterHeldRoom();
 
-    void setConfig(const std::string& key, const std::string& value) { config_[key] = value; }
+    void setConfig(const std::string& key, const std::string& value);
 
     // Every live instance in creation order, to look at only: unlike the Context's walks,
     // this hands out nothing that could change an instance, so still ones stay still.
@@ -69,43 +69,38 @@ public:
 
     // What the host shows in front of the game (none by default). While it covers the game,
     // the game is out of focus whatever the window's focus, and the frame's input is its own.
-    void setOverlay(Overlay* overlay) { overlay_ = overlay; }
+    void setOverlay(Overlay* overlay);
 
     // The host (a test, a tool) may place the view itself; kinds move it through the camera.
-    View& view() { return view_; }
-    const View& view() const { return view_; }
+    View& view();
+    const View& view() const { return Context::view(); }
 
-private:
-    void dispatchPointer();
-    void readInput();
-    void stepPhase();
-    void collectDue();  // the still instances whose kinds' view lines the view moved across
-    void prepareDrawing();  // the always-drawn list, the screen-space list and the band
-    void wakeNearView();  // the sleeping instances whose box the view reaches
-    void runPhase(Phase p);
-    void automaticMotion();
-    void overlapPhase();
-    // The boxes of a reactor kind's partners this frame, or null when there are more than a few.
-    static constexpr std::size_t kFewPartners = 8;
-    // Counts the overlap phases run: a restored snapshot sets the frame count back, never this.
-    std::uint64_t overlapPass_ = 0;
-    struct FewPartners {
-        std::uint64_t pass = 0;  // the overlap phase they were gathered in
-        bool many = false;
-        std::vector<Box> boxes;
-    };
-    std::vector<FewPartners> fewPartners_;
-    const std::vector<Box>* fewPartnerBoxes(KindId reactor);
-    void stepSparks();
-    void drawSparks(Renderer& r, bool above);
-    void applyFocus();
-
-    std::vector<Instance*> waking_;
-    Overlay* overlay_ = nullptr;
-    std::function<bool(const RoomDef&)> roomGate_;
-    bool roomHeld_ = false;
-    bool windowFocused_ = true;
-    bool covered_ = false;  // by the overlay, as of the start of this frame
+    // ---- the host's face of the instances ----------------------------------------------------
+    // The host program (a test, a tool) may keep the pointers it is given: an instance handed
+    // to the host is never still again. Kinds get Refs instead (Context).
+    Instance* create(KindId kind, double x, double y) { return createRaw(kind, x, y); }
+    template <class T>
+    T* create(double x, double y) {
+        return static_cast<T*>(createRaw(kinds().of<T>(), x, y));
+    }
+    Instance* get(Handle h) const { return getRaw(h); }
+    template <class T>
+    T* get(Handle h) const {
+        Instance* i = getRaw(h);
+        return i && i->is<T>() ? static_cast<T*>(i) : nullptr;
+    }
+    Instance* first(KindId kind) const { return firstRaw(kind); }
+    template <class T>
+    T* first() const {
+        return static_cast<T*>(firstRaw(kinds().of<T>()));
+    }
+    Instance* instanceAt(KindId kind, double px, double py) const { return instanceAtRaw(kind, px, py); }
+    template <class T>
+    T* instanceAt(double px, double py) const {
+        return static_cast<T*>(instanceAtRaw(kinds().of<T>(), px, py));
+    }
+    Instance* firstOverlap(const Shape& s, KindId kind, const Instance* self) const;
+    void allOverlaps(const Shape& s, KindId kind, const Instance* self, std::vector<Instance*>& out) const;
 };
 
 }  // namespace rt

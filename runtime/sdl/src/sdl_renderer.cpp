@@ -1,4 +1,5 @@
 #include "runtime/sdl/sdl_renderer.hpp"
+#include "runtime/sdl/blend.hpp"
 #include "runtime/sdl/pieces.hpp"
 #include "runtime/sdl/sheet_decoder.hpp"
 
@@ -10,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <list>
 #include <numeric>
 #include <set>
@@ -140,6 +142,8 @@ struct SdlRenderer::Impl {
 
     // Sprites drawn from copies scaled once to the output's scale (setScaledCopies): the
     // copies, least recently drawn last, within a budget of bytes.
+    // Drawn through SDL, a copy is a texture; drawn straight into the output's pixels (see
+    // direct), it is its pixels, 0xAARRGGBB, and has no texture.
     struct ScaledCopy {
         ScaledKey key;
         SDL_Texture* tex = nullptr;
@@ -147,6 +151,12 @@ struct SdlRenderer::Impl {
         bool solid = false;  // drawn as a plain copy
         Pieces pieces;  // of a copy that is not solid
         SDL_Texture* plain = nullptr;  // the same in the output's format, for the solid pieces
+        std::vector<Uint32> px;
+        // Drawn straight into an output without alpha: its pixels as a plain copy leaves
+        // them there (the top byte cleared), for its solid parts if they are large (a solid
+        // copy: px itself), so that they are copied by memcpy, which writes a window's
+        // memory without reading it first and is several times faster there.
+        std::vector<Uint32> plainPx;
     };
     bool scaledCopies = false;
     std::list<ScaledCopy> scaledLru;
@@ -434,8 +444,6 @@ struct SdlRenderer::Impl {
 
     void drawFrame(int outW, int outH) {
         budgetFor(outW, outH);
-        absentAtFrame = absent;
-        reaches.clear();
         shown = fitLetterbox(outW, outH, viewW, viewH);
         box = shown;
         bool intoTex = atViewSize && viewW > 0 && viewH > 0 && targetTexture();
@@ -451,6 +459,10 @@ struct SdlRenderer::Impl {
         // software frame is memory bandwidth).
         if (!intoTex) clearBars(clip, outW, outH);
         SDL_RenderSetClipRect(r, &clip);
+        direct = intoTex ? nullptr : directOutput(outW, outH);
+        directClip = clip;
+        SDL_Rect whole{0, 0, outW, outH};
+        SDL_IntersectRect(&directClip, &whole, &directClip);
 
         // Drawn at view size, the picture is scaled up as a whole; text is not: from the first
         // text on (the HUD and the menus' labels, drawn last), everything is drawn straight
@@ -476,6 +488,7 @@ struct SdlRenderer::Impl {
             coverRows = -1;
             drawCommands(cover + 1, firstText);
         }
+        direct = nullptr;
         SDL_RenderSetClipRect(r, nullptr);
 
         if (intoTex) {
@@ -600,23 +613,21 @@ struct SdlRenderer::Impl {
     }
 
     // ---- still texts ------------------------------------------------------------------------
-    // A text (an outlined one is the same text drawn ten times) whose place shows what it
-    // showed in the last picture, over the very same drawings, is not drawn again: its
-    // pixels are kept from the picture where it was drawn and copied back as they were. What
-    // is drawn after it (other screen-space drawings) is drawn over it as ever. So the HUD is
-    // drawn when one of its numbers changes, or something moves behind it.
+    // A text (an outlined one is the same text drawn ten times) drawn at the same place
+    // over the very same pixels as when it was last drawn is not drawn again: the pixels it
+    // made then are kept and copied back as they were (what a text makes depends on nothing
+    // else). What is drawn after it (other screen-space drawings) is drawn over it as ever.
+    // So the HUD is drawn when one of its numbers changes, or what is behind it changes.
     struct StillText {
         std::uint64_t key = 0;
         SDL_Rect at{};
         SDL_Texture* tex = nullptr;
+        std::vector<Uint32> under;  // the pixels it was drawn over
     };
     static constexpr std::size_t kStillTexts = 16;
     std::list<StillText> stillTexts;  // most recently drawn first
     std::size_t stillTextCopies = 0, stillTextDraws = 0;
-    std::uint64_t absentAtFrame = 0;  // the drawings left out for want of their file, as the picture began
-    // Per command of the picture being drawn: a rectangle of output pixels holding all it
-    // can change (computed when first asked for).
-    std::vector<SDL_Rect> reaches;
+    std::vector<Uint32> underNow;
 
     // Where a text drawn in pieces lands on whole output pixels: its block and top left
     // corner; false when it is drawn otherwise.
@@ -645,34 +656,6 @@ struct SdlRenderer::Impl {
         return true;
     }
 
-    // The output pixels a command can change, widened by a pixel; the whole output when
-    // that is not known cheaply (a turned sprite, a text).
-    SDL_Rect reachOf(const Command& c) const {
-        static constexpr SDL_Rect kAll{-(1 << 29), -(1 << 29), 1 << 30, 1 << 30};
-        auto around = [](double l, double t, double rt, double b) {
-            if (!(std::fabs(l) < 1e7 && std::fabs(t) < 1e7 && std::fabs(rt) < 1e7 && std::fabs(b) < 1e7)) return kAll;
-            const int x0 = static_cast<int>(std::floor(std::min(l, rt))) - 1, y0 = static_cast<int>(std::floor(std::min(t, b))) - 1;
-            const int x1 = static_cast<int>(std::ceil(std::max(l, rt))) + 1, y1 = static_cast<int>(std::ceil(std::max(t, b))) + 1;
-            return SDL_Rect{x0, y0, x1 - x0, y1 - y0};
-        };
-        const double s = box.scale;
-        if (const auto* d = std::get_if<SpriteDraw>(&c)) {
-            if (std::fmod(d->angle, 360.0) != 0 || !d->sprite.valid() ||
-                static_cast<std::size_t>(d->sprite.index) >= spriteState.size())
-                return kAll;
-            const SpriteInfo& info = assets.info(d->sprite);
-            const double ax = std::fabs(d->xscale), ay = std::fabs(d->yscale);
-            const double cx = (d->xscale >= 0 ? info.originX : info.width - info.originX) * ax * s;
-            const double cy = (d->yscale >= 0 ? info.originY : info.height - info.originY) * ay * s;
-            const double left = box.x + d->x * s - cx, top = box.y + d->y * s - cy;
-            return around(left, top, left + info.width * ax * s, top + info.height * ay * s);
-        }
-        if (const auto* d = std::get_if<RectDraw>(&c))
-            return around(box.x + d->box.left * s, box.y + d->box.top * s, box.x + d->box.right * s,
-                          box.y + d->box.bottom * s);
-        return kAll;
-    }
-
     // Draws the text commands [from, to) from the kept pixels if they still hold, else draws
     // them and keeps what they made. False when the text is not one to keep (it is drawn
     // otherwise than in pieces, or into the view-sized texture).
@@ -690,52 +673,60 @@ struct SdlRenderer::Impl {
         SDL_Rect clip;
         SDL_RenderGetClipRect(r, &clip);
         if (!SDL_RenderIsClipEnabled(r) || !SDL_IntersectRect(&at, &clip, &at)) return false;
-        // What the kept pixels depend on: the place, the output, the background, and every
-        // drawing up to the text's last that reaches into its place.
-        if (reaches.size() != list.size()) {
-            reaches.clear();
-            for (const Command& c : list) reaches.push_back(reachOf(c));
-        }
+        // What the kept pixels depend on: the texts, where they land (the place, the
+        // output's scale and letterbox) and the pixels they are drawn over.
         std::uint64_t key = 14695981039346656037ull;
         auto mix = [&key](std::uint64_t v) { key = (key ^ v) * 0x100000001B3ull + 0x9E3779B97F4A7C15ull; };
         mix(static_cast<std::uint64_t>(static_cast<std::uint32_t>(at.x)) << 32 | static_cast<std::uint32_t>(at.y));
         mix(static_cast<std::uint64_t>(static_cast<std::uint32_t>(at.w)) << 32 | static_cast<std::uint32_t>(at.h));
         mix(static_cast<std::uint64_t>(std::llround(box.x * 1024)) ^ static_cast<std::uint64_t>(std::llround(box.y * 1024)) << 24 ^
             static_cast<std::uint64_t>(std::llround(box.scale * 65536)) << 44);
-        mix(std::uint64_t{background.r} | std::uint64_t{background.g} << 8 | std::uint64_t{background.b} << 16 |
-            static_cast<std::uint64_t>(coverRows + 2) << 24);
-        for (std::size_t k = 0; k < to; ++k)
-            if (k >= from || SDL_HasIntersection(&reaches[k], &at)) mix(prints[k] + k * 0x9E3779B97F4A7C15ull);
+        for (std::size_t k = from; k < to; ++k) mix(prints[k]);
+        const Uint32 format = readFormat();
+        if (!readOutput(at, format, underNow)) return false;
+        auto same = stillTexts.end();
         for (auto it = stillTexts.begin(); it != stillTexts.end(); ++it)
             if (it->key == key) {
-                stillTexts.splice(stillTexts.begin(), stillTexts, it);
-                SDL_RenderCopy(r, it->tex, nullptr, &it->at);
-                ++stillTextCopies;
-                return true;
+                same = it;
+                break;
             }
+        if (same != stillTexts.end() && same->under == underNow) {
+            stillTexts.splice(stillTexts.begin(), stillTexts, same);
+            SDL_RenderCopy(r, same->tex, nullptr, &same->at);
+            ++stillTextCopies;
+            return true;
+        }
         for (std::size_t k = from; k < to; ++k) drawText(std::get<TextDraw>(list[k]));
         ++stillTextDraws;
-        keepStillText(key, at);
-        return true;
-    }
-
-    // Reads back the pixels of `at` and keeps them under key.
-    void keepStillText(std::uint64_t key, const SDL_Rect& at) {
-        if (absent != absentAtFrame) return;  // what lies under it may not be all there yet
-        Uint32 format = outputFormat;
-        if (SDL_Window* w = SDL_RenderGetWindow(r)) format = SDL_GetWindowPixelFormat(w);
-        if (format == SDL_PIXELFORMAT_UNKNOWN) format = SDL_PIXELFORMAT_ARGB8888;
-        std::vector<Uint32> px(static_cast<std::size_t>(at.w) * static_cast<std::size_t>(at.h));
-        if (SDL_BYTESPERPIXEL(format) != 4 || SDL_RenderReadPixels(r, &at, format, px.data(), at.w * 4) != 0) return;
+        // Kept: what the texts made, over what (one picture of a text at a time).
+        if (same != stillTexts.end()) {
+            SDL_DestroyTexture(same->tex);
+            stillTexts.erase(same);
+        }
+        std::vector<Uint32> made;
+        if (!readOutput(at, format, made)) return true;
         SDL_Texture* tex = SDL_CreateTexture(r, format, SDL_TEXTUREACCESS_STATIC, at.w, at.h);
-        if (!tex) return;
-        SDL_UpdateTexture(tex, nullptr, px.data(), at.w * 4);
+        if (!tex) return true;
+        SDL_UpdateTexture(tex, nullptr, made.data(), at.w * 4);
         SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_NONE);
-        stillTexts.push_front({key, at, tex});
+        stillTexts.push_front({key, at, tex, underNow});
         while (stillTexts.size() > kStillTexts) {
             SDL_DestroyTexture(stillTexts.back().tex);
             stillTexts.pop_back();
         }
+        return true;
+    }
+
+    // The format pixels are read back in: the output's own.
+    Uint32 readFormat() const {
+        Uint32 format = outputFormat;
+        if (SDL_Window* w = SDL_RenderGetWindow(r)) format = SDL_GetWindowPixelFormat(w);
+        return format == SDL_PIXELFORMAT_UNKNOWN ? static_cast<Uint32>(SDL_PIXELFORMAT_ARGB8888) : format;
+    }
+    // The output's pixels of `at` (everything asked to be drawn so far drawn first).
+    bool readOutput(const SDL_Rect& at, Uint32 format, std::vector<Uint32>& px) {
+        px.resize(static_cast<std::size_t>(at.w) * static_cast<std::size_t>(at.h));
+        return SDL_BYTESPERPIXEL(format) == 4 && SDL_RenderReadPixels(r, &at, format, px.data(), at.w * 4) == 0;
     }
 
     // The texture the view is drawn into at its own size, made current as the target.
@@ -859,6 +850,15 @@ struct SdlRenderer::Impl {
         const ScaledCopy* copy = scaledCopy(p.key, sheet, src);
         if (!copy) return false;
         const int x = static_cast<int>(p.left), y = static_cast<int>(p.top);
+        if (direct) {
+            if (copy->px.empty()) return false;
+            // Unscaled, SDL would blend from the sheet: the same pixels, through the same
+            // blend if the sheet is in the copies' own format; else SDL blends from it.
+            const bool fromSheet = p.unscaled && !copy->solid && !sheetInCopyFormat(sheet);
+            drawDirect(*copy, x, y, fromSheet ? &sheet : nullptr, src);
+            return true;
+        }
+        if (!copy->tex) return false;
         if (copy->pieces.empty() && (copy->solid || !p.unscaled)) {
             SDL_Rect all{0, 0, p.key.w, p.key.h};
             if (coverRows >= 0 && copy->solid) all.h = std::clamp(clipTop + coverRows - y, 0, all.h);
@@ -884,6 +884,93 @@ struct SdlRenderer::Impl {
             drawPieces(copy->tex, x, y, copy->pieces, true, copy->plain);
         }
         return true;
+    }
+
+    // ---- straight into the output's pixels ---------------------------------------------------
+    // With a software output whose pixels are known and whose blend is known to be
+    // blendRow's (drawsAsSdlDoes), copies are drawn straight into those pixels, a row at a
+    // time: the very pixels SDL's blits of the same pieces give, without a blit per piece.
+    // SDL's own drawings (the background, rectangles, texts) are flushed before each.
+    SDL_Surface* outputSurface = nullptr;  // given (an output that is no window's)
+    SDL_Surface* direct = nullptr;  // this picture's, while it is drawn
+    SDL_Rect directClip{};
+    std::unordered_map<const Sheet*, bool> sheetFormats;
+
+    // The output's pixels to draw into for this picture, or null.
+    SDL_Surface* directOutput(int outW, int outH) {
+        if (!scaledCopies) return nullptr;
+        SDL_Surface* s = outputSurface;
+        if (!s) {
+            SDL_RendererInfo info;
+            SDL_Window* w = SDL_RenderGetWindow(r);
+            if (!w || SDL_GetRendererInfo(r, &info) != 0 || !(info.flags & SDL_RENDERER_SOFTWARE)) return nullptr;
+            // The renderer took the window's surface when it gave the output's size.
+            s = SDL_GetWindowSurface(w);
+        }
+        if (!s || !s->format || s->w != outW || s->h != outH || SDL_MUSTLOCK(s) || !s->pixels) return nullptr;
+        return drawsAsSdlDoes(s->format->format) ? s : nullptr;
+    }
+
+    bool sheetInCopyFormat(const Sheet& sheet) {
+        auto [it, fresh] = sheetFormats.try_emplace(&sheet, false);
+        if (fresh) {
+            Uint32 format = 0;
+            it->second = SDL_QueryTexture(sheet.tex, &format, nullptr, nullptr, nullptr) == 0 && format == SDL_PIXELFORMAT_ARGB8888;
+        }
+        return it->second;
+    }
+
+    // Copies (solid) or blends the piece `from` of a copy's pixels with its top left corner at
+    // (x, y) of the output, within the clip.
+    void directPiece(const ScaledCopy& c, SDL_Rect from, int x, int y, bool solid) {
+        int left = x, top = y;
+        const int right = std::min(x + from.w, directClip.x + directClip.w), bottom = std::min(y + from.h, directClip.y + directClip.h);
+        if (left < directClip.x) from.x += directClip.x - left, left = directClip.x;
+        if (top < directClip.y) from.y += directClip.y - top, top = directClip.y;
+        if (left >= right || top >= bottom) return;
+        const int n = right - left;
+        const bool alpha = SDL_ISPIXELFORMAT_ALPHA(direct->format->format);
+        const bool plain = solid && (alpha || c.solid || !c.plainPx.empty());
+        const Uint32* from0 = solid && !c.plainPx.empty() ? c.plainPx.data() : c.px.data();
+        auto* out = static_cast<Uint8*>(direct->pixels);
+        for (int row = top; row < bottom; ++row) {
+            auto* dst = reinterpret_cast<Uint32*>(out + static_cast<std::ptrdiff_t>(row) * direct->pitch) + left;
+            const Uint32* src = from0 + static_cast<std::size_t>(from.y + row - top) * static_cast<std::size_t>(c.key.w) +
+                                static_cast<std::size_t>(from.x);
+            if (plain) std::memcpy(dst, src, static_cast<std::size_t>(n) * 4);
+            else if (solid) copyRow(dst, src, n, false);
+            else blendRow(dst, src, n);
+        }
+    }
+
+    // Draws a copy with its top left corner at (x, y); what is blended from `sheet` (src of
+    // it) through SDL if given.
+    std::size_t drawnStraight = 0;
+    void drawDirect(const ScaledCopy& c, int x, int y, const Sheet* sheet, const SDL_Rect& src) {
+        ++drawnStraight;
+        auto throughSdl = [&](const SDL_Rect& piece) {
+            SDL_SetTextureColorMod(sheet->tex, 255, 255, 255);
+            SDL_SetTextureAlphaMod(sheet->tex, 255);
+            SDL_Rect from{src.x + piece.x, src.y + piece.y, piece.w, piece.h};
+            SDL_Rect dst{x + piece.x, y + piece.y, piece.w, piece.h};
+            SDL_RenderCopy(r, sheet->tex, &from, &dst);
+        };
+        if (c.pieces.empty() && sheet) {
+            throughSdl(SDL_Rect{0, 0, c.key.w, c.key.h});
+            return;
+        }
+        SDL_RenderFlush(r);  // what SDL has been asked to draw so far goes under it
+        if (c.pieces.empty()) {
+            SDL_Rect all{0, 0, c.key.w, c.key.h};
+            if (coverRows >= 0 && c.solid) all.h = std::clamp(clipTop + coverRows - y, 0, all.h);
+            directPiece(c, all, x, y, c.solid);
+            return;
+        }
+        for (const SDL_Rect& piece : c.pieces.solid) directPiece(c, piece, x + piece.x, y + piece.y, true);
+        for (const SDL_Rect& piece : c.pieces.blended) {
+            if (sheet) throughSdl(piece);
+            else directPiece(c, piece, x + piece.x, y + piece.y, false);
+        }
     }
 
     // Draws a blending texture's pieces with their top left corner at (x, y), unscaled; the
@@ -1002,7 +1089,15 @@ struct SdlRenderer::Impl {
     const ScaledCopy* scaledCopy(const ScaledKey& key, const Sheet& sheet, const SDL_Rect& src) {
         if (auto it = scaledIndex.find(key); it != scaledIndex.end()) {
             scaledLru.splice(scaledLru.begin(), scaledLru, it->second);
-            return &*it->second;
+            ScaledCopy& c = *it->second;
+            // Made for the other way of drawing (the output changed): made over for this one.
+            if (direct ? c.px.empty() : !c.tex) {
+                scaledBytes -= c.bytes;
+                if (direct) toPixels(c);
+                else toTexture(c);
+                scaledBytes += c.bytes;
+            }
+            return &c;
         }
         SDL_Texture* tex = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, key.w, key.h);
         if (!tex) return nullptr;
@@ -1021,17 +1116,24 @@ struct SdlRenderer::Impl {
         SDL_SetTextureBlendMode(sheet.tex, SDL_BLENDMODE_BLEND);
         // A copy without a see-through pixel is drawn as a plain copy, cheaper than a blend;
         // one with some is drawn in pieces.
-        const std::vector<Uint32> px = targetPixels(key.w, key.h);
+        std::vector<Uint32> px = targetPixels(key.w, key.h);
         const bool solid = !px.empty() && std::all_of(px.begin(), px.end(), [](Uint32 p) { return (p >> 24) == 0xFF; });
         Pieces pieces;
         if (!solid && !px.empty()) pieces = cutIntoPieces(px.data(), key.w, key.h, key.w, 8, 16, 4096);
         std::size_t bytes = static_cast<std::size_t>(key.w) * static_cast<std::size_t>(key.h) * 4;
+        if (direct && !px.empty()) {
+            // Its pixels are all that is drawn.
+            SDL_SetRenderTarget(r, target);
+            SDL_RenderSetClipRect(r, clipped ? &clip : nullptr);
+            SDL_DestroyTexture(tex);
+            ScaledCopy c{key, nullptr, bytes, solid, std::move(pieces), nullptr, std::move(px), {}};
+            plainPixels(c);
+            return keep(std::move(c));
+        }
         // In the output's own format if that differs, what is solid is a copy of memory: the
         // whole of a solid copy, or a twin of a copy in pieces whose solid part is large.
         SDL_Texture* plain = nullptr;
-        const long solidArea = std::accumulate(pieces.solid.begin(), pieces.solid.end(), 0L,
-                                               [](long n, const SDL_Rect& p) { return n + static_cast<long>(p.w) * p.h; });
-        if (solid || solidArea * 4 >= static_cast<long>(key.w) * key.h) plain = inOutputFormat(tex, key.w, key.h);
+        if (solid || largelySolid(pieces, key)) plain = inOutputFormat(tex, key.w, key.h);
         if (solid && plain) {
             SDL_DestroyTexture(tex);
             tex = plain;
@@ -1042,8 +1144,14 @@ struct SdlRenderer::Impl {
         SDL_SetRenderTarget(r, target);
         SDL_RenderSetClipRect(r, clipped ? &clip : nullptr);
         SDL_SetTextureBlendMode(tex, solid ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        return keep({key, tex, bytes, solid, std::move(pieces), plain, {}, {}});
+    }
+
+    // Keeps a new copy, the least recently drawn going while the copies are over budget.
+    const ScaledCopy* keep(ScaledCopy&& copy) {
+        const ScaledKey key = copy.key;
         ++scaledMade;
-        scaledLru.push_front({key, tex, bytes, solid, std::move(pieces), plain});
+        scaledLru.push_front(std::move(copy));
         scaledIndex[key] = scaledLru.begin();
         scaledBytes += scaledLru.front().bytes;
         while (scaledBytes > scaledBudget && scaledLru.size() > 1) {
@@ -1056,9 +1164,71 @@ struct SdlRenderer::Impl {
         return &scaledLru.front();
     }
 
+    // Whether a quarter of a copy or more is in solid pieces: then a twin of it in the
+    // output's format pays for the memory it takes.
+    static bool largelySolid(const Pieces& pieces, const ScaledKey& key) {
+        const long area = std::accumulate(pieces.solid.begin(), pieces.solid.end(), 0L,
+                                          [](long n, const SDL_Rect& p) { return n + static_cast<long>(p.w) * p.h; });
+        return area * 4 >= static_cast<long>(key.w) * key.h;
+    }
+
     static void destroy(ScaledCopy& c) {
-        SDL_DestroyTexture(c.tex);
+        if (c.tex) SDL_DestroyTexture(c.tex);
         if (c.plain) SDL_DestroyTexture(c.plain);
+        c.tex = c.plain = nullptr;
+    }
+
+    // Drawn straight into an output without alpha: a solid copy's pixels made what a plain
+    // copy leaves there, and a copy largely solid given a twin that is (see plainPx).
+    void plainPixels(ScaledCopy& c) const {
+        if (!direct || SDL_ISPIXELFORMAT_ALPHA(direct->format->format)) return;
+        if (c.solid) {
+            copyRow(c.px.data(), c.px.data(), static_cast<int>(c.px.size()), false);
+        } else if (largelySolid(c.pieces, c.key)) {
+            c.plainPx.resize(c.px.size());
+            copyRow(c.plainPx.data(), c.px.data(), static_cast<int>(c.px.size()), false);
+            c.bytes += c.plainPx.size() * 4;
+        }
+    }
+
+    // A copy made to be drawn one way, made over for the other: its pixels read from its
+    // texture, or a texture (and a twin in the output's format) made of its pixels.
+    void toPixels(ScaledCopy& c) {
+        SDL_Texture* target = SDL_GetRenderTarget(r);
+        SDL_Rect clip;
+        const bool clipped = SDL_RenderIsClipEnabled(r) == SDL_TRUE;
+        SDL_RenderGetClipRect(r, &clip);
+        // (A solid copy kept in the output's format reads back solid.)
+        if (c.tex && SDL_SetRenderTarget(r, c.tex) == 0) c.px = targetPixels(c.key.w, c.key.h);
+        SDL_SetRenderTarget(r, target);
+        SDL_RenderSetClipRect(r, clipped ? &clip : nullptr);
+        destroy(c);
+        c.bytes = c.px.size() * 4;
+        plainPixels(c);
+    }
+    void toTexture(ScaledCopy& c) {
+        SDL_Texture* tex = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, c.key.w, c.key.h);
+        if (!tex) return;
+        SDL_UpdateTexture(tex, nullptr, c.px.data(), c.key.w * 4);
+        c.bytes = c.px.size() * 4;
+        SDL_Texture* target = SDL_GetRenderTarget(r);
+        SDL_Rect clip;
+        const bool clipped = SDL_RenderIsClipEnabled(r) == SDL_TRUE;
+        SDL_RenderGetClipRect(r, &clip);
+        if (c.solid || largelySolid(c.pieces, c.key)) c.plain = inOutputFormat(tex, c.key.w, c.key.h);
+        if (c.solid && c.plain) {
+            SDL_DestroyTexture(tex);
+            tex = c.plain;
+            c.plain = nullptr;
+        } else if (c.plain) {
+            c.bytes *= 2;
+        }
+        SDL_SetRenderTarget(r, target);
+        SDL_RenderSetClipRect(r, clipped ? &clip : nullptr);
+        SDL_SetTextureBlendMode(tex, c.solid ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        c.tex = tex;
+        c.px = {};
+        c.plainPx = {};
     }
 
     // A copy of tex's pixels in the output's format, drawn without blending; null when the
@@ -1200,6 +1370,11 @@ std::size_t SdlRenderer::scaledCopyBytes() const { return impl_->scaledBytes; }
 
 void SdlRenderer::setOutputFormat(std::uint32_t sdlPixelFormat) { impl_->outputFormat = sdlPixelFormat; }
 
+void SdlRenderer::setOutputSurface(SDL_Surface* surface) {
+    impl_->outputSurface = surface;
+    impl_->stale = true;
+}
+
 void SdlRenderer::setDrawAtViewSize(bool on) {
     impl_->atViewSize = on;
     impl_->stale = true;
@@ -1315,5 +1490,6 @@ std::uint64_t SdlRenderer::absentDraws() const { return impl_->absent; }
 bool SdlRenderer::showsPicture() const { return impl_->shownPicture; }
 std::size_t SdlRenderer::stillTextsCopied() const { return impl_->stillTextCopies; }
 std::size_t SdlRenderer::stillPicturesCopied() const { return impl_->prefixCopies; }
+std::size_t SdlRenderer::copiesDrawnStraight() const { return impl_->drawnStraight; }
 
 }  // namespace rt

@@ -17,6 +17,7 @@
 #include "runtime/sdl/letterbox.hpp"
 
 struct SDL_Renderer;
+struct SDL_Surface;
 
 namespace rt {
 
@@ -46,6 +47,11 @@ public:
     // surface; a window's is known. Solid scaled copies are kept in it, so that drawing
     // them is a plain copy of memory.
     void setOutputFormat(std::uint32_t sdlPixelFormat);
+    // The surface a software renderer made with SDL_CreateSoftwareRenderer draws into (not
+    // owned; null: none). With scaled copies, they are then drawn straight into its pixels
+    // (as into a window's with SDL's software renderer), the same pixels for less.
+    void setOutputSurface(SDL_Surface* surface);
+    std::size_t copiesDrawnStraight() const;  // sprites drawn so, so far
     std::size_t scaledCopies() const;  // kept now
     std::size_t scaledCopiesMade() const;  // made so far
     std::size_t scaledCopyBytes() const;  // the bytes of those kept
