@@ -215,7 +215,7 @@ TEST(Shells, TheHurtOfASlidingShellHasItsOwnGuards) {
         GameWorld g;
         g.start(flatLevel(600));
         g.hero().graceLeft = c.timelife;
-        g.hero().dying = c.restart;
+        g.hero().dying = c.restart != 0;
         if (c.levelPaused) g.world->pause();
         // Made after the pause began, so the pause has not stopped it.
         Shell* s = g.world->create<Shell>(600, kOnGround);

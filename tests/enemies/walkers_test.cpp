@@ -219,7 +219,7 @@ TEST(Walkers, HurtOnlyAVulnerableHeroWhileTheGameRuns) {
             GameWorld g;
             g.start(flatLevel(400).place(kind, 420, kOnGround, {{"spd", 0.0}}));
             g.hero().graceLeft = c.timelife;
-            g.hero().dying = c.restart;
+            g.hero().dying = c.restart != 0;
             if (c.paused) g.world->pause();
             g.frames(1);
             EXPECT_EQ(g.state().hearts, c.hurts ? 2 : 3) << kind << ", " << c.what;

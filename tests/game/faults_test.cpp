@@ -95,7 +95,7 @@ TEST(GoalPole, IgnoresAHeroWithNoHeartsOrWhoseDeathHasBegun) {
         GameWorld g;
         poleLevel(g, 400, kHeroOnGround);  // the hero stands touching the pole
         g.state().hearts = c.hearts;
-        g.hero().dying = c.restart;
+        g.hero().dying = c.restart != 0;
         g.frames(3);
         EXPECT_FALSE(completed(g)) << c.what;
         EXPECT_EQ(g.world->first<vesk::InterstitialScheduler>()->eventsCounted, 0) << c.what;
