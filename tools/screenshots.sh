@@ -86,7 +86,7 @@ moment rlevel11 1247  # a platform to and fro over the sea, the big fish below
 moment rlevel12 483   # the pier, a turtle on its planks, the high deck of planks over it
 moment rlevel13 371   # rocks hanging under the cliff's overhang
 moment rlevel14 360   # a row of crumbling planks over the sea, a fish leaping over them
-moment rlevel15 1050  # a platform going round a loop, a lift beyond
+moment rlevel15 1050  # riding a platform over the sea between the fish
 moment rlevel16 265   # a spring's throw over the sea
 moment rlevel17 261   # islands three wide, a walker on one
 moment rlevel18 1899  # a loop path with a fish leaping through it
