@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
             else if (a == "--with-pictures") withPictures = true;
             else if (a == "--rules") {
                 for (const vtools::RuleInfo& r : vtools::levelRules()) std::printf("%-10s %s\n", r.name, r.says);
-                std::printf("%-10s %s\n", "replay", "with --replays: the level's replay takes every star to the flag and enters the next room");
+                std::printf("%-10s %s\n", "replay", "with --replays: the level's replay takes every star to the flag without a heart lost and enters the next room");
                 std::printf("%-10s %s\n", "known", "with --known FILE: a finding listed there that the map no longer has (take its line out)");
                 return 0;
             } else if (a == "--help" || a == "-h") {

@@ -4,6 +4,7 @@
 // the next room, at the frame the simulator itself shows; broken scripts name the frame and
 // what went wrong.
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cstdio>
@@ -245,6 +246,28 @@ TEST(Replays, ABrokenReplayNamesTheFrameAndWhatWentWrong) {
         EXPECT_NE(v.what.find(b.what), std::string::npos) << v.what;
         EXPECT_EQ(vtools::verdictText(v, "replay.txt", b.level).rfind(std::string("replay.txt: ") + b.level + ": frame ", 0), 0u);
     }
+}
+
+TEST(Replays, AReplayThatLosesAHeartOnTheWayIsAFinding) {
+    // Level 1 as first built, with a spiky walker on its replay's way: the hero takes the hit
+    // and, in its grace, still reaches the flag with every star.
+    const fs::path dir = fs::temp_directory_path() / ("vesk_hurt_replay_" + std::to_string(::getpid()));
+    fs::create_directories(dir / "replays");
+    nlohmann::json map = nlohmann::json::parse(std::ifstream(kFirstLevels + "rlevel1.tmj"));
+    for (nlohmann::json& layer : map["layers"])
+        if (layer["type"] == "objectgroup")
+            layer["objects"].push_back({{"id", 999}, {"name", ""}, {"type", "oenemy2"}, {"x", 300}, {"y", 370},
+                                        {"width", 0}, {"height", 0}, {"rotation", 0}, {"visible", true}, {"point", true}});
+    map["nextobjectid"] = 1000;
+    std::ofstream(dir / "rlevel1.tmj") << map.dump();
+    fs::copy_file(kFirstLevels + "rlevel1.txt", dir / "replays" / "rlevel1.txt");
+    const std::vector<vtools::Finding> found =
+        vtools::checkLevelAndReplay(data(), (dir / "rlevel1.tmj").string(), kFirstLevels, (dir / "replays").string());
+    const auto replay = std::find_if(found.begin(), found.end(), [](const vtools::Finding& f) { return f.rule == "replay"; });
+    ASSERT_NE(replay, found.end()) << joined(found);
+    EXPECT_NE(replay->message.find("rlevel1: the hero loses a heart at frame 42 on the way to the flag"), std::string::npos)
+        << replay->text();
+    fs::remove_all(dir);
 }
 
 TEST(Replays, TheReplayRuleRunsBesideOtherFindingsAndSaysWhenItCannot) {

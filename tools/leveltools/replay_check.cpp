@@ -163,6 +163,10 @@ std::vector<Finding> checkLevelAndReplay(const GameData& data, const std::string
         std::vector<rt::RoomDef> rooms = data.roomsWith(std::move(room), levelsDir);
         const ReplayVerdict v = checkReplay(data, rooms, level, rt::loadInputScript(script));
         if (!v.ok) out.push_back({"replay", map, "", verdictText(v, script, level)});
+        else if (v.hurtFrame >= 0)
+            out.push_back({"replay", map, "",
+                           script + ": " + level + ": the hero loses a heart at frame " + std::to_string(v.hurtFrame) +
+                               " on the way to the flag; a level's replay plays it as a good player does, without a hit"});
         else if (played) *played = verdictText(v, script, level);
     } catch (const std::exception& e) {
         // The game refuses the map in its room order, or the replay cannot be read.
